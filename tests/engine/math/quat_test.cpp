@@ -1,0 +1,60 @@
+#include "engine/math/quat.h"
+
+#include <gtest/gtest.h>
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+void ExpectNear(Vec3 actual, Vec3 expected, const char* label, float tol = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tol) << label;
+    EXPECT_NEAR(actual.y, expected.y, tol) << label;
+    EXPECT_NEAR(actual.z, expected.z, tol) << label;
+}
+}  // namespace
+
+TEST(Quat, EulerTurnsTheEngineWay) {
+    struct Case { const char* label; Vec3 euler; Vec3 in; Vec3 out; } cases[] = {
+        {"yaw 90 turns forward to right", {0, 90, 0}, Vec3::forward, Vec3::right},
+        {"pitch 90 turns forward to down", {90, 0, 0}, Vec3::forward, Vec3::down},
+        {"roll 90 turns right to up", {0, 0, 90}, Vec3::right, Vec3::up},
+        // z first, then x, then y: roll right to up, pitch up to forward, yaw forward to right.
+        {"order z, x, y", {90, 90, 90}, Vec3::right, Vec3::right},
+        {"identity", {0, 0, 0}, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const auto& c : cases) ExpectNear(Quat::Euler(c.euler) * c.in, c.out, c.label);
+}
+
+TEST(Quat, EulerEqualsComposedAxisRotations) {
+    Quat composed = Quat::AngleAxis(30, Vec3::up) * Quat::AngleAxis(20, Vec3::right) *
+                    Quat::AngleAxis(10, Vec3::forward);
+    EXPECT_TRUE(Quat::Euler(20, 30, 10) == composed);
+}
+
+TEST(Quat, EulerAnglesRoundTrip) {
+    struct Case { Vec3 in; Vec3 out; } cases[] = {
+        {{10, 20, 30}, {10, 20, 30}},
+        {{0, -10, 0}, {0, 350, 0}},
+        {{-30, 0, 0}, {330, 0, 0}},
+        {{0, 0, 270}, {0, 0, 270}},
+        {{90, 45, 0}, {90, 45, 0}},                          // straight down: all turn in y
+        {{0, 370, 0}, {0, 10, 0}},
+    };
+    for (const auto& c : cases) {
+        Vec3 e = Quat::Euler(c.in).eulerAngles();
+        ExpectNear(e, c.out, "euler", 2e-3f);
+    }
+}
+
+TEST(Quat, InverseUndoesRotation) {
+    Quat q = Quat::Euler(12, 34, 56);
+    ExpectNear(Quat::Inverse(q) * (q * Vec3{1, 2, 3}), {1, 2, 3}, "inverse");
+    EXPECT_TRUE(q * Quat::Inverse(q) == Quat::identity);
+}
+
+TEST(Quat, AngleAxisAndAngle) {
+    ExpectNear(Quat::AngleAxis(90, {0, 5, 0}) * Vec3::forward, Vec3::right, "unnormalised axis");
+    EXPECT_TRUE(Quat::AngleAxis(45, Vec3::zero) == Quat::identity);
+    EXPECT_NEAR(Quat::Angle(Quat::identity, Quat::Euler(0, 90, 0)), 90, 1e-3f);
+    EXPECT_NEAR(Quat::Angle(Quat::Euler(0, 350, 0), Quat::Euler(0, 10, 0)), 20, 1e-3f);
+}

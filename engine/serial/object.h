@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine::serial {
+
+class Object;
+struct ObjectArray;
+struct ObjectList;
+using ObjectPtr = std::shared_ptr<Object>;
+using ArrayPtr = std::shared_ptr<ObjectArray>;
+using ListPtr = std::shared_ptr<ObjectList>;
+
+enum class DateTimeKind : std::uint8_t { Unspecified = 0, Utc = 1, Local = 2 };
+
+// The platform's date-time: 100-nanosecond ticks since 0001-01-01 00:00 and a kind.
+struct DateTime {
+    static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+    static constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
+
+    std::int64_t ticks = 0;
+    DateTimeKind kind = DateTimeKind::Unspecified;
+
+    // Proleptic Gregorian calendar; throws std::invalid_argument out of 0001..9999.
+    static DateTime FromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                              DateTimeKind kind = DateTimeKind::Unspecified);
+    friend bool operator==(const DateTime&, const DateTime&) = default;
+};
+
+// One member value. std::monostate is null: a null string or reference, or a
+// member that was never set (which reads as zero / false / null).
+using Value = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, DateTime,
+                           std::string, ObjectPtr, ArrayPtr, ListPtr>;
+
+// An instance of a registered record class, as a name -> value table. Game code
+// converts its own structs to and from these. Objects, arrays and lists held by
+// shared pointers are written once however often they are referenced.
+class Object {
+public:
+    explicit Object(std::string className) : className_(std::move(className)) {}
+    static ObjectPtr Make(std::string className) { return std::make_shared<Object>(std::move(className)); }
+
+    const std::string& ClassName() const { return className_; }
+
+    void Set(std::string_view member, Value value);  // adds the member or replaces its value
+    const Value* Find(std::string_view member) const;  // nullptr when never set
+    Value* Find(std::string_view member);              // valid until the next Set of a new member
+
+    // Typed reads. An absent or null member reads as 0, false, an empty
+    // date-time, std::nullopt or an empty pointer; a member holding another
+    // type throws SerialError naming the member.
+    bool GetBool(std::string_view member) const;
+    std::int32_t GetInt32(std::string_view member) const;
+    std::int64_t GetInt64(std::string_view member) const;
+    float GetFloat(std::string_view member) const;
+    double GetDouble(std::string_view member) const;
+    DateTime GetDateTime(std::string_view member) const;
+    std::optional<std::string> GetString(std::string_view member) const;
+    ObjectPtr GetObject(std::string_view member) const;
+    ArrayPtr GetArray(std::string_view member) const;
+    ListPtr GetList(std::string_view member) const;
+
+    // In the order members were first set (the reader sets them in declaration order).
+    const std::vector<std::pair<std::string, Value>>& Members() const { return members_; }
+
+private:
+    template <class T>
+    T GetAs(std::string_view member, const char* typeName) const;
+
+    std::string className_;
+    std::vector<std::pair<std::string, Value>> members_;
+};
+
+// A single-dimension array of one record class; entries may be null.
+struct ObjectArray {
+    std::string elementClass;
+    std::vector<ObjectPtr> items;
+
+    static ArrayPtr Make(std::string elementClass, std::vector<ObjectPtr> items = {}) {
+        return std::make_shared<ObjectArray>(ObjectArray{std::move(elementClass), std::move(items)});
+    }
+};
+
+// The platform's generic list of one record class: its entries, the length of
+// its backing store (capacity) and its change counter (version), all of which
+// the stream records. The backing store is written capacity-sized with the
+// unused tail null.
+struct ObjectList {
+    std::string elementClass;
+    std::vector<ObjectPtr> items;  // the list's entries; may hold nulls
+    std::int32_t capacity = 0;     // written as max(capacity, items.size())
+    std::int32_t version = 0;
+
+    static ListPtr Make(std::string elementClass) {
+        return std::make_shared<ObjectList>(ObjectList{std::move(elementClass), {}, 0, 0});
+    }
+
+    // Appends the way the platform list does: an empty store grows to 4, a
+    // full one doubles, and the version counts the change.
+    void Add(ObjectPtr item);
+};
+
+}  // namespace engine::serial

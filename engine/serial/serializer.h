@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/serial/object.h"
+#include "engine/serial/record_set.h"
+#include "engine/serial/serial_error.h"
+
+namespace engine::serial {
+
+// Writes the graph rooted at `root` in the binary object stream format, byte
+// for byte as the platform's standard binary serializer does: header, library
+// record, a class record with member names and types for the first object of
+// each class and a class-with-id record after, arrays and lists referenced and
+// written in breadth-first order, equal strings written once and referenced
+// after, null runs merged, message end.
+// Throws SerialError when the graph does not fit `records` (unregistered
+// class, member holding the wrong type, array of the wrong class).
+std::vector<std::uint8_t> Serialize(const RecordSet& records, const ObjectPtr& root);
+
+// Bounds for reading input that may be hostile. Every count in the stream is
+// also checked against the bytes that remain.
+struct ReadLimits {
+    std::size_t maxBytes = 64u << 20;          // whole stream
+    std::int32_t maxArrayLength = 1 << 20;     // one array or list store
+    std::int64_t maxTotalElements = 1 << 22;   // all arrays together, nulls included
+    std::int32_t maxStringBytes = 1 << 24;     // one string
+    std::int32_t maxMembers = 1024;            // one class record
+    int maxDepth = 64;                         // nested records and object-graph depth
+};
+
+// Reads a stream written by Serialize or by the platform's serializer for the
+// same classes. Members are matched by name: a member the stream lacks reads
+// as null / zero (every registered member is present in the result), a member
+// the class no longer has is read and dropped. Only classes in `records` and
+// the generic list of them are accepted.
+// Throws SerialError for anything else: truncation, an unknown record type or
+// class, a member of the wrong type, a reused or dangling id, a reference to
+// an object of the wrong type, a cycle, a limit exceeded, or a root that is not
+// an instance of `rootClass`.
+ObjectPtr Deserialize(const RecordSet& records, std::span<const std::uint8_t> bytes, std::string_view rootClass,
+                      const ReadLimits& limits = {});
+
+}  // namespace engine::serial

@@ -1,0 +1,613 @@
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <limits>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include "engine/serial/internal/nrbf.h"
+#include "engine/serial/internal/utf8.h"
+#include "engine/serial/serializer.h"
+
+namespace engine::serial {
+
+namespace {
+
+using nrbf::BinaryType;
+using nrbf::Primitive;
+using nrbf::Record;
+using Kind = MemberType::Kind;
+
+std::string Describe(const MemberType& t) {
+    switch (t.kind) {
+        case Kind::Bool: return "bool";
+        case Kind::Int32: return "int32";
+        case Kind::Int64: return "int64";
+        case Kind::Float: return "float";
+        case Kind::Double: return "double";
+        case Kind::DateTime: return "date-time";
+        case Kind::String: return "string";
+        case Kind::Object: return "\"" + t.className + "\"";
+        case Kind::ObjectArray: return "array of \"" + t.className + "\"";
+        case Kind::ObjectList: return "list of \"" + t.className + "\"";
+    }
+    return "?";
+}
+
+// One member as a class record lays it out.
+struct StreamMember {
+    std::string name;
+    BinaryType binaryType = BinaryType::Primitive;
+    Primitive primitive = Primitive::Int32;  // Primitive members only
+    MemberType type;                         // reference members: what the value must be
+    const MemberDef* def = nullptr;          // the registered member it fills; null: read and dropped
+};
+
+struct Layout {
+    const ClassDef* def = nullptr;
+    std::string listElement;  // non-empty for the generic list
+    std::vector<StreamMember> members;
+};
+
+// Where a referenced value lands once its id is known.
+using Slot = std::variant<Value*, ObjectPtr*>;
+
+struct Fixup {
+    std::int32_t id;
+    MemberType expected;
+    Slot slot;
+    std::size_t offset;
+};
+
+// A list record is read as a plain object of its three members and becomes
+// the list once every reference is resolved.
+struct PendingList {
+    ListPtr list;
+    ObjectPtr members;
+};
+
+class GraphReader {
+public:
+    GraphReader(const RecordSet& records, std::span<const std::uint8_t> bytes, const ReadLimits& limits)
+        : records_(records), bytes_(bytes), limits_(limits) {}
+
+    // A failed read may leave objects referring to each other; clearing every
+    // one breaks any cycle so nothing leaks, without deep recursion.
+    ~GraphReader() {
+        if (committed_) return;
+        for (auto& [id, value] : table_) Clear(value);
+        for (PendingList& p : lists_) Clear(Value(p.members));
+    }
+
+    ObjectPtr Run(std::string_view rootClass) {
+        records_.Check();
+        if (bytes_.size() > limits_.maxBytes) Fail("the stream is larger than the limit of " + std::to_string(limits_.maxBytes) + " bytes");
+        ListTypes();
+        if (Code() != Record::SerializedStreamHeader) Fail("the stream does not start with a serialization header");
+        std::int32_t rootId = I32();
+        I32();  // header id
+        std::int32_t major = I32(), minor = I32();
+        if (major != 1 || minor != 0) Fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+        if (rootId <= 0) Fail("invalid root id " + std::to_string(rootId));
+
+        for (;;) {
+            std::size_t at = pos_;
+            Record r = Code();
+            if (r == Record::MessageEnd) break;
+            switch (r) {
+                case Record::BinaryLibrary: Library(); break;
+                case Record::BinaryObjectString: StringRecord(); break;
+                case Record::ClassWithId:
+                case Record::ClassWithMembersAndTypes:
+                case Record::SystemClassWithMembersAndTypes:
+                case Record::BinaryArray: ObjectRecord(r, 0); break;
+                default: FailAt(at, "unexpected record type " + std::to_string(static_cast<int>(r)) + " at the top level");
+            }
+        }
+        if (pos_ != bytes_.size()) Fail(std::to_string(bytes_.size() - pos_) + " bytes follow the end of the message");
+
+        for (const Fixup& f : fixups_) {
+            auto it = table_.find(f.id);
+            if (it == table_.end()) FailAt(f.offset, "reference to id " + std::to_string(f.id) + ", which the stream never defines");
+            Assign(f.slot, it->second, f.expected, f.offset);
+        }
+        for (PendingList& p : lists_) FinishList(p);
+        CheckAcyclic();
+
+        auto it = table_.find(rootId);
+        if (it == table_.end()) Fail("the root id " + std::to_string(rootId) + " is never defined");
+        const ObjectPtr* root = std::get_if<ObjectPtr>(&it->second);
+        if (!root || (*root)->ClassName() != rootClass)
+            Fail("the root is not a \"" + std::string(rootClass) + "\"");
+        committed_ = true;
+        return *root;
+    }
+
+private:
+    // ---- errors and raw reads ----
+
+    [[noreturn]] void FailAt(std::size_t at, const std::string& what) const {
+        throw SerialError("at byte " + std::to_string(at) + ": " + what);
+    }
+    [[noreturn]] void Fail(const std::string& what) const { FailAt(pos_, what); }
+
+    std::size_t Remaining() const { return bytes_.size() - pos_; }
+
+    void Need(std::size_t n) const {
+        if (Remaining() < n) Fail("the stream ends early (" + std::to_string(n) + " more bytes needed)");
+    }
+
+    template <class T>
+    T Raw() {
+        Need(sizeof(T));
+        T v;
+        std::memcpy(&v, bytes_.data() + pos_, sizeof(T));
+        pos_ += sizeof(T);
+        return v;
+    }
+    std::uint8_t U8() { return Raw<std::uint8_t>(); }
+    std::int32_t I32() { return Raw<std::int32_t>(); }
+    Record Code() { return static_cast<Record>(U8()); }
+
+    std::int32_t Count(const char* what, std::int32_t max) {
+        std::size_t at = pos_;
+        std::int32_t n = I32();
+        if (n < 0 || n > max)
+            FailAt(at, std::string(what) + " " + std::to_string(n) + " is outside 0.." + std::to_string(max));
+        return n;
+    }
+
+    std::string String() {
+        std::size_t at = pos_;
+        std::uint32_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            if (shift > 28) FailAt(at, "a string length runs past five bytes");
+            std::uint8_t b = U8();
+            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        if (length > static_cast<std::uint32_t>(limits_.maxStringBytes)) FailAt(at, "a string of " + std::to_string(length) + " bytes exceeds the limit");
+        Need(length);
+        std::string s = utf8::Sanitize({reinterpret_cast<const char*>(bytes_.data() + pos_), length});
+        pos_ += length;
+        return s;
+    }
+
+    std::int32_t Id(const char* what) {
+        std::size_t at = pos_;
+        std::int32_t id = I32();
+        if (id <= 0) FailAt(at, std::string("invalid ") + what + " id " + std::to_string(id));
+        return id;
+    }
+
+    // ---- the id table ----
+
+    void Define(std::int32_t id, Value value, std::size_t at) {
+        if (table_.size() >= kMaxObjects) FailAt(at, "too many objects");
+        if (!table_.try_emplace(id, std::move(value)).second) FailAt(at, "id " + std::to_string(id) + " is defined twice");
+    }
+
+    static bool Matches(const Value& v, const MemberType& t) {
+        switch (t.kind) {
+            case Kind::String: return std::holds_alternative<std::string>(v);
+            case Kind::Object: {
+                const ObjectPtr* o = std::get_if<ObjectPtr>(&v);
+                return o && (*o)->ClassName() == t.className;
+            }
+            case Kind::ObjectArray: {
+                const ArrayPtr* a = std::get_if<ArrayPtr>(&v);
+                return a && (*a)->elementClass == t.className;
+            }
+            case Kind::ObjectList: {
+                const ListPtr* l = std::get_if<ListPtr>(&v);
+                return l && (*l)->elementClass == t.className;
+            }
+            default: return false;
+        }
+    }
+
+    void Assign(const Slot& slot, const Value& v, const MemberType& expected, std::size_t at) {
+        if (!Matches(v, expected)) FailAt(at, "a reference where a " + Describe(expected) + " belongs points to something else");
+        if (Value* const* p = std::get_if<Value*>(&slot)) **p = v;
+        else *std::get<ObjectPtr*>(slot) = std::get<ObjectPtr>(v);
+    }
+
+    // ---- records ----
+
+    void Library() {
+        std::size_t at = pos_;
+        std::int32_t id = Id("library");
+        String();  // the name: any version of the library is accepted
+        if (!libraries_.insert(id).second) FailAt(at, "library id " + std::to_string(id) + " is defined twice");
+    }
+
+    void StringRecord() {
+        std::size_t at = pos_;
+        std::int32_t id = Id("string");
+        Define(id, String(), at);
+    }
+
+    void RequireLibrary(std::int32_t id, std::size_t at) const {
+        if (!libraries_.contains(id)) FailAt(at, "library id " + std::to_string(id) + " was not declared before use");
+    }
+
+    // Parses a record that defines an object and returns its value.
+    Value ObjectRecord(Record r, int depth) {
+        if (depth > limits_.maxDepth) Fail("records are nested deeper than " + std::to_string(limits_.maxDepth));
+        if (r == Record::BinaryArray) return ArrayRecord(depth);
+        std::size_t at = pos_;
+        std::int32_t id = Id("object");
+        const Layout* layout = nullptr;
+        if (r == Record::ClassWithId) {
+            std::size_t metaAt = pos_;
+            std::int32_t metadataId = I32();
+            auto it = layouts_.find(metadataId);
+            if (it == layouts_.end()) FailAt(metaAt, "class-with-id record refers to unknown class record " + std::to_string(metadataId));
+            layout = &it->second;
+        } else {
+            layout = ClassLayout(r == Record::SystemClassWithMembersAndTypes, id, at);
+        }
+
+        ObjectPtr obj;
+        if (layout->def) {
+            obj = Object::Make(layout->def->name);
+        } else {
+            obj = Object::Make("");  // the list's own members, held until FinishList
+        }
+        const std::vector<MemberDef>& defs = layout->def ? layout->def->members : ListMembers(layout->listElement);
+        for (const MemberDef& m : defs) obj->Set(m.name, Zero(m.type));
+
+        Value self;
+        if (layout->def) {
+            self = obj;
+        } else {
+            ListPtr list = ObjectList::Make(layout->listElement);
+            lists_.push_back(PendingList{list, obj});
+            self = list;
+        }
+        Define(id, self, at);
+
+        for (const StreamMember& m : layout->members) {
+            Value* slot = m.def ? obj->Find(m.name) : &dropped_.emplace_back();
+            if (m.binaryType == BinaryType::Primitive) *slot = PrimitiveValue(m.primitive);
+            else ReferenceValue(m.type, Slot(slot), depth);
+        }
+        return self;
+    }
+
+    // Reads member names and types of a class record, checks them against the
+    // registered class and keeps the layout for later class-with-id records.
+    const Layout* ClassLayout(bool system, std::int32_t id, std::size_t at) {
+        std::size_t nameAt = pos_;
+        std::string name = String();
+        Layout layout;
+        if (system) {
+            auto it = listTypes_.find(name);
+            if (it == listTypes_.end()) FailAt(nameAt, "system type \"" + name + "\" is not accepted");
+            layout.listElement = it->second;
+        } else {
+            layout.def = records_.FindClass(name);
+            if (!layout.def) FailAt(nameAt, "class \"" + name + "\" is not accepted");
+        }
+        std::int32_t count = Count("member count", limits_.maxMembers);
+        if (static_cast<std::size_t>(count) * 2 > Remaining()) Fail("the member list runs past the end of the stream");
+        layout.members.resize(count);
+        const std::vector<MemberDef>& defs = layout.def ? layout.def->members : ListMembers(layout.listElement);
+        for (StreamMember& m : layout.members) {
+            std::size_t mAt = pos_;
+            m.name = String();
+            for (const StreamMember& other : layout.members) {
+                if (&other == &m) break;
+                if (other.name == m.name) FailAt(mAt, "member \"" + m.name + "\" is listed twice");
+            }
+            for (const MemberDef& d : defs)
+                if (d.name == m.name) m.def = &d;
+        }
+        for (StreamMember& m : layout.members) {
+            std::uint8_t t = U8();
+            if (t > static_cast<std::uint8_t>(BinaryType::PrimitiveArray)) Fail("unknown member type code " + std::to_string(t));
+            m.binaryType = static_cast<BinaryType>(t);
+        }
+        for (StreamMember& m : layout.members) MemberTypeInfo(m, name);
+        if (!system) RequireLibrary(I32(), pos_ - 4);
+        // A layout in use by an enclosing record must never be replaced.
+        auto [it, isNew] = layouts_.try_emplace(id, std::move(layout));
+        if (!isNew) FailAt(at, "id " + std::to_string(id) + " is defined twice");
+        return &it->second;
+    }
+
+    void MemberTypeInfo(StreamMember& m, const std::string& className) {
+        std::size_t at = pos_;
+        std::string what = "member \"" + m.name + "\" of \"" + className + "\"";
+        switch (m.binaryType) {
+            case BinaryType::Primitive: {
+                m.primitive = static_cast<Primitive>(U8());
+                MemberType t;
+                switch (m.primitive) {
+                    case Primitive::Boolean: t = MemberType::Bool(); break;
+                    case Primitive::Int32: t = MemberType::Int32(); break;
+                    case Primitive::Int64: t = MemberType::Int64(); break;
+                    case Primitive::Single: t = MemberType::Float(); break;
+                    case Primitive::Double: t = MemberType::Double(); break;
+                    case Primitive::DateTime: t = MemberType::DateTime(); break;
+                    case Primitive::Byte: case Primitive::SByte: case Primitive::Int16: case Primitive::UInt16:
+                    case Primitive::UInt32: case Primitive::UInt64: case Primitive::TimeSpan:
+                        if (m.def) FailAt(at, what + " is recorded as a primitive the class does not use");
+                        return;
+                    default: FailAt(at, what + " has unsupported primitive type " + std::to_string(static_cast<int>(m.primitive)));
+                }
+                if (m.def && m.def->type != t) FailAt(at, what + " is recorded as " + Describe(t) + ", expected " + Describe(m.def->type));
+                return;
+            }
+            case BinaryType::String: m.type = MemberType::String(); break;
+            case BinaryType::Class: {
+                std::string cls = String();
+                RequireLibrary(I32(), pos_ - 4);
+                bool isArray = cls.size() > 2 && cls.ends_with("[]");
+                std::string element = isArray ? cls.substr(0, cls.size() - 2) : cls;
+                if (!records_.FindClass(element)) FailAt(at, what + " refers to class \"" + cls + "\", which is not accepted");
+                m.type = isArray ? MemberType::ArrayOf(element) : MemberType::Object(element);
+                break;
+            }
+            case BinaryType::SystemClass: {
+                std::string type = String();
+                auto it = listTypes_.find(type);
+                if (it == listTypes_.end()) FailAt(at, what + " refers to system type \"" + type + "\", which is not accepted");
+                m.type = MemberType::ListOf(it->second);
+                break;
+            }
+            default: FailAt(at, what + " has a member type that is not accepted");
+        }
+        if (m.def && m.def->type != m.type)
+            FailAt(at, what + " is recorded as " + Describe(m.type) + ", expected " + Describe(m.def->type));
+    }
+
+    Value PrimitiveValue(Primitive p) {
+        switch (p) {
+            case Primitive::Boolean: return U8() != 0;
+            case Primitive::Int32: return I32();
+            case Primitive::Int64: return Raw<std::int64_t>();
+            case Primitive::Single: return Raw<float>();
+            case Primitive::Double: return Raw<double>();
+            case Primitive::DateTime: {
+                std::size_t at = pos_;
+                auto raw = Raw<std::uint64_t>();
+                auto ticks = static_cast<std::int64_t>(raw & 0x3FFF'FFFF'FFFF'FFFFull);
+                if (ticks > DateTime::kMaxTicks) FailAt(at, "a date-time is out of range");
+                unsigned kind = static_cast<unsigned>(raw >> 62);
+                return DateTime{ticks, kind == 0 ? DateTimeKind::Unspecified : kind == 1 ? DateTimeKind::Utc : DateTimeKind::Local};
+            }
+            // Dropped members of other primitive types: skipped by size.
+            case Primitive::Byte: case Primitive::SByte: U8(); return {};
+            case Primitive::Int16: case Primitive::UInt16: Raw<std::uint16_t>(); return {};
+            case Primitive::UInt32: Raw<std::uint32_t>(); return {};
+            default: Raw<std::uint64_t>(); return {};
+        }
+    }
+
+    // A member or array entry that refers to an object: null, a reference
+    // (resolved now or once the stream has been read), a string, or a record
+    // nested in place.
+    void ReferenceValue(const MemberType& expected, Slot slot, int depth) {
+        for (;;) {
+            std::size_t at = pos_;
+            Record r = Code();
+            switch (r) {
+                case Record::ObjectNull: return;
+                case Record::BinaryLibrary: Library(); continue;
+                case Record::MemberReference: {
+                    std::int32_t id = Id("referenced");
+                    if (auto it = table_.find(id); it != table_.end()) Assign(slot, it->second, expected, at);
+                    else {
+                        if (fixups_.size() >= kMaxObjects) FailAt(at, "too many references");
+                        fixups_.push_back(Fixup{id, expected, slot, at});
+                    }
+                    return;
+                }
+                case Record::BinaryObjectString: {
+                    std::int32_t id = Id("string");
+                    Value s = String();
+                    Define(id, s, at);
+                    return Assign(slot, s, expected, at);
+                }
+                case Record::ClassWithId:
+                case Record::ClassWithMembersAndTypes:
+                case Record::SystemClassWithMembersAndTypes:
+                case Record::BinaryArray: {
+                    Value v = ObjectRecord(r, depth + 1);
+                    return Assign(slot, v, expected, at);
+                }
+                default:
+                    FailAt(at, "unexpected record type " + std::to_string(static_cast<int>(r)) + " where a " +
+                                   Describe(expected) + " belongs");
+            }
+        }
+    }
+
+    Value ArrayRecord(int depth) {
+        std::size_t at = pos_;
+        std::int32_t id = Id("array");
+        std::size_t shapeAt = pos_;
+        auto shape = static_cast<nrbf::ArrayShape>(U8());
+        std::int32_t rank = I32();
+        if (shape != nrbf::ArrayShape::Single || rank != 1) FailAt(shapeAt, "only single-dimension arrays are accepted");
+        std::int32_t length = Count("array length", limits_.maxArrayLength);
+        totalElements_ += length;
+        if (totalElements_ > limits_.maxTotalElements) FailAt(shapeAt, "the arrays hold more entries than the limit");
+        std::size_t typeAt = pos_;
+        if (static_cast<BinaryType>(U8()) != BinaryType::Class) FailAt(typeAt, "only arrays of record classes are accepted");
+        std::string element = String();
+        RequireLibrary(I32(), pos_ - 4);
+        if (!records_.FindClass(element)) FailAt(typeAt, "array of class \"" + element + "\", which is not accepted");
+
+        ArrayPtr array = ObjectArray::Make(element);
+        array->items.resize(length);
+        Define(id, array, at);
+        MemberType entry = MemberType::Object(element);
+        for (std::int32_t i = 0; i < length;) {
+            std::size_t entryAt = pos_;
+            Record r = static_cast<Record>(Raw<std::uint8_t>());
+            std::int64_t nulls = 0;
+            if (r == Record::ObjectNullMultiple256) nulls = U8();
+            else if (r == Record::ObjectNullMultiple) nulls = I32();
+            else {
+                --pos_;
+                ReferenceValue(entry, Slot(&array->items[i]), depth);
+                ++i;
+                continue;
+            }
+            if (nulls < 1 || nulls > length - i) FailAt(entryAt, "a run of " + std::to_string(nulls) + " nulls does not fit the array");
+            i += static_cast<std::int32_t>(nulls);
+        }
+        return array;
+    }
+
+    // ---- lists ----
+
+    // A list of any registered class is accepted, under the name the record set gives it.
+    void ListTypes() {
+        for (const std::string& cls : records_.ClassNames()) listTypes_.emplace(records_.ListTypeName(cls), cls);
+    }
+
+    const std::vector<MemberDef>& ListMembers(const std::string& element) {
+        auto it = listMembers_.find(element);
+        if (it == listMembers_.end())
+            it = listMembers_.emplace(element, std::vector<MemberDef>{{"_items", MemberType::ArrayOf(element)},
+                                                                      {"_size", MemberType::Int32()},
+                                                                      {"_version", MemberType::Int32()}}).first;
+        return it->second;
+    }
+
+    void FinishList(PendingList& p) {
+        ArrayPtr store = p.members->GetArray("_items");
+        std::int32_t size = p.members->GetInt32("_size");
+        std::int32_t capacity = store ? static_cast<std::int32_t>(store->items.size()) : 0;
+        if (size < 0 || size > capacity)
+            throw SerialError("a list of \"" + p.list->elementClass + "\" claims " + std::to_string(size) +
+                              " entries in a store of " + std::to_string(capacity));
+        p.list->capacity = capacity;
+        p.list->version = p.members->GetInt32("_version");
+        if (store) p.list->items.assign(store->items.begin(), store->items.begin() + size);
+    }
+
+    // ---- graph shape ----
+
+    static Value Zero(const MemberType& t) {
+        switch (t.kind) {
+            case Kind::Bool: return false;
+            case Kind::Int32: return std::int32_t{0};
+            case Kind::Int64: return std::int64_t{0};
+            case Kind::Float: return 0.0f;
+            case Kind::Double: return 0.0;
+            case Kind::DateTime: return DateTime{};
+            default: return {};
+        }
+    }
+
+    static void Clear(const Value& v) {
+        if (auto* o = std::get_if<ObjectPtr>(&v)) {
+            if (*o)
+                for (const auto& [name, member] : (*o)->Members()) (*o)->Set(name, std::monostate{});
+        } else if (auto* a = std::get_if<ArrayPtr>(&v)) {
+            if (*a) (*a)->items.clear();
+        } else if (auto* l = std::get_if<ListPtr>(&v)) {
+            if (*l) (*l)->items.clear();
+        }
+    }
+
+    // Refuses cycles (which would leak and make game code loop) and graphs
+    // deeper than the limit, walking with an explicit stack.
+    void CheckAcyclic() const {
+        enum class Mark : std::uint8_t { Open, Done };
+        std::unordered_map<const void*, std::pair<Mark, int>> marks;  // mark, height
+        struct Frame {
+            const void* node;
+            std::vector<Value> children;
+            std::size_t next = 0;
+            int height = 1;
+        };
+        auto identity = [](const Value& v) -> const void* {
+            if (auto* o = std::get_if<ObjectPtr>(&v)) return o->get();
+            if (auto* a = std::get_if<ArrayPtr>(&v)) return a->get();
+            if (auto* l = std::get_if<ListPtr>(&v)) return l->get();
+            return nullptr;
+        };
+        auto children = [](const Value& v) {
+            std::vector<Value> out;
+            if (auto* o = std::get_if<ObjectPtr>(&v)) {
+                for (const auto& [name, member] : (*o)->Members())
+                    if (std::holds_alternative<ObjectPtr>(member) || std::holds_alternative<ArrayPtr>(member) ||
+                        std::holds_alternative<ListPtr>(member))
+                        out.push_back(member);
+            } else if (auto* a = std::get_if<ArrayPtr>(&v)) {
+                for (const ObjectPtr& item : (*a)->items)
+                    if (item) out.emplace_back(item);
+            } else if (auto* l = std::get_if<ListPtr>(&v)) {
+                for (const ObjectPtr& item : (*l)->items)
+                    if (item) out.emplace_back(item);
+            }
+            return out;
+        };
+        for (const auto& [id, start] : table_) {
+            const void* s = identity(start);
+            if (!s || marks.contains(s)) continue;
+            std::vector<Frame> stack;
+            stack.push_back(Frame{s, children(start)});
+            marks[s] = {Mark::Open, 0};
+            while (!stack.empty()) {
+                Frame& top = stack.back();
+                if (top.next == top.children.size()) {
+                    marks[top.node] = {Mark::Done, top.height};
+                    int h = top.height;
+                    stack.pop_back();
+                    if (!stack.empty()) stack.back().height = std::max(stack.back().height, h + 1);
+                    continue;
+                }
+                const Value& child = top.children[top.next++];
+                const void* c = identity(child);
+                auto it = marks.find(c);
+                if (it == marks.end()) {
+                    if (static_cast<int>(stack.size()) >= limits_.maxDepth)
+                        throw SerialError("the object graph is nested deeper than " + std::to_string(limits_.maxDepth));
+                    marks[c] = {Mark::Open, 0};
+                    stack.push_back(Frame{c, children(child)});
+                } else if (it->second.first == Mark::Open) {
+                    throw SerialError("the object graph refers back to itself");
+                } else {
+                    top.height = std::max(top.height, it->second.second + 1);
+                    if (top.height > limits_.maxDepth)
+                        throw SerialError("the object graph is nested deeper than " + std::to_string(limits_.maxDepth));
+                }
+            }
+        }
+    }
+
+    static constexpr std::size_t kMaxObjects = 1u << 22;
+
+    const RecordSet& records_;
+    std::span<const std::uint8_t> bytes_;
+    const ReadLimits& limits_;
+    std::size_t pos_ = 0;
+    bool committed_ = false;
+    std::int64_t totalElements_ = 0;
+    std::unordered_map<std::int32_t, Value> table_;
+    std::unordered_map<std::int32_t, Layout> layouts_;
+    std::set<std::int32_t> libraries_;
+    std::map<std::string, std::string> listTypes_;  // full type name -> element class
+    std::map<std::string, std::vector<MemberDef>> listMembers_;
+    std::vector<Fixup> fixups_;
+    std::deque<PendingList> lists_;
+    std::deque<Value> dropped_;
+};
+
+}  // namespace
+
+ObjectPtr Deserialize(const RecordSet& records, std::span<const std::uint8_t> bytes, std::string_view rootClass,
+                      const ReadLimits& limits) {
+    return GraphReader(records, bytes, limits).Run(rootClass);
+}
+
+}  // namespace engine::serial

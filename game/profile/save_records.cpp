@@ -1,0 +1,251 @@
+#include "game/profile/save_records.h"
+
+#include "engine/serial/record_set.h"
+#include "engine/serial/serializer.h"
+
+namespace {
+
+using engine::serial::ArrayPtr;
+using engine::serial::ClassDef;
+using engine::serial::ListPtr;
+using engine::serial::MemberType;
+using engine::serial::Object;
+using engine::serial::ObjectPtr;
+
+// The library the stream names for the game's record classes. Any stable name
+// works; changing it later only matters to readers that check it.
+constexpr const char* kLibraryName = "Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+engine::serial::RecordSet BuildRecordSet() {
+    engine::serial::RecordSet set(kLibraryName);
+    set.Register(ClassDef{"PlayerProgress",
+                          {{"coins", MemberType::Int32()},
+                           {"cash", MemberType::Int32()},
+                           {"rep", MemberType::Int32()},
+                           {"SelectedCarID", MemberType::String()},
+                           {"OwnedCars", MemberType::ArrayOf("OwnedCar")},
+                           {"OwnedItems", MemberType::ArrayOf("OwnedPart")},
+                           {"sdate", MemberType::String()},
+                           {"pmade", MemberType::Int32()},
+                           {"othercur", MemberType::Int32()},
+                           {"installdate", MemberType::DateTime()},
+                           {"coinpur", MemberType::Int32()},
+                           {"ads_rw", MemberType::Int32()},
+                           {"ads_in", MemberType::Int32()},
+                           {"eventscomplete", MemberType::Int32()},
+                           {"settings", MemberType::ListOf("PlayerSetting")}}});
+    set.Register(ClassDef{"OwnedCar",
+                          {{"CarName", MemberType::String()},
+                           {"EngineType", MemberType::String()},
+                           {"CarLabel", MemberType::String()},
+                           {"CarID", MemberType::String()},
+                           {"CarLevelPoints", MemberType::Int32()},
+                           {"CurrentFlag", MemberType::Int32()},
+                           {"PartsList", MemberType::ArrayOf("OwnedCarSelection")},
+                           {"WarehousePosition", MemberType::Float()}}});
+    set.Register(ClassDef{"OwnedCarSelection",
+                          {{"Category", MemberType::String()},
+                           {"SubCategory", MemberType::String()},
+                           {"Object", MemberType::String()},
+                           {"strOption1", MemberType::String()},
+                           {"strOption2", MemberType::String()},
+                           {"strOption3", MemberType::String()},
+                           {"flOption1", MemberType::Float()},
+                           {"flOption2", MemberType::Float()},
+                           {"flOption3", MemberType::Float()},
+                           {"flOption4", MemberType::Float()},
+                           {"value", MemberType::Float()}}});
+    set.Register(ClassDef{"OwnedPart",
+                          {{"PartType", MemberType::String()},
+                           {"Parent", MemberType::String()},
+                           {"ObjectName", MemberType::String()},
+                           {"count", MemberType::Float()}}});
+    set.Register(ClassDef{"PlayerSetting",
+                          {{"setting", MemberType::String()},
+                           {"floatValue", MemberType::Float()},
+                           {"stringValue", MemberType::String()},
+                           {"boolValue", MemberType::Bool()}}});
+    set.Check();
+    return set;
+}
+
+std::string Str(const Object& o, std::string_view member) { return o.GetString(member).value_or(std::string()); }
+
+// --- writing ---------------------------------------------------------------
+
+ObjectPtr ToObject(const OwnedCarSelection& s) {
+    auto o = Object::Make("OwnedCarSelection");
+    o->Set("Category", s.Category);
+    o->Set("SubCategory", s.SubCategory);
+    o->Set("Object", s.Object);
+    o->Set("strOption1", s.strOption1);
+    o->Set("strOption2", s.strOption2);
+    o->Set("strOption3", s.strOption3);
+    o->Set("flOption1", s.flOption1);
+    o->Set("flOption2", s.flOption2);
+    o->Set("flOption3", s.flOption3);
+    o->Set("flOption4", s.flOption4);
+    o->Set("value", s.value);
+    return o;
+}
+
+ObjectPtr ToObject(const OwnedCar& c) {
+    auto o = Object::Make("OwnedCar");
+    o->Set("CarName", c.CarName);
+    o->Set("EngineType", c.EngineType);
+    o->Set("CarLabel", c.CarLabel);
+    o->Set("CarID", c.CarID);
+    o->Set("CarLevelPoints", c.CarLevelPoints);
+    o->Set("CurrentFlag", c.CurrentFlag);
+    std::vector<ObjectPtr> parts;
+    parts.reserve(c.PartsList.size());
+    for (const auto& s : c.PartsList) parts.push_back(ToObject(s));
+    o->Set("PartsList", engine::serial::ObjectArray::Make("OwnedCarSelection", std::move(parts)));
+    o->Set("WarehousePosition", c.WarehousePosition);
+    return o;
+}
+
+ObjectPtr ToObject(const OwnedPart& p) {
+    auto o = Object::Make("OwnedPart");
+    o->Set("PartType", p.PartType);
+    o->Set("Parent", p.Parent);
+    o->Set("ObjectName", p.ObjectName);
+    o->Set("count", p.count);
+    return o;
+}
+
+ObjectPtr ToObject(const PlayerSetting& s) {
+    auto o = Object::Make("PlayerSetting");
+    o->Set("setting", s.setting);
+    o->Set("floatValue", s.floatValue);
+    o->Set("stringValue", s.stringValue);
+    o->Set("boolValue", s.boolValue);
+    return o;
+}
+
+template <class T>
+ArrayPtr ToArray(const char* elementClass, const std::vector<T>& items) {
+    std::vector<ObjectPtr> objects;
+    objects.reserve(items.size());
+    for (const auto& item : items) objects.push_back(ToObject(item));
+    return engine::serial::ObjectArray::Make(elementClass, std::move(objects));
+}
+
+// --- reading ---------------------------------------------------------------
+
+OwnedCarSelection SelectionFrom(const Object& o) {
+    OwnedCarSelection s;
+    s.Category = Str(o, "Category");
+    s.SubCategory = Str(o, "SubCategory");
+    s.Object = Str(o, "Object");
+    s.strOption1 = Str(o, "strOption1");
+    s.strOption2 = Str(o, "strOption2");
+    s.strOption3 = Str(o, "strOption3");
+    s.flOption1 = o.GetFloat("flOption1");
+    s.flOption2 = o.GetFloat("flOption2");
+    s.flOption3 = o.GetFloat("flOption3");
+    s.flOption4 = o.GetFloat("flOption4");
+    s.value = o.GetFloat("value");
+    return s;
+}
+
+template <class T, class Convert>
+std::vector<T> FromItems(const std::vector<ObjectPtr>& items, Convert convert) {
+    std::vector<T> out;
+    out.reserve(items.size());
+    for (const auto& item : items)
+        if (item) out.push_back(convert(*item));  // a null entry carries nothing worth keeping
+    return out;
+}
+
+template <class T, class Convert>
+std::vector<T> FromArray(const ArrayPtr& array, Convert convert) {
+    if (!array) return {};
+    return FromItems<T>(array->items, convert);
+}
+
+OwnedCar CarFrom(const Object& o) {
+    OwnedCar c;
+    c.CarName = Str(o, "CarName");
+    c.EngineType = Str(o, "EngineType");
+    c.CarLabel = Str(o, "CarLabel");
+    c.CarID = Str(o, "CarID");
+    c.CarLevelPoints = o.GetInt32("CarLevelPoints");
+    c.CurrentFlag = o.GetInt32("CurrentFlag");
+    c.PartsList = FromArray<OwnedCarSelection>(o.GetArray("PartsList"), SelectionFrom);
+    c.WarehousePosition = o.GetFloat("WarehousePosition");
+    return c;
+}
+
+OwnedPart PartFrom(const Object& o) {
+    OwnedPart p;
+    p.PartType = Str(o, "PartType");
+    p.Parent = Str(o, "Parent");
+    p.ObjectName = Str(o, "ObjectName");
+    p.count = o.GetFloat("count");
+    return p;
+}
+
+PlayerSetting SettingFrom(const Object& o) {
+    PlayerSetting s;
+    s.setting = Str(o, "setting");
+    s.floatValue = o.GetFloat("floatValue");
+    s.stringValue = Str(o, "stringValue");
+    s.boolValue = o.GetBool("boolValue");
+    return s;
+}
+
+}  // namespace
+
+const engine::serial::RecordSet& SaveRecordSet() {
+    static const engine::serial::RecordSet set = BuildRecordSet();
+    return set;
+}
+
+std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& p) {
+    auto root = Object::Make("PlayerProgress");
+    root->Set("coins", p.coins);
+    root->Set("cash", p.cash);
+    root->Set("rep", p.rep);
+    root->Set("SelectedCarID", p.SelectedCarID);
+    root->Set("OwnedCars", ToArray("OwnedCar", p.OwnedCars));
+    root->Set("OwnedItems", ToArray("OwnedPart", p.OwnedItems));
+    root->Set("sdate", p.sdate);
+    root->Set("pmade", p.pmade);
+    root->Set("othercur", p.othercur);
+    root->Set("installdate", p.installdate);
+    root->Set("coinpur", p.coinpur);
+    root->Set("ads_rw", p.ads_rw);
+    root->Set("ads_in", p.ads_in);
+    root->Set("eventscomplete", p.eventscomplete);
+    if (p.settings) {
+        ListPtr list = engine::serial::ObjectList::Make("PlayerSetting");
+        for (const auto& s : *p.settings) list->Add(ToObject(s));
+        root->Set("settings", list);
+    } else {
+        root->Set("settings", std::monostate{});
+    }
+    return engine::serial::Serialize(SaveRecordSet(), root);
+}
+
+PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
+    ObjectPtr root = engine::serial::Deserialize(SaveRecordSet(), bytes, "PlayerProgress");
+    const Object& o = *root;
+    PlayerProgress p;
+    p.coins = o.GetInt32("coins");
+    p.cash = o.GetInt32("cash");
+    p.rep = o.GetInt32("rep");
+    p.SelectedCarID = Str(o, "SelectedCarID");
+    p.OwnedCars = FromArray<OwnedCar>(o.GetArray("OwnedCars"), CarFrom);
+    p.OwnedItems = FromArray<OwnedPart>(o.GetArray("OwnedItems"), PartFrom);
+    p.sdate = Str(o, "sdate");
+    p.pmade = o.GetInt32("pmade");
+    p.othercur = o.GetInt32("othercur");
+    p.installdate = o.GetDateTime("installdate");
+    p.coinpur = o.GetInt32("coinpur");
+    p.ads_rw = o.GetInt32("ads_rw");
+    p.ads_in = o.GetInt32("ads_in");
+    p.eventscomplete = o.GetInt32("eventscomplete");
+    if (ListPtr list = o.GetList("settings")) p.settings = FromItems<PlayerSetting>(list->items, SettingFrom);
+    return p;
+}

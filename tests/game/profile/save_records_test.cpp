@@ -1,0 +1,125 @@
+#include "game/profile/save_records.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/serial/record_set.h"
+#include "engine/serial/serial_error.h"
+#include "engine/serial/serializer.h"
+
+namespace {
+
+PlayerProgress SampleProgress() {
+    PlayerProgress p;
+    p.cash = 12345;
+    p.rep = 2100;
+    p.SelectedCarID = "car-2";
+    OwnedCar car;
+    car.CarName = "Coupe";
+    car.EngineType = "V8Big";
+    car.CarLabel = "BURN 1";
+    car.CarID = "car-2";
+    car.CarLevelPoints = 820;
+    car.CurrentFlag = 3;
+    car.WarehousePosition = 2;
+    car.PartsList.push_back({"Body", "Bonnet", "BonnetScoop", "a", "b", "c", 1.5f, -2, 99, 0.25f, 750});
+    car.PartsList.push_back({"Paint", "Body", "", "FF0000", "", "", 0, 0, 0, 0, 0});
+    p.OwnedCars.push_back(car);
+    OwnedCar ute;
+    ute.CarName = "Ute";
+    ute.CarID = "car-3";
+    p.OwnedCars.push_back(ute);
+    p.OwnedItems.push_back({"", "EventCompleted", "01 Event||6Cyl", 1});
+    p.OwnedItems.push_back({"", "Wheels", "Mesh5", 2.7f});
+    p.sdate = "2026-12-26T05:00:00Z";
+    p.pmade = 4;
+    p.othercur = 5;
+    p.installdate = engine::serial::DateTime::FromCivil(2024, 3, 7, 10, 11, 12, engine::serial::DateTimeKind::Local);
+    p.coinpur = 6;
+    p.ads_rw = 7;
+    p.ads_in = 8;
+    p.eventscomplete = 9;
+    p.settings = std::vector<PlayerSetting>{{"MPLocked", 1, "", false}, {"x", 0, "text", true}};
+    return p;
+}
+
+}  // namespace
+
+TEST(SaveRecords, RoundTripKeepsEveryField) {
+    PlayerProgress p = SampleProgress();
+    EXPECT_EQ(DeserializePlayerProgress(SerializePlayerProgress(p)), p);
+}
+
+TEST(SaveRecords, RootIsPlayerProgressWithMembersInDeclarationOrder) {
+    PlayerProgress p = SampleProgress();
+    auto root = engine::serial::Deserialize(SaveRecordSet(), SerializePlayerProgress(p), "PlayerProgress");
+    ASSERT_EQ(root->ClassName(), "PlayerProgress");
+    const char* order[] = {"coins",  "cash",      "rep",         "SelectedCarID", "OwnedCars",
+                           "OwnedItems", "sdate", "pmade",       "othercur",      "installdate",
+                           "coinpur", "ads_rw",   "ads_in",      "eventscomplete", "settings"};
+    ASSERT_EQ(root->Members().size(), std::size(order));
+    for (std::size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(root->Members()[i].first, order[i]) << i;
+    EXPECT_EQ(root->GetInt32("coins"), 0);
+    EXPECT_EQ(root->GetInt32("cash"), 12345);
+    auto list = root->GetList("settings");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->items.size(), 2u);
+}
+
+TEST(SaveRecords, EveryClassIsRegisteredWithItsMembersInOrder) {
+    struct Case {
+        const char* cls;
+        std::vector<const char*> members;
+    } cases[] = {
+        {"OwnedCar", {"CarName", "EngineType", "CarLabel", "CarID", "CarLevelPoints", "CurrentFlag", "PartsList",
+                      "WarehousePosition"}},
+        {"OwnedCarSelection", {"Category", "SubCategory", "Object", "strOption1", "strOption2", "strOption3",
+                               "flOption1", "flOption2", "flOption3", "flOption4", "value"}},
+        {"OwnedPart", {"PartType", "Parent", "ObjectName", "count"}},
+        {"PlayerSetting", {"setting", "floatValue", "stringValue", "boolValue"}},
+    };
+    for (const auto& c : cases) {
+        const auto* def = SaveRecordSet().FindClass(c.cls);
+        ASSERT_NE(def, nullptr) << c.cls;
+        ASSERT_EQ(def->members.size(), c.members.size()) << c.cls;
+        for (std::size_t i = 0; i < c.members.size(); ++i) EXPECT_EQ(def->members[i].name, c.members[i]) << c.cls;
+    }
+}
+
+TEST(SaveRecords, NullArraysAndEntriesReadAsEmptyAndNullSettingsStayNull) {
+    namespace s = engine::serial;
+    auto root = s::Object::Make("PlayerProgress");
+    root->Set("rep", 3);
+    auto car = s::Object::Make("OwnedCar");
+    car->Set("CarName", "Coupe");  // PartsList left null
+    root->Set("OwnedCars", s::ObjectArray::Make("OwnedCar", {nullptr, car}));
+    // OwnedItems, strings and settings left null
+    PlayerProgress p = DeserializePlayerProgress(s::Serialize(SaveRecordSet(), root));
+
+    ASSERT_EQ(p.OwnedCars.size(), 1u);
+    EXPECT_EQ(p.OwnedCars[0].CarName, "Coupe");
+    EXPECT_TRUE(p.OwnedCars[0].PartsList.empty());
+    EXPECT_TRUE(p.OwnedItems.empty());
+    EXPECT_EQ(p.SelectedCarID, "");
+    EXPECT_FALSE(p.settings.has_value());
+    EXPECT_EQ(p.rep, 3);
+}
+
+TEST(SaveRecords, DamagedStreamsAreRefused) {
+    std::vector<std::uint8_t> bytes = SerializePlayerProgress(SampleProgress());
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"truncated", {bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)}},
+        {"garbage", std::vector<std::uint8_t>(200, 0x5A)},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(DeserializePlayerProgress(c.bytes), engine::serial::SerialError) << c.label;
+}
+
+TEST(SaveRecords, ARootOfAnotherClassIsRefused) {
+    auto root = engine::serial::Object::Make("OwnedPart");
+    auto bytes = engine::serial::Serialize(SaveRecordSet(), root);
+    EXPECT_THROW(DeserializePlayerProgress(bytes), engine::serial::SerialError);
+}

@@ -1,0 +1,124 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <stb_image.h>
+
+#include "engine/render/internal/log.h"
+
+namespace engine {
+
+using render_internal::LogError;
+
+Texture2D::Texture2D(int w, int h) : Texture(std::max(w, 1), std::max(h, 1)) {
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Color32(255, 255, 255, 255));
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        LogError("Texture \"" + name + "\": no image data");
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!data) {
+        LogError("Texture \"" + name + "\": cannot decode image (" + stbi_failure_reason() + ")");
+        return false;
+    }
+    width_ = w;
+    height_ = h;
+    pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    // stb gives the top row first; the engine's rows start at the bottom.
+    for (int y = 0; y < h; ++y) {
+        const stbi_uc* row = data + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4;
+        for (int x = 0; x < w; ++x)
+            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                Color32(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]);
+    }
+    stbi_image_free(data);
+    ++version_;
+    return true;
+}
+
+std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        LogError("Texture file \"" + path + "\" cannot be opened");
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto tex = std::make_shared<Texture2D>(1, 1);
+    tex->name = std::filesystem::path(path).stem().string();
+    if (!tex->LoadImage(bytes)) return nullptr;
+    return tex;
+}
+
+Color32 Texture2D::GetPixel32(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+}
+
+void Texture2D::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = Color32(c);
+}
+
+bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
+    if (pixels.size() != pixels_.size()) {
+        LogError("Texture \"" + name + "\": SetPixels32 got " + std::to_string(pixels.size()) + " pixels for " +
+                 std::to_string(pixels_.size()));
+        return false;
+    }
+    std::copy(pixels.begin(), pixels.end(), pixels_.begin());
+    return true;
+}
+
+void Texture2D::Resize(int w, int h) {
+    width_ = std::max(w, 1);
+    height_ = std::max(h, 1);
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Color32(255, 255, 255, 255));
+    ++version_;
+}
+
+RenderTexture::RenderTexture(int w, int h, int depthBits) : Texture(std::max(w, 0), std::max(h, 0)), depth(depthBits) {}
+
+bool RenderTexture::Create() {
+    if (width_ <= 0 || height_ <= 0) {
+        LogError("RenderTexture \"" + name + "\": cannot create a target of size 0");
+        return false;
+    }
+    if (!created_) pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Color32(0, 0, 0, 255));
+    created_ = true;
+    return true;
+}
+
+void RenderTexture::Release() {
+    created_ = false;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, PixelRect rect, Vec2 pivot, float pixelsPerUnit) {
+    auto sprite = std::make_shared<Sprite>();
+    if (texture) {
+        bool inside = rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 &&
+                      rect.x + rect.width <= static_cast<float>(texture->width()) &&
+                      rect.y + rect.height <= static_cast<float>(texture->height());
+        if (!inside) {
+            LogError("Sprite on \"" + texture->name + "\": rectangle outside the texture; using the whole texture");
+            rect = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+        }
+        sprite->name = texture->name;
+    }
+    sprite->texture_ = std::move(texture);
+    sprite->rect_ = rect;
+    sprite->pivot_ = pivot;
+    sprite->pixelsPerUnit_ = pixelsPerUnit > 0 ? pixelsPerUnit : 100;
+    return sprite;
+}
+
+}  // namespace engine

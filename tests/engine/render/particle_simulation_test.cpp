@@ -1,0 +1,154 @@
+#include "engine/render/particle_simulation.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60;
+
+struct Emitter {
+    ParticleModules m;
+    ParticleSimulation sim{42};
+
+    Emitter(float rate, float lifetime) {
+        m.emission.rateOverTime = rate;
+        m.main.startLifetime = lifetime;
+    }
+    void Run(float seconds) {
+        int steps = static_cast<int>(seconds / kStep + 0.5f);
+        for (int i = 0; i < steps; ++i) sim.Step(m, kStep, Mat4::identity);
+    }
+};
+
+}  // namespace
+
+TEST(ParticleSimulation, RateTimesTimeIsTheLiveCountWhileLifetimeAllows) {
+    struct Case { float rate, lifetime, seconds; int expected; } cases[] = {
+        {100, 5, 1, 100},
+        {100, 0.5f, 1, 50},                                // only the last half second is alive
+        {50, 20, 2, 100},
+        {0, 5, 1, 0},
+    };
+    for (auto c : cases) {
+        Emitter e(c.rate, c.lifetime);
+        e.sim.Play();
+        e.Run(c.seconds);
+        EXPECT_NEAR(e.sim.particleCount(), c.expected, 2) << c.rate << "/s for " << c.seconds << " s, life " << c.lifetime;
+    }
+}
+
+TEST(ParticleSimulation, StopLetsParticlesLiveOutTheirLifetime) {
+    Emitter e(100, 2);
+    e.sim.Play();
+    e.Run(1);
+    e.sim.Stop();
+    EXPECT_FALSE(e.sim.isPlaying());
+    EXPECT_FALSE(e.sim.isEmitting());
+    EXPECT_NEAR(e.sim.particleCount(), 100, 2);
+    e.Run(1.5f);                                           // those born in the first half second are gone
+    EXPECT_NEAR(e.sim.particleCount(), 50, 2);
+    e.Run(0.55f);
+    EXPECT_EQ(e.sim.particleCount(), 0);
+    EXPECT_TRUE(e.sim.isStopped());
+}
+
+TEST(ParticleSimulation, StopAndClearEmptiesAtOnce) {
+    Emitter e(100, 2);
+    e.sim.Play();
+    e.Run(0.5f);
+    e.sim.Stop(ParticleStopBehavior::StopEmittingAndClear);
+    EXPECT_EQ(e.sim.particleCount(), 0);
+}
+
+TEST(ParticleSimulation, MaxParticlesCapsTheCount) {
+    Emitter e(1000, 10);
+    e.m.main.maxParticles = 120;
+    e.sim.Play();
+    e.Run(1);
+    EXPECT_EQ(e.sim.particleCount(), 120);
+}
+
+TEST(ParticleSimulation, LifetimeMultiplierOfAConstantIsTheLifetime) {
+    Emitter e(10, 5);
+    e.m.main.startLifetime.multiplier = 0.25f;             // as the engine: the constant becomes 0.25 s
+    e.sim.Play();
+    e.Run(1);
+    for (const Particle& p : e.sim.particles()) EXPECT_FLOAT_EQ(p.startLifetime, 0.25f);
+    EXPECT_NEAR(e.sim.particleCount(), 2, 1);
+}
+
+TEST(ParticleSimulation, NonLoopingCycleEndsAndBurstsFireOncePerCycle) {
+    Emitter e(0, 0.5f);
+    e.m.main.loop = false;
+    e.m.main.duration = 1;
+    e.m.emission.bursts = {{0, 30}};
+    e.sim.Play();
+    e.sim.Step(e.m, kStep, Mat4::identity);
+    EXPECT_EQ(e.sim.particleCount(), 30);
+    e.Run(0.6f);
+    EXPECT_EQ(e.sim.particleCount(), 0);
+    EXPECT_TRUE(e.sim.isPlaying());                        // the cycle still runs
+    e.Run(0.5f);
+    EXPECT_FALSE(e.sim.isPlaying());
+
+    Emitter looping(0, 10);
+    looping.m.main.duration = 0.5f;
+    looping.m.emission.bursts = {{0.25f, 5}};
+    looping.sim.Play();
+    looping.Run(2);
+    EXPECT_EQ(looping.sim.particleCount(), 20);            // four cycles
+}
+
+TEST(ParticleSimulation, StartValuesAndMotion) {
+    Emitter e(0, 10);
+    e.m.main.startSize = 2.5f;
+    e.m.main.startSpeed = 4;
+    e.m.main.startColor = Color::red;
+    e.m.shape.shapeType = ParticleShapeType::Point;
+    e.m.velocityOverLifetime = {true, 0.5f};
+    e.sim.Emit(e.m, 1, Mat4::identity);
+    e.Run(1);
+    ASSERT_EQ(e.sim.particleCount(), 1);
+    const Particle& p = e.sim.particles()[0];
+    EXPECT_FLOAT_EQ(p.size, 2.5f);
+    EXPECT_TRUE(p.color == Color::red);
+    EXPECT_NEAR(p.position.z, 2, 1e-3f);                   // 4 m/s at half speed for 1 s
+}
+
+TEST(ParticleSimulation, WorldSpaceParticlesStayWhereTheyWereBorn) {
+    Emitter e(0, 10);
+    e.m.main.simulationSpace = ParticleSimulationSpace::World;
+    e.m.main.startSpeed = 0;
+    e.m.shape.shapeType = ParticleShapeType::Point;
+    e.sim.Emit(e.m, 1, Mat4::Translate({3, 0, 0}));
+    e.sim.Step(e.m, kStep, Mat4::Translate({9, 0, 0}));
+    EXPECT_TRUE(e.sim.particles()[0].position == Vec3(3, 0, 0));
+}
+
+TEST(ParticleSimulation, PauseFreezesAndPlayResumes) {
+    Emitter e(100, 5);
+    e.sim.Play();
+    e.Run(0.5f);
+    int count = e.sim.particleCount();
+    e.sim.Pause();
+    e.Run(0.5f);
+    EXPECT_EQ(e.sim.particleCount(), count);
+    e.sim.Play();
+    e.Run(0.5f);
+    EXPECT_NEAR(e.sim.particleCount(), 100, 2);
+}
+
+TEST(ParticleSimulation, SameSeedSameParticles) {
+    Emitter a(100, 5), b(100, 5);
+    a.m.main.startSpeed = MinMaxFloat::Range(1, 3);
+    b.m = a.m;
+    a.sim.Play();
+    b.sim.Play();
+    a.Run(1);
+    b.Run(1);
+    ASSERT_EQ(a.sim.particleCount(), b.sim.particleCount());
+    for (int i = 0; i < a.sim.particleCount(); ++i)
+        EXPECT_TRUE(a.sim.particles()[i].position == b.sim.particles()[i].position);
+}

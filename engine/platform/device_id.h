@@ -1,0 +1,21 @@
+#pragma once
+// The device's unique identifier: made once per data folder and kept there,
+// so it stays the same across runs (and across reinstalls that keep the data).
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+struct DeviceIdResult {
+    std::string id;       // 32 lower-case hexadecimal digits; empty only if it could not be stored
+    std::string error;    // set when the stored file was damaged (kept aside) or could not be written
+};
+
+// Reads "<folder>/device_id"; makes and stores a new identifier when it is
+// missing, or when it is damaged (the damaged file is kept aside first).
+DeviceIdResult LoadOrCreateDeviceId(const std::filesystem::path& folder);
+
+bool IsValidDeviceId(const std::string& text);
+
+}  // namespace engine

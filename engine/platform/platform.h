@@ -1,0 +1,58 @@
+#pragma once
+// The device services of one run, owned together so that each test or run
+// makes a fresh set: the data folder, the device identifier, the app's
+// requests, dialogs, the screen and the quality level.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/platform/application.h"
+#include "engine/platform/dialogs.h"
+#include "engine/platform/quality.h"
+#include "engine/platform/screen.h"
+
+namespace engine {
+
+// The version string the build was made with.
+const char* BuildVersion();
+
+struct PlatformDef {
+    std::filesystem::path dataFolder;      // already resolved (ResolveDataFolder)
+    bool headless = true;
+    Resolution nativeResolution{1920, 1080};
+    std::string version = BuildVersion();
+};
+
+class Platform {
+public:
+    // Creates the data folder when missing and reads (or makes) the device
+    // identifier. Failures are collected in errors(); ok() is false only when
+    // the data folder itself is unusable.
+    explicit Platform(PlatformDef def);
+
+    bool ok() const { return ok_; }
+    std::span<const std::string> errors() const { return errors_; }
+
+    const std::filesystem::path& dataFolder() const { return def_.dataFolder; }
+    bool headless() const { return def_.headless; }
+    const std::string& deviceUniqueIdentifier() const { return deviceId_; }
+
+    Application& application() { return application_; }
+    Dialogs& dialogs() { return dialogs_; }
+    Screen& screen() { return screen_; }
+    Quality& quality() { return quality_; }
+
+private:
+    PlatformDef def_;
+    bool ok_ = false;
+    std::vector<std::string> errors_;
+    std::string deviceId_;
+    Application application_;
+    Dialogs dialogs_;
+    Screen screen_;
+    Quality quality_;
+};
+
+}  // namespace engine

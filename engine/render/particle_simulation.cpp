@@ -6,18 +6,6 @@
 
 namespace engine {
 
-ParticleSimulation::ParticleSimulation(std::uint64_t seed) : rng_(seed ? seed : 1) {}
-
-float ParticleSimulation::Next01() {
-    // SplitMix64: a per-system stream, so one system's draws never shift another's.
-    rng_ += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = rng_;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<float>(z >> 40) / static_cast<float>(1u << 24);
-}
-
 void ParticleSimulation::Play() {
     if (paused_) {
         paused_ = false;
@@ -51,7 +39,7 @@ void ParticleSimulation::Emit(const ParticleModules& m, int count, const Mat4& e
 void ParticleSimulation::Spawn(const ParticleModules& m, const Mat4& emitterToWorld, float age) {
     if (static_cast<int>(particles_.size()) >= m.main.maxParticles) return;
     Particle p;
-    p.startLifetime = m.main.startLifetime.Evaluate(Next01());
+    p.startLifetime = m.main.startLifetime.Evaluate(random_.value());
     p.remainingLifetime = p.startLifetime - age;
     if (p.remainingLifetime <= 0) return;                  // would be born dead within this step
 
@@ -60,8 +48,8 @@ void ParticleSimulation::Spawn(const ParticleModules& m, const Mat4& emitterToWo
         const float twoPi = 2 * std::numbers::pi_v<float>;
         switch (m.shape.shapeType) {
             case ParticleShapeType::Cone: {
-                float theta = Next01() * twoPi;
-                float r = std::sqrt(Next01());             // uniform over the base disc
+                float theta = random_.value() * twoPi;
+                float r = std::sqrt(random_.value());      // uniform over the base disc
                 float spread = std::sin(m.shape.angle * std::numbers::pi_v<float> / 180.0f);
                 pos = {std::cos(theta) * r * m.shape.radius, std::sin(theta) * r * m.shape.radius, 0};
                 // Particles leave the rim at the full angle and the centre straight ahead.
@@ -71,17 +59,17 @@ void ParticleSimulation::Spawn(const ParticleModules& m, const Mat4& emitterToWo
                 break;
             }
             case ParticleShapeType::Sphere: {
-                float zc = Next01() * 2 - 1, theta = Next01() * twoPi;
+                float zc = random_.value() * 2 - 1, theta = random_.value() * twoPi;
                 float ring = std::sqrt(std::max(0.0f, 1 - zc * zc));
                 dir = {ring * std::cos(theta), ring * std::sin(theta), zc};
-                pos = dir * (m.shape.radius * std::cbrt(Next01()));
+                pos = dir * (m.shape.radius * std::cbrt(random_.value()));
                 break;
             }
             case ParticleShapeType::Point: break;
         }
     }
-    float speed = m.main.startSpeed.Evaluate(Next01());
-    p.size = m.main.startSize.Evaluate(Next01());
+    float speed = m.main.startSpeed.Evaluate(random_.value());
+    p.size = m.main.startSize.Evaluate(random_.value());
     p.startColor = p.color = m.main.startColor;
     if (m.main.simulationSpace == ParticleSimulationSpace::World) {
         pos = emitterToWorld.MultiplyPoint3x4(pos);

@@ -10,6 +10,7 @@
 #include "engine/math/color.h"
 #include "engine/math/mat4.h"
 #include "engine/math/vec.h"
+#include "engine/random/random.h"
 
 namespace engine {
 
@@ -101,7 +102,8 @@ struct Particle {
 
 class ParticleSimulation {
 public:
-    explicit ParticleSimulation(std::uint64_t seed = 1);
+    // Each system draws from its own sequence, so one system's draws never shift another's.
+    explicit ParticleSimulation(int seed = Random::kDefaultSeed) : random_(seed) {}
 
     void Play();                                           // from a stop: restarts the cycle; from a pause: resumes
     void Stop(ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
@@ -123,7 +125,6 @@ public:
 
 private:
     void Spawn(const ParticleModules& m, const Mat4& emitterToWorld, float age);
-    float Next01();
 
     std::vector<Particle> particles_;
     float time_ = 0;
@@ -131,7 +132,7 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     bool cycleDone_ = false;                               // a non-looping cycle has ended
-    std::uint64_t rng_;
+    Random random_;
 };
 
 }  // namespace engine

@@ -97,6 +97,53 @@ Vec3 Vec3::Reflect(Vec3 inDirection, Vec3 inNormal) {
     return inNormal * factor + inDirection;
 }
 
+Vec3 Vec3::SlerpUnclamped(Vec3 a, Vec3 b, float t) {
+    float magA = a.magnitude(), magB = b.magnitude();
+    if (magA < kEpsilon || magB < kEpsilon) return LerpUnclamped(a, b, t);
+    float magnitude = magA + (magB - magA) * t;
+    float dot = Dot(a, b) / (magA * magB);
+    if (dot > 1.0f - kEpsilon) return LerpUnclamped(a, b, t);
+    Vec3 from = a / magA;
+    Vec3 axis;
+    if (dot < -1.0f + kEpsilon) {
+        // Opposite: any axis at right angles turns one into the other.
+        axis = std::fabs(from.z) > 0.7071f ? Vec3{0, -from.z, from.y} : Vec3{-from.y, from.x, 0};
+        axis = axis.normalized();
+        dot = -1;
+    } else {
+        axis = Cross(a, b).normalized();
+    }
+    float angle = std::acos(std::clamp(dot, -1.0f, 1.0f)) * t;
+    float c = std::cos(angle), s = std::sin(angle);
+    // Rodrigues: rotate `from` about the unit axis.
+    Vec3 turned = from * c + Cross(axis, from) * s + axis * (Dot(axis, from) * (1 - c));
+    return turned * magnitude;
+}
+
+Vec3 Vec3::Slerp(Vec3 a, Vec3 b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+
+Vec3 Vec3::SmoothDamp(Vec3 current, Vec3 target, Vec3& currentVelocity, float smoothTime, float maxSpeed,
+                      float deltaTime) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    Vec3 change = current - target;
+    Vec3 originalTo = target;
+    float maxChange = maxSpeed * smoothTime;
+    float sqrMag = change.sqrMagnitude();
+    if (sqrMag > maxChange * maxChange) change = change / std::sqrt(sqrMag) * maxChange;
+    target = current - change;
+    Vec3 temp = (currentVelocity + change * omega) * deltaTime;
+    currentVelocity = (currentVelocity - temp * omega) * exp;
+    Vec3 output = target + (change + temp) * exp;
+    if (Dot(originalTo - current, output - originalTo) > 0) {  // went past the target: stop on it
+        output = originalTo;
+        currentVelocity = zero;
+    }
+    return output;
+}
+
 Vec4 Vec4::normalized() const {
     float mag = magnitude();
     return mag > kEpsilon ? *this / mag : zero;

@@ -84,6 +84,13 @@ struct Vec3 {
     static Vec3 Project(Vec3 v, Vec3 onNormal);
     static Vec3 ProjectOnPlane(Vec3 v, Vec3 planeNormal);
     static Vec3 Reflect(Vec3 inDirection, Vec3 inNormal);
+    // Direction turned by angle, length blended linearly; t clamped to [0, 1].
+    static Vec3 Slerp(Vec3 a, Vec3 b, float t);
+    static Vec3 SlerpUnclamped(Vec3 a, Vec3 b, float t);
+    // Critically damped smoothing towards target, as Mathf::SmoothDamp per vector:
+    // the change is limited to maxSpeed * smoothTime and never overshoots.
+    static Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& currentVelocity, float smoothTime, float maxSpeed,
+                           float deltaTime);
     static constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static Vec3 Min(Vec3 a, Vec3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
     static Vec3 Max(Vec3 a, Vec3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }

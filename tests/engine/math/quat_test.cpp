@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using engine::Quat;
 using engine::Vec3;
 
@@ -57,4 +59,39 @@ TEST(Quat, AngleAxisAndAngle) {
     EXPECT_TRUE(Quat::AngleAxis(45, Vec3::zero) == Quat::identity);
     EXPECT_NEAR(Quat::Angle(Quat::identity, Quat::Euler(0, 90, 0)), 90, 1e-3f);
     EXPECT_NEAR(Quat::Angle(Quat::Euler(0, 350, 0), Quat::Euler(0, 10, 0)), 20, 1e-3f);
+}
+
+TEST(Quat, TurnsFrom350To10ThroughZero) {
+    Quat from = Quat::Euler(0, 350, 0), to = Quat::Euler(0, 10, 0);
+    struct Case { const char* label; Quat q; float yaw; } cases[] = {
+        {"slerp half way", Quat::Slerp(from, to, 0.5f), 0},
+        {"slerp a quarter", Quat::Slerp(from, to, 0.25f), 355},
+        {"lerp a quarter", Quat::Lerp(from, to, 0.25f), 355},
+        {"rotate towards by 5", Quat::RotateTowards(from, to, 5), 355},
+        {"rotate towards past the end", Quat::RotateTowards(from, to, 90), 10},
+        {"slerp clamps t", Quat::Slerp(from, to, 3), 10},
+    };
+    for (const auto& c : cases) {
+        float yaw = c.q.eulerAngles().y;
+        float off = std::fmod(std::fabs(yaw - c.yaw) + 180.0f, 360.0f) - 180.0f;  // 0 and 360 are the same
+        EXPECT_NEAR(off, 0, 1e-2f) << c.label << ": yaw " << yaw;
+    }
+    ExpectNear(Quat::SlerpUnclamped(from, to, 1.5f) * Vec3::forward, Quat::Euler(0, 20, 0) * Vec3::forward, "unclamped");
+}
+
+TEST(Quat, LookAndFromToRotations) {
+    struct Case { const char* label; Quat q; Vec3 in; Vec3 out; } cases[] = {
+        {"look right", Quat::LookRotation(Vec3::right), Vec3::forward, Vec3::right},
+        {"look right keeps up", Quat::LookRotation(Vec3::right), Vec3::up, Vec3::up},
+        {"look down the x axis, rolled", Quat::LookRotation(Vec3::right, Vec3::forward), Vec3::up, Vec3::forward},
+        {"look straight up", Quat::LookRotation(Vec3::up), Vec3::forward, Vec3::up},
+        {"look at nothing", Quat::LookRotation(Vec3::zero), Vec3::forward, Vec3::forward},
+        {"from forward to right", Quat::FromToRotation(Vec3::forward, Vec3::right), Vec3::forward, Vec3::right},
+        {"from up to a slant", Quat::FromToRotation(Vec3::up, {1, 1, 0}), Vec3::up, Vec3{1, 1, 0}.normalized()},
+        {"from forward to back", Quat::FromToRotation(Vec3::forward, Vec3::back), Vec3::forward, Vec3::back},
+    };
+    for (const auto& c : cases) ExpectNear(c.q * c.in, c.out, c.label);
+    EXPECT_TRUE(Quat::LookRotation(Vec3::right) == Quat::Euler(0, 90, 0));
+    Vec3 e = Quat::LookRotation(Vec3::up).eulerAngles();
+    EXPECT_NEAR(e.x, 270, 1e-3f);
 }

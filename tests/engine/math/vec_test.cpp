@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
@@ -81,4 +84,35 @@ TEST(Vec4, Basics) {
     EXPECT_FLOAT_EQ(Vec4::Dot(v, Vec4::one), 10);
     EXPECT_EQ(Vec4::Lerp(Vec4::zero, v, 0.5f), Vec4(0.5f, 1, 1.5f, 2));
     EXPECT_EQ(v.xyz(), Vec3(1, 2, 3));
+}
+
+TEST(Vec3, SlerpTurnsAndBlendsLength) {
+    struct Case { const char* label; Vec3 a, b; float t; Vec3 out; } cases[] = {
+        {"quarter turn half way", {1, 0, 0}, {0, 0, 1}, 0.5f, {0.70710678f, 0, 0.70710678f}},
+        {"length blends", {2, 0, 0}, {0, 4, 0}, 0.5f, {2.12132034f, 2.12132034f, 0}},
+        {"same direction", {1, 0, 0}, {3, 0, 0}, 0.5f, {2, 0, 0}},
+        {"opposite", {1, 0, 0}, {-1, 0, 0}, 0.5f, {0, 1, 0}},
+        {"t clamped", {1, 0, 0}, {0, 1, 0}, 2, {0, 1, 0}},
+        {"from zero", {0, 0, 0}, {0, 2, 0}, 0.5f, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        Vec3 v = Vec3::Slerp(c.a, c.b, c.t);
+        EXPECT_NEAR(v.magnitude(), c.out.magnitude(), 1e-4f) << c.label;
+        if (std::string(c.label) != "opposite") EXPECT_TRUE(v == c.out) << c.label << ": " << v.x << "," << v.y << "," << v.z;
+        else EXPECT_NEAR(Vec3::Dot(v, c.a), 0, 1e-4f) << c.label;  // any right angle will do
+    }
+}
+
+TEST(Vec3, SmoothDampApproachesWithoutOvershoot) {
+    Vec3 velocity;
+    Vec3 position{0, 0, 0};
+    Vec3 target{10, 0, 0};
+    for (int i = 0; i < 100; ++i) {
+        position = Vec3::SmoothDamp(position, target, velocity, 2, std::numeric_limits<float>::infinity(), 0.1f);
+        ASSERT_LE(position.x, 10) << "step " << i;
+    }
+    EXPECT_NEAR(position.x, 10, 0.1f);
+    Vec3 limitedVelocity;
+    Vec3 limited = Vec3::SmoothDamp({0, 0, 0}, {100, 0, 0}, limitedVelocity, 1, 1, 1);
+    EXPECT_LE(limited.x, 1.0001f);                          // at most maxSpeed * smoothTime of change
 }

@@ -1,0 +1,63 @@
+#pragma once
+// A play script: a JSON list of steps that a headless run performs in order,
+// as a player would.
+//
+//   {"press": "Canvas/Menu/PlayButton"}        press a UI button by object path
+//   {"hold": "W"}, {"release": "W"}            keyboard keys by name
+//   {"holdButton": "Fire1"}, {"releaseButton": "Fire1"}
+//   {"axis": "Horizontal", "value": -1}        a named axis keeps the value until changed
+//   {"tilt": [0.3, 0, -0.9]}                   the device's acceleration, in g
+//   {"joysticks": ["Xbox Controller"]}         the connected game controllers
+//   {"wait": 2.5}                              seconds of real (unscaled) time
+//   {"waitFrames": 10}
+//   {"expectScene": "MainMenuSimple", "within": 5}
+//                                              the active scene, now or within the seconds
+//   {"answerDialog": "Ok", "title": "Error", "within": 1}
+//                                              press a button of the oldest open dialog;
+//                                              "title" checks whose dialog it is
+//
+// Every step may carry "note": text, printed when the step runs.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/input/key.h"
+#include "engine/math/vec.h"
+
+namespace app {
+
+struct PressStep { std::string path; };
+struct KeyStep { engine::Key key; bool hold; };
+struct ButtonStep { std::string name; bool hold; };
+struct AxisStep { std::string name; float value; };
+struct TiltStep { engine::Vec3 acceleration; };
+struct JoysticksStep { std::vector<std::string> names; };
+struct WaitStep { double seconds; };
+struct WaitFramesStep { int frames; };
+struct ExpectSceneStep { std::string scene; double within; };
+struct AnswerDialogStep { std::string button; std::optional<std::string> title; double within; };
+
+using StepAction = std::variant<PressStep, KeyStep, ButtonStep, AxisStep, TiltStep, JoysticksStep, WaitStep,
+                                WaitFramesStep, ExpectSceneStep, AnswerDialogStep>;
+
+struct Step {
+    StepAction action;
+    std::string note;
+    int index = 0;  // 1-based position in the script, for messages
+};
+
+struct ParsedScript {
+    std::vector<Step> steps;
+    std::string error;  // names the file and the step; empty when the script is good
+};
+
+ParsedScript ParseScript(const std::string& json, const std::string& source);
+ParsedScript LoadScript(const std::filesystem::path& file);
+
+// A short description of a step ("hold W", "wait 2.5 s"), for the run's output.
+std::string Describe(const Step& step);
+
+}  // namespace app

@@ -1,0 +1,82 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace app {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string_view> args) { return ParseOptions(args); }
+
+TEST(Options, GoodCommandLines) {
+    struct Case {
+        std::vector<std::string_view> args;
+        bool headless;
+        const char* data;
+        int seed;
+        const char* script;
+        double maxSeconds;  // 0: not given
+        bool help;
+    } cases[] = {
+        {{}, false, "", 1, "", 0, false},
+        {{"--headless"}, true, "", 1, "", 0, false},
+        {{"--headless", "--data", "/tmp/d", "--seed", "42"}, true, "/tmp/d", 42, "", 0, false},
+        {{"--seed=-7", "--data=/x"}, false, "/x", -7, "", 0, false},
+        {{"--script", "s.json", "--max-seconds", "2.5"}, false, "", 1, "s.json", 2.5, false},
+        {{"--max-seconds=600"}, false, "", 1, "", 600, false},
+        {{"--seed", "2147483647"}, false, "", 2147483647, "", 0, false},
+        {{"--seed", "-2147483648"}, false, "", -2147483648, "", 0, false},
+        {{"--help"}, false, "", 1, "", 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (auto a : c.args) label += std::string(a) + " ";
+        ParsedOptions p = Parse(c.args);
+        ASSERT_EQ(p.error, "") << label;
+        EXPECT_EQ(p.options.headless, c.headless) << label;
+        EXPECT_EQ(p.options.dataFolder.value_or("").string(), c.data) << label;
+        EXPECT_EQ(p.options.seed, c.seed) << label;
+        EXPECT_EQ(p.options.script.value_or("").string(), c.script) << label;
+        EXPECT_EQ(p.options.maxSeconds.value_or(0), c.maxSeconds) << label;
+        EXPECT_EQ(p.options.help, c.help) << label;
+    }
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+    struct Case { std::vector<std::string_view> args; const char* error; } cases[] = {
+        {{"--fast"}, "unknown argument \"--fast\""},
+        {{"headless"}, "unknown argument"},
+        {{"--data"}, "--data needs a folder"},
+        {{"--data", "--headless"}, "--data needs a folder"},
+        {{"--data="}, "--data needs a folder"},
+        {{"--seed", "abc"}, "--seed needs a whole number"},
+        {{"--seed", "12x"}, "--seed needs a whole number"},
+        {{"--seed", "2147483648"}, "--seed needs a whole number"},
+        {{"--seed", "1.5"}, "--seed needs a whole number"},
+        {{"--seed"}, "--seed needs a whole number"},
+        {{"--max-seconds", "0"}, "--max-seconds needs a number"},
+        {{"--max-seconds", "-1"}, "--max-seconds needs a number"},
+        {{"--max-seconds", "inf"}, "--max-seconds needs a number"},
+        {{"--max-seconds", "nan"}, "--max-seconds needs a number"},
+        {{"--max-seconds", "5s"}, "--max-seconds needs a number"},
+        {{"--script"}, "--script needs a file"},
+        {{"--seed", "1", "--seed", "2"}, "--seed given twice"},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (auto a : c.args) label += std::string(a) + " ";
+        ParsedOptions p = Parse(c.args);
+        EXPECT_NE(p.error.find(c.error), std::string::npos) << label << "-> " << p.error;
+    }
+}
+
+TEST(Options, UsageNamesEveryOption) {
+    std::string usage = UsageText();
+    for (const char* option : {"--headless", "--data DIR", "--seed N", "--script FILE", "--max-seconds S", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace app

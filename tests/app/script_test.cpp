@@ -1,0 +1,89 @@
+#include "app/script.h"
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+TEST(Script, ReadsEveryKindOfStep) {
+    ParsedScript s = ParseScript(R"([
+        {"press": "Canvas/Play"},
+        {"hold": "W", "note": "full throttle"},
+        {"release": "W"},
+        {"holdButton": "Fire1"},
+        {"releaseButton": "Fire1"},
+        {"axis": "Horizontal", "value": -0.5},
+        {"tilt": [0.25, 0, -1]},
+        {"joysticks": ["Xbox Controller"]},
+        {"wait": 1.5},
+        {"waitFrames": 3},
+        {"expectScene": "SplashScreen"},
+        {"expectScene": "MainMenuSimple", "within": 10},
+        {"answerDialog": "Ok", "title": "Error", "within": 2}
+    ])", "test");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.steps.size(), 13u);
+    const char* described[] = {
+        "press Canvas/Play", "hold W (full throttle)", "release W", "hold button Fire1", "release button Fire1",
+        "axis Horizontal = -0.5", "tilt 0.25, 0, -1", "joysticks: 1 connected", "wait 1.5 s", "wait 3 frames",
+        "expect scene SplashScreen", "expect scene MainMenuSimple", "answer dialog with Ok",
+    };
+    for (std::size_t i = 0; i < s.steps.size(); ++i) {
+        EXPECT_EQ(Describe(s.steps[i]), described[i]) << i;
+        EXPECT_EQ(s.steps[i].index, static_cast<int>(i) + 1);
+    }
+    auto& expect = std::get<ExpectSceneStep>(s.steps[11].action);
+    EXPECT_EQ(expect.within, 10);
+    EXPECT_EQ(std::get<ExpectSceneStep>(s.steps[10].action).within, 0) << "no within: must hold now";
+    auto& answer = std::get<AnswerDialogStep>(s.steps[12].action);
+    EXPECT_EQ(answer.title, "Error");
+    EXPECT_EQ(std::get<KeyStep>(s.steps[1].action).key, engine::Key::W);
+}
+
+TEST(Script, EmptyListIsAValidScript) {
+    ParsedScript s = ParseScript("[]", "test");
+    EXPECT_EQ(s.error, "");
+    EXPECT_TRUE(s.steps.empty());
+}
+
+TEST(Script, MalformedScriptsNameTheStepAndTheProblem) {
+    struct Case { const char* json; const char* error; } cases[] = {
+        {"", "not valid JSON"},
+        {"[{\"wait\": 1}", "not valid JSON"},
+        {"{\"wait\": 1}", "must be a list of steps"},
+        {"[1]", "step 1: must be an object"},
+        {"[{\"wait\": 1}, {}]", "step 2: has no action"},
+        {"[{\"jump\": 1}]", "step 1: unknown step \"jump\""},
+        {"[{\"wait\": 1, \"press\": \"A\"}]", "has two actions"},
+        {"[{\"wait\": -1}]", "\"wait\" must be from 0"},
+        {"[{\"wait\": \"1\"}]", "\"wait\" needs a number"},
+        {"[{\"waitFrames\": 1.5}]", "\"waitFrames\" needs a whole number"},
+        {"[{\"waitFrames\": -1}]", "\"waitFrames\" needs a whole number"},
+        {"[{\"hold\": \"w\"}]", "unknown key \"w\""},
+        {"[{\"hold\": \"Fire1\"}]", "unknown key \"Fire1\""},
+        {"[{\"hold\": 3}]", "\"hold\" needs a non-empty text"},
+        {"[{\"press\": \"\"}]", "\"press\" needs a non-empty text"},
+        {"[{\"axis\": \"Horizontal\"}]", "\"axis\" needs a \"value\""},
+        {"[{\"axis\": \"Horizontal\", \"value\": 1e300}]", "\"value\" must be from"},
+        {"[{\"tilt\": [1, 2]}]", "three numbers"},
+        {"[{\"joysticks\": [1]}]", "list of names"},
+        {"[{\"expectScene\": \"A\", \"within\": -2}]", "\"within\" must be from 0"},
+        {"[{\"wait\": 1, \"within\": 2}]", "\"wait\" takes no field \"within\""},
+        {"[{\"answerDialog\": \"Ok\", \"title\": 5}]", "\"title\" needs a text"},
+        {"[{\"wait\": 1, \"note\": 5}]", "\"note\" needs a non-empty text"},
+    };
+    for (const Case& c : cases) {
+        ParsedScript s = ParseScript(c.json, "play.json");
+        EXPECT_NE(s.error.find(c.error), std::string::npos) << c.json << " -> " << s.error;
+        EXPECT_NE(s.error.find("script play.json"), std::string::npos) << c.json;
+        EXPECT_TRUE(s.steps.empty()) << c.json;
+    }
+}
+
+TEST(Script, MissingFile) {
+    ParsedScript s = LoadScript("/no/such/script.json");
+    EXPECT_NE(s.error.find("no such file"), std::string::npos) << s.error;
+}
+
+}  // namespace
+}  // namespace app

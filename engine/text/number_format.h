@@ -41,9 +41,10 @@ std::string FormatNumber(std::uint64_t value, std::string_view format = {});
 std::string FormatNumber(float value, std::string_view format = {});
 std::string FormatNumber(double value, std::string_view format = {});
 
-// Any other integer type formats as its 64-bit value; bool is not a number.
+// Any other integer type formats as its 64-bit value; bool and characters are not numbers.
 template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, std::int64_t> && !std::same_as<T, std::uint64_t>)
+    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, std::int64_t> &&
+             !std::same_as<T, std::uint64_t>)
 std::string FormatNumber(T value, std::string_view format = {}) {
     if constexpr (std::signed_integral<T>)
         return FormatNumber(static_cast<std::int64_t>(value), format);

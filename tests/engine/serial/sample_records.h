@@ -93,6 +93,35 @@ inline ObjectPtr Setting(const std::string& key, float f, const std::string* tex
     return s;
 }
 
+// The profile records plus a class that refers to itself, so streams can hold
+// shared nodes, cycles and deep chains.
+inline RecordSet RecordsWithNodes() {
+    using T = MemberType;
+    RecordSet records = ProfileRecords();
+    records.Register({"Node",
+                      {{"name", T::String()}, {"next", T::Object("Node")}, {"children", T::ArrayOf("Node")},
+                       {"list", T::ListOf("Node")}}});
+    return records;
+}
+
+// Three nodes: a shared child in an array, a list and a chain.
+inline ObjectPtr Nodes() {
+    auto leaf = Object::Make("Node");
+    leaf->Set("name", "leaf");
+    auto mid = Object::Make("Node");
+    mid->Set("name", "mid");
+    mid->Set("next", leaf);
+    auto root = Object::Make("Node");
+    root->Set("name", "root");
+    root->Set("next", mid);
+    root->Set("children", ObjectArray::Make("Node", {leaf, nullptr, mid, leaf}));
+    auto list = ObjectList::Make("Node");
+    list->Add(leaf);
+    list->Add(nullptr);
+    root->Set("list", list);
+    return root;
+}
+
 // A profile of `cars` cars with `partsPerCar` parts-list entries each, some
 // inventory and three settings.
 inline ObjectPtr Profile(int cars, int partsPerCar) {

@@ -1,6 +1,8 @@
 #include "game/profile/save_records.h"
 
+#include "engine/serial/object.h"
 #include "engine/serial/record_set.h"
+#include "engine/serial/serial_error.h"
 #include "engine/serial/serializer.h"
 
 namespace {
@@ -213,7 +215,8 @@ std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& p) {
     root->Set("sdate", p.sdate);
     root->Set("pmade", p.pmade);
     root->Set("othercur", p.othercur);
-    root->Set("installdate", p.installdate);
+    root->Set("installdate", engine::serial::DateTime{p.installdate.Ticks(),
+                                                      static_cast<engine::serial::DateTimeKind>(p.installdate.Kind())});
     root->Set("coinpur", p.coinpur);
     root->Set("ads_rw", p.ads_rw);
     root->Set("ads_in", p.ads_in);
@@ -241,7 +244,12 @@ PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
     p.sdate = Str(o, "sdate");
     p.pmade = o.GetInt32("pmade");
     p.othercur = o.GetInt32("othercur");
-    p.installdate = o.GetDateTime("installdate");
+    engine::serial::DateTime stored = o.GetDateTime("installdate");
+    try {
+        p.installdate = engine::DateTime(stored.ticks, static_cast<engine::DateTimeKind>(stored.kind));
+    } catch (const std::out_of_range&) {
+        throw engine::serial::SerialError("installdate holds ticks outside the calendar");
+    }
     p.coinpur = o.GetInt32("coinpur");
     p.ads_rw = o.GetInt32("ads_rw");
     p.ads_in = o.GetInt32("ads_in");

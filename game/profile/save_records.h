@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/serial/object.h"
+#include "engine/text/date_time.h"
 
 struct OwnedCarSelection {
     std::string Category;
@@ -73,7 +73,7 @@ struct PlayerProgress {
     std::string sdate;  // time of the save as text; nothing reads it back
     std::int32_t pmade = 0;
     std::int32_t othercur = 0;
-    engine::serial::DateTime installdate;
+    engine::DateTime installdate;
     std::int32_t coinpur = 0;
     std::int32_t ads_rw = 0;
     std::int32_t ads_in = 0;

@@ -33,7 +33,7 @@ PlayerProgress SampleProgress() {
     p.sdate = "2026-12-26T05:00:00Z";
     p.pmade = 4;
     p.othercur = 5;
-    p.installdate = engine::serial::DateTime::FromCivil(2024, 3, 7, 10, 11, 12, engine::serial::DateTimeKind::Local);
+    p.installdate = engine::DateTime(2024, 3, 7, 10, 11, 12, engine::DateTimeKind::Local);
     p.coinpur = 6;
     p.ads_rw = 7;
     p.ads_in = 8;

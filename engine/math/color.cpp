@@ -7,6 +7,7 @@ namespace {
 float Clamp01(float t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
 
 std::uint8_t ToByte(float channel) {
+    if (std::isnan(channel)) return 0;  // a bare cast would be undefined
     // nearbyint rounds half to even in the default rounding mode.
     return static_cast<std::uint8_t>(std::nearbyint(Clamp01(channel) * 255.0f));
 }

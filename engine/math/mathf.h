@@ -26,18 +26,20 @@ inline float Abs(float f) { return std::fabs(f); }
 constexpr int Abs(int i) { return i < 0 ? -i : i; }
 constexpr float Sign(float f) { return f >= 0 ? 1.0f : -1.0f; }  // Sign(0) is 1
 
-inline float Sqrt(float f) { return std::sqrt(f); }
-inline float Pow(float f, float p) { return std::pow(f, p); }
-inline float Exp(float p) { return std::exp(p); }
-inline float Log(float f) { return std::log(f); }
-inline float Log10(float f) { return std::log10(f); }
-inline float Sin(float f) { return std::sin(f); }
-inline float Cos(float f) { return std::cos(f); }
-inline float Tan(float f) { return std::tan(f); }
-inline float Asin(float f) { return std::asin(f); }
-inline float Acos(float f) { return std::acos(f); }
-inline float Atan(float f) { return std::atan(f); }
-inline float Atan2(float y, float x) { return std::atan2(y, x); }
+// The engine evaluates these in double precision and rounds the result to float.
+
+inline float Sqrt(float f) { return static_cast<float>(std::sqrt(static_cast<double>(f))); }
+inline float Pow(float f, float p) { return static_cast<float>(std::pow(static_cast<double>(f), static_cast<double>(p))); }
+inline float Exp(float p) { return static_cast<float>(std::exp(static_cast<double>(p))); }
+inline float Log(float f) { return static_cast<float>(std::log(static_cast<double>(f))); }
+inline float Log10(float f) { return static_cast<float>(std::log10(static_cast<double>(f))); }
+inline float Sin(float f) { return static_cast<float>(std::sin(static_cast<double>(f))); }
+inline float Cos(float f) { return static_cast<float>(std::cos(static_cast<double>(f))); }
+inline float Tan(float f) { return static_cast<float>(std::tan(static_cast<double>(f))); }
+inline float Asin(float f) { return static_cast<float>(std::asin(static_cast<double>(f))); }
+inline float Acos(float f) { return static_cast<float>(std::acos(static_cast<double>(f))); }
+inline float Atan(float f) { return static_cast<float>(std::atan(static_cast<double>(f))); }
+inline float Atan2(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
 inline float Floor(float f) { return std::floor(f); }
 inline float Ceil(float f) { return std::ceil(f); }
 float Round(float f);                  // half to even: Round(2.5) == 2

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using engine::Color;
 using engine::Color32;
 
@@ -11,6 +13,7 @@ TEST(Color, ToBytesClampsAndRoundsHalfToEven) {
         {0.5f, 128},                                         // 127.5 -> 128 (even)
         {0.1f, 26},                                          // 25.5f -> 26 (even)
         {0.3f, 76},                                          // 76.5f -> 76 (even)
+        {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (auto c : cases) EXPECT_EQ(Color32(Color(c.channel, 0, 0, 1)).r, c.byte) << c.channel;
     Color back = Color32(255, 0, 51, 255);

@@ -38,4 +38,8 @@ std::int64_t TruncateToInt64(double value) {
     return static_cast<std::int64_t>(value);
 }
 
+std::int32_t RoundHalfEvenToInt(double value) { return TruncateToInt(RoundHalfEven(value)); }
+
+std::int64_t RoundHalfEvenToInt64(double value) { return TruncateToInt64(RoundHalfEven(value)); }
+
 }  // namespace engine

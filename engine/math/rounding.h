@@ -19,5 +19,9 @@ double Truncate(double value);                     // toward zero
 // gives 0, where a bare C++ cast would be undefined.
 std::int32_t TruncateToInt(double value);
 std::int64_t TruncateToInt64(double value);
+// Nearest integer, halves to even (as converting a double to an integer
+// rounds), saturating at the type's range; NaN gives 0.
+std::int32_t RoundHalfEvenToInt(double value);
+std::int64_t RoundHalfEvenToInt64(double value);
 
 }  // namespace engine

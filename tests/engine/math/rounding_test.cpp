@@ -43,3 +43,13 @@ TEST(Rounding, TruncationTowardZeroInSingleAndDoublePrecision) {
     EXPECT_EQ(engine::TruncateToInt64(-3e9), -3000000000LL);
     EXPECT_EQ(engine::Truncate(-2.7), -2);
 }
+
+TEST(Rounding, RoundingToIntegersHalvesToEvenAndSaturates) {
+    struct Case { double value; std::int64_t rounded; } cases[] = {
+        {12344.5, 12344}, {12345.5, 12346}, {-0.5, 0}, {-1.5, -2}, {4503599627370497.0, 4503599627370497},
+        {1e30, std::numeric_limits<std::int64_t>::max()}, {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (auto c : cases) EXPECT_EQ(engine::RoundHalfEvenToInt64(c.value), c.rounded) << c.value;
+    EXPECT_EQ(engine::RoundHalfEvenToInt(2.5), 2);
+    EXPECT_EQ(engine::RoundHalfEvenToInt(-1e12), std::numeric_limits<std::int32_t>::min());
+}

@@ -1,0 +1,572 @@
+// Scene and template files: parse, build, resolve references. Format in CONTENT_FORMAT.md.
+
+#include "engine/core/content.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/internal/engine_state.h"
+#include "engine/core/internal/scene_loading.h"
+#include "engine/core/reflection.h"
+#include "engine/core/resources.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+ContentError::ContentError(std::string file, std::string jsonPath, std::string message)
+    : std::runtime_error(file + ": " + (jsonPath.empty() ? std::string() : jsonPath + ": ") + message),
+      file_(std::move(file)),
+      jsonPath_(std::move(jsonPath)),
+      problem_(std::move(message)) {}
+
+std::string DisplayPath(const std::filesystem::path& file) {
+    EngineState* s = EngineAccess::StateOrNull();
+    if (s) {
+        std::error_code ec;
+        const std::filesystem::path base = s->engine.contentDirectory();
+        auto rel = std::filesystem::relative(file, base, ec);
+        if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return (base.filename() / rel).generic_string();
+    }
+    return file.generic_string();
+}
+
+namespace {
+
+std::string Describe(const Json& j) {
+    std::string text = j.dump();
+    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    return text;
+}
+
+struct PendingRef {
+    const FieldType* type;
+    void* address;
+    std::string path, component, resource;
+    std::string jsonPath;
+};
+
+struct PendingCall {
+    EventBase* event;
+    Json call;
+    std::string jsonPath;
+};
+
+class Loader {
+public:
+    Loader(std::string file, SceneData& into) : file_(std::move(file)), into_(into) {}
+
+    [[noreturn]] void Fail(const std::string& jsonPath, const std::string& message) const {
+        throw ContentError(file_, jsonPath, message);
+    }
+
+    void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> allowed) const {
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; }))
+                Fail(path + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+        }
+    }
+
+    GameObject* BuildObject(const Json& j, const std::string& path, Transform* parent) {
+        if (!j.is_object()) Fail(path, "expected an object, got " + Describe(j));
+        CheckKeys(j, path,
+                  {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
+        auto name = j.find("name");
+        if (name == j.end() || !name->is_string()) Fail(path + "/name", "every object needs a \"name\" string");
+        const std::string objectName = name->get<std::string>();
+        if (objectName.find('/') != std::string::npos) Fail(path + "/name", "a name cannot contain \"/\"");
+
+        EngineState& s = EngineAccess::State();
+        GameObject* go = s.store.NewGameObject(objectName);
+        EngineAccess::Attach(*go, std::make_unique<Transform>());
+        EngineAccess::transformPtr(*go) = static_cast<Transform*>(EngineAccess::components(*go).front().get());
+        if (parent) {
+            EngineAccess::parentPtr(go->transform()) = parent;
+            EngineAccess::childrenOf(*parent).push_back(&go->transform());
+        } else {
+            EngineAccess::AttachRoot(*go, into_);
+            roots_.push_back(go);
+        }
+
+        if (auto it = j.find("tag"); it != j.end()) {
+            if (!it->is_string()) Fail(path + "/tag", "expected a string, got " + Describe(*it));
+            go->tag = it->get<std::string>();
+        }
+        if (auto it = j.find("layer"); it != j.end()) {
+            if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31)
+                Fail(path + "/layer", "expected a layer from 0 to 31, got " + Describe(*it));
+            go->layer = it->get<int>();
+        }
+        if (auto it = j.find("active"); it != j.end()) {
+            if (!it->is_boolean()) Fail(path + "/active", "expected true or false, got " + Describe(*it));
+            EngineAccess::activeSelf(*go) = it->get<bool>();
+        }
+
+        bool transformReplaced = false;
+        if (auto it = j.find("components"); it != j.end()) {
+            if (!it->is_array()) Fail(path + "/components", "expected an array of components");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                BuildComponent((*it)[i], path + "/components/" + std::to_string(i), *go, transformReplaced);
+        }
+
+        Transform& t = go->transform();
+        if (auto it = j.find("position"); it != j.end()) t.SetLocalPosition(ReadVec3(*it, path + "/position"));
+        if (auto it = j.find("rotation"); it != j.end()) t.SetLocalRotation(ReadRotation(*it, path + "/rotation"));
+        if (auto it = j.find("scale"); it != j.end()) t.SetLocalScale(ReadVec3(*it, path + "/scale"));
+
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) Fail(path + "/children", "expected an array of objects");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                BuildObject((*it)[i], path + "/children/" + std::to_string(i), &go->transform());
+        }
+        return go;
+    }
+
+    void BuildComponent(const Json& j, const std::string& path, GameObject& go, bool& transformReplaced) {
+        if (!j.is_object()) Fail(path, "expected a component object, got " + Describe(j));
+        CheckKeys(j, path, {"type", "enabled", "fields"});
+        auto typeIt = j.find("type");
+        if (typeIt == j.end() || !typeIt->is_string()) Fail(path + "/type", "every component needs a \"type\" string");
+        const std::string typeName = typeIt->get<std::string>();
+        const TypeInfo* info = TypeInfo::Find(typeName);
+        if (!info) Fail(path + "/type", "unknown component type \"" + typeName + "\"");
+        if (!info->canCreate()) Fail(path + "/type", "component type \"" + typeName + "\" cannot be created");
+
+        Component* component = nullptr;
+        if (info->isTransform()) {
+            if (transformReplaced) Fail(path + "/type", "an object has only one transform");
+            transformReplaced = true;
+            std::unique_ptr<Component> made = info->Create();
+            component = made.get();
+            EngineAccess::ReplaceTransform(go, std::unique_ptr<Transform>(static_cast<Transform*>(made.release())));
+        } else {
+            component = EngineAccess::Attach(go, info->Create());
+        }
+
+        if (auto it = j.find("enabled"); it != j.end()) {
+            auto* b = dynamic_cast<Behaviour*>(component);
+            if (!b) Fail(path + "/enabled", "\"" + typeName + "\" is not a behaviour and has no enabled flag");
+            if (!it->is_boolean()) Fail(path + "/enabled", "expected true or false, got " + Describe(*it));
+            EngineAccess::enabledFlag(*b) = it->get<bool>();
+        }
+        if (auto it = j.find("fields"); it != j.end()) {
+            if (!it->is_object()) Fail(path + "/fields", "expected an object of field values");
+            for (auto f = it->begin(); f != it->end(); ++f) {
+                const std::string fieldPath = path + "/fields/" + f.key();
+                const FieldInfo* field = info->FindField(f.key());
+                if (!field) Fail(fieldPath, "\"" + typeName + "\" has no field \"" + f.key() + "\"");
+                ReadValue(*field->type, field->address(*component), f.value(), fieldPath, field);
+            }
+        }
+    }
+
+    float ReadNumber(const Json& j, const std::string& path) const {
+        if (!j.is_number()) Fail(path, "expected a number, got " + Describe(j));
+        double v = j.get<double>();
+        if (!std::isfinite(v)) Fail(path, "expected a finite number");
+        return static_cast<float>(v);
+    }
+
+    std::vector<float> ReadNumbers(const Json& j, const std::string& path, std::size_t minCount, std::size_t maxCount,
+                                   const char* what) const {
+        if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Fail(path, std::string("expected ") + what + ", got " + Describe(j));
+        std::vector<float> out;
+        for (std::size_t i = 0; i < j.size(); ++i) out.push_back(ReadNumber(j[i], path + "/" + std::to_string(i)));
+        return out;
+    }
+
+    Vec3 ReadVec3(const Json& j, const std::string& path) const {
+        auto v = ReadNumbers(j, path, 3, 3, "[x, y, z]");
+        return {v[0], v[1], v[2]};
+    }
+
+    Quat ReadRotation(const Json& j, const std::string& path) const {
+        auto v = ReadNumbers(j, path, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
+        if (v.size() == 3) return Quat::Euler(v[0], v[1], v[2]);
+        Quat q{v[0], v[1], v[2], v[3]};
+        if (Quat::Dot(q, q) < 1e-8f) Fail(path, "a quaternion cannot be zero");
+        return q.normalized();
+    }
+
+    bool ReadHex(const std::string& text, std::uint8_t out[4]) const {
+        if (text.size() != 7 && text.size() != 9) return false;
+        if (text[0] != '#') return false;
+        out[3] = 255;
+        for (std::size_t i = 0; i * 2 + 1 < text.size(); ++i) {
+            unsigned value = 0;
+            for (int k = 0; k < 2; ++k) {
+                char c = text[1 + i * 2 + k];
+                value <<= 4;
+                if (c >= '0' && c <= '9') value |= unsigned(c - '0');
+                else if (c >= 'a' && c <= 'f') value |= unsigned(c - 'a' + 10);
+                else if (c >= 'A' && c <= 'F') value |= unsigned(c - 'A' + 10);
+                else return false;
+            }
+            out[i] = static_cast<std::uint8_t>(value);
+        }
+        return true;
+    }
+
+    void ReadValue(const FieldType& type, void* address, const Json& j, const std::string& path, const FieldInfo* field) {
+        switch (type.kind) {
+            case FieldKind::Int: {
+                if (!j.is_number_integer()) Fail(path, "expected an integer, got " + Describe(j));
+                long long v = j.get<long long>();
+                if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+                    Fail(path, "integer out of range");
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) Fail(path, "integer out of range");
+                *static_cast<int*>(address) = static_cast<int>(v);
+                return;
+            }
+            case FieldKind::Float: *static_cast<float*>(address) = ReadNumber(j, path); return;
+            case FieldKind::Bool:
+                if (!j.is_boolean()) Fail(path, "expected true or false, got " + Describe(j));
+                *static_cast<bool*>(address) = j.get<bool>();
+                return;
+            case FieldKind::String: {
+                if (!j.is_string()) Fail(path, "expected a string, got " + Describe(j));
+                std::string value = j.get<std::string>();
+                if (field && field->resource && !value.empty()) {
+                    const std::string full = field->resourceFolder + value;
+                    if (!Resources::Exists(full)) Fail(path, "no resource \"" + full + "\" under content/resources");
+                }
+                *static_cast<std::string*>(address) = std::move(value);
+                return;
+            }
+            case FieldKind::Vec2: {
+                auto v = ReadNumbers(j, path, 2, 2, "[x, y]");
+                *static_cast<Vec2*>(address) = {v[0], v[1]};
+                return;
+            }
+            case FieldKind::Vec3: *static_cast<Vec3*>(address) = ReadVec3(j, path); return;
+            case FieldKind::Vec4: {
+                auto v = ReadNumbers(j, path, 4, 4, "[x, y, z, w]");
+                *static_cast<Vec4*>(address) = {v[0], v[1], v[2], v[3]};
+                return;
+            }
+            case FieldKind::Quat: *static_cast<Quat*>(address) = ReadRotation(j, path); return;
+            case FieldKind::Color: {
+                if (j.is_string()) {
+                    std::uint8_t c[4];
+                    if (!ReadHex(j.get<std::string>(), c)) Fail(path, "expected \"#RRGGBB\" or \"#RRGGBBAA\", got " + Describe(j));
+                    *static_cast<Color*>(address) = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+                    return;
+                }
+                auto v = ReadNumbers(j, path, 3, 4, "[r, g, b] or [r, g, b, a]");
+                *static_cast<Color*>(address) = {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+                return;
+            }
+            case FieldKind::Color32: {
+                std::uint8_t c[4];
+                if (j.is_string()) {
+                    if (!ReadHex(j.get<std::string>(), c)) Fail(path, "expected \"#RRGGBB\" or \"#RRGGBBAA\", got " + Describe(j));
+                } else {
+                    if (!j.is_array() || j.size() != 4) Fail(path, "expected [r, g, b, a] from 0 to 255, got " + Describe(j));
+                    for (int i = 0; i < 4; ++i) {
+                        if (!j[i].is_number_integer() || j[i].get<long long>() < 0 || j[i].get<long long>() > 255)
+                            Fail(path + "/" + std::to_string(i), "expected an integer from 0 to 255");
+                        c[i] = static_cast<std::uint8_t>(j[i].get<int>());
+                    }
+                }
+                *static_cast<Color32*>(address) = {c[0], c[1], c[2], c[3]};
+                return;
+            }
+            case FieldKind::Enum: {
+                const EnumInfo* info = FindEnum(type.enumType);
+                if (!info) Fail(path, "the field's enum type is not registered (ENGINE_REGISTER_ENUM)");
+                if (j.is_string()) {
+                    const std::int64_t* v = info->ValueOf(j.get<std::string>());
+                    if (!v) Fail(path, "\"" + j.get<std::string>() + "\" is not a value of " + info->name);
+                    type.enumSet(address, *v);
+                    return;
+                }
+                if (!j.is_number_integer()) Fail(path, "expected a name of " + info->name + ", got " + Describe(j));
+                type.enumSet(address, j.get<std::int64_t>());
+                return;
+            }
+            case FieldKind::Ref: {
+                if (j.is_null()) {
+                    type.refSet(address, nullptr);
+                    return;
+                }
+                PendingRef ref{&type, address, {}, {}, {}, path};
+                if (j.is_string()) {
+                    ref.path = j.get<std::string>();
+                } else if (j.is_object()) {
+                    CheckKeys(j, path, {"path", "component", "resource"});
+                    auto p = j.find("path");
+                    auto r = j.find("resource");
+                    if ((p == j.end()) == (r == j.end())) Fail(path, "a reference has either \"path\" or \"resource\"");
+                    if (p != j.end()) {
+                        if (!p->is_string()) Fail(path + "/path", "expected a string");
+                        ref.path = p->get<std::string>();
+                    } else {
+                        if (!r->is_string()) Fail(path + "/resource", "expected a string");
+                        ref.resource = r->get<std::string>();
+                    }
+                    if (auto c = j.find("component"); c != j.end()) {
+                        if (!c->is_string()) Fail(path + "/component", "expected a type name");
+                        ref.component = c->get<std::string>();
+                    }
+                } else {
+                    Fail(path, "expected a reference: a path string, null or {\"path\": ...}, got " + Describe(j));
+                }
+                if (ref.path.empty() && ref.resource.empty()) Fail(path, "an empty reference path; use null");
+                refs_.push_back(std::move(ref));
+                return;
+            }
+            case FieldKind::Event: {
+                if (!j.is_array()) Fail(path, "expected an array of handler calls");
+                EventBase* event = type.asEvent(address);
+                event->persistentCalls.clear();
+                for (std::size_t i = 0; i < j.size(); ++i) calls_.push_back({event, j[i], path + "/" + std::to_string(i)});
+                return;
+            }
+            case FieldKind::List: {
+                if (!j.is_array()) Fail(path, "expected an array (" + type.typeName + "), got " + Describe(j));
+                type.listResize(address, j.size());
+                for (std::size_t i = 0; i < j.size(); ++i)
+                    ReadValue(*type.element, type.listAt(address, i), j[i], path + "/" + std::to_string(i), field);
+                return;
+            }
+        }
+    }
+
+    GameObject* FindByPath(const std::string& path, const std::string& jsonPath) const {
+        std::string_view rest = path;
+        if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+        const auto slash = rest.find('/');
+        const std::string_view first = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        for (GameObject* root : roots_) {
+            if (root->name != first) continue;
+            if (rest.empty()) return root;
+            if (Transform* t = root->transform().Find(rest)) return &t->gameObject();
+            break;  // the first root of that name is the one paths mean
+        }
+        Fail(jsonPath, "no object at path \"" + path + "\" in this file");
+    }
+
+    static std::string TargetName(const FieldType& type) {
+        if (const TypeInfo* info = TypeInfo::Find(type.refType)) return info->name();
+        return type.refToGameObject ? "GameObject" : "component of the field's type";
+    }
+
+    void ResolveRef(const PendingRef& ref) {
+        GameObject* go = nullptr;
+        if (!ref.resource.empty()) go = LoadTemplateOrThrow(ref.resource, file_, ref.jsonPath);
+        else go = FindByPath(ref.path, ref.jsonPath);
+        const std::string where = ref.resource.empty() ? "\"" + ref.path + "\"" : "resource \"" + ref.resource + "\"";
+        Object* target = nullptr;
+        if (!ref.component.empty()) {
+            const TypeInfo* info = TypeInfo::Find(ref.component);
+            if (!info) Fail(ref.jsonPath, "unknown component type \"" + ref.component + "\"");
+            for (const auto& c : go->components())
+                if (info->IsInstance(*c)) {
+                    target = c.get();
+                    break;
+                }
+            if (!target) Fail(ref.jsonPath, where + " has no " + ref.component);
+            if (!ref.type->refAccepts(*target)) Fail(ref.jsonPath, ref.component + " does not fit a reference to " + TargetName(*ref.type));
+        } else {
+            target = ref.type->refPick(*go);
+            if (!target) Fail(ref.jsonPath, where + " has no " + TargetName(*ref.type));
+        }
+        ref.type->refSet(ref.address, target);
+    }
+
+    void ResolveCall(const PendingCall& pending) {
+        const Json& j = pending.call;
+        const std::string& path = pending.jsonPath;
+        if (!j.is_object()) Fail(path, "expected a handler call object");
+        CheckKeys(j, path, {"target", "component", "method", "argument", "dynamic"});
+        auto str = [&](const char* key) {
+            auto it = j.find(key);
+            if (it == j.end() || !it->is_string()) Fail(path + "/" + key, std::string("a handler call needs a \"") + key + "\" string");
+            return it->get<std::string>();
+        };
+        PersistentCall call;
+        const std::string targetPath = str("target");
+        call.component = str("component");
+        call.method = str("method");
+        GameObject* target = FindByPath(targetPath, path + "/target");
+        const TypeInfo* info = TypeInfo::Find(call.component);
+        if (!info) Fail(path + "/component", "unknown component type \"" + call.component + "\"");
+        bool has = std::any_of(target->components().begin(), target->components().end(),
+                               [&](const auto& c) { return info->IsInstance(*c); });
+        if (!has) Fail(path + "/component", "\"" + targetPath + "\" has no " + call.component);
+        const MethodInfo* method = info->FindMethod(call.method);
+        if (!method) Fail(path + "/method", call.component + " has no registered method \"" + call.method + "\"");
+        call.target = target;
+        if (auto d = j.find("dynamic"); d != j.end()) {
+            if (!d->is_boolean()) Fail(path + "/dynamic", "expected true or false");
+            call.dynamic = d->get<bool>();
+        }
+        auto arg = j.find("argument");
+        if (call.dynamic) {
+            if (arg != j.end()) Fail(path + "/argument", "a dynamic call takes the widget's value, not an argument");
+            ArgKind value = pending.event->valueKind();
+            bool fits = method->argument == value || (method->argument == ArgKind::Float && value == ArgKind::Int);
+            if (!fits || method->argument == ArgKind::None)
+                Fail(path + "/method", call.method + " takes " + ToString(method->argument) + " but this event passes " + ToString(value));
+        } else if (method->argument == ArgKind::None) {
+            if (arg != j.end()) Fail(path + "/argument", call.method + " takes no argument");
+        } else {
+            if (arg == j.end()) Fail(path, call.method + " needs an argument (" + ToString(method->argument) + ")");
+            const std::string argPath = path + "/argument";
+            switch (method->argument) {
+                case ArgKind::Int:
+                    if (!arg->is_number_integer()) Fail(argPath, "expected an integer, got " + Describe(*arg));
+                    call.argument = arg->get<int>();
+                    break;
+                case ArgKind::Float: call.argument = ReadNumber(*arg, argPath); break;
+                case ArgKind::Bool:
+                    if (!arg->is_boolean()) Fail(argPath, "expected true or false, got " + Describe(*arg));
+                    call.argument = arg->get<bool>();
+                    break;
+                case ArgKind::String:
+                    if (!arg->is_string()) Fail(argPath, "expected a string, got " + Describe(*arg));
+                    call.argument = arg->get<std::string>();
+                    break;
+                case ArgKind::None: break;
+            }
+        }
+        pending.event->persistentCalls.push_back(std::move(call));
+    }
+
+    void Resolve() {
+        for (const PendingRef& r : refs_) ResolveRef(r);
+        for (const PendingCall& c : calls_) ResolveCall(c);
+    }
+
+    std::vector<GameObject*>& roots() { return roots_; }
+
+private:
+    std::string file_;
+    SceneData& into_;
+    std::vector<GameObject*> roots_;
+    std::vector<PendingRef> refs_;
+    std::vector<PendingCall> calls_;
+};
+
+Json ReadJsonFile(const std::filesystem::path& file, const std::string& display) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ContentError(display, "", "cannot read the file");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        return Json::parse(buffer.str());
+    } catch (const Json::parse_error& e) {
+        throw ContentError(display, "", std::string("invalid JSON: ") + e.what());
+    }
+}
+
+std::set<std::string>& TemplatesLoading() {
+    static std::set<std::string> loading;
+    return loading;
+}
+
+}  // namespace
+
+std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, ContentKind kind, SceneData& into,
+                                         const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {
+    const std::string display = DisplayPath(file);
+    Json doc = ReadJsonFile(file, display);
+    Loader loader(display, into);
+    try {
+        if (!doc.is_object()) loader.Fail("", "expected a JSON object");
+        if (kind == ContentKind::Scene) {
+            loader.CheckKeys(doc, "", {"objects"});
+            auto it = doc.find("objects");
+            if (it == doc.end() || !it->is_array()) loader.Fail("/objects", "a scene needs an \"objects\" array");
+            for (std::size_t i = 0; i < it->size(); ++i) loader.BuildObject((*it)[i], "/objects/" + std::to_string(i), nullptr);
+        } else {
+            loader.CheckKeys(doc, "", {"object"});
+            auto it = doc.find("object");
+            if (it == doc.end()) loader.Fail("/object", "a template needs one \"object\"");
+            loader.BuildObject(*it, "/object", nullptr);
+        }
+        if (afterBuild) afterBuild(loader.roots());
+        loader.Resolve();
+    } catch (...) {
+        for (GameObject* root : loader.roots())
+            if (EngineAccess::State().store.Resolve(root->handle()) == root) EngineAccess::DestroyNow(*root);
+        throw;
+    }
+    return loader.roots();
+}
+
+GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& fileForErrors,
+                                const std::string& jsonPathForErrors) {
+    EngineState& s = EngineAccess::State();
+    if (auto it = s.resourceCache.find(path); it != s.resourceCache.end())
+        if (auto* go = static_cast<GameObject*>(s.store.Resolve(it->second))) return go;
+    const std::filesystem::path file = s.engine.contentDirectory() / "resources" / (path + ".json");
+    std::error_code ec;
+    if (path.empty() || path.find("..") != std::string::npos || !std::filesystem::is_regular_file(file, ec))
+        throw ContentError(fileForErrors, jsonPathForErrors, "no resource \"" + path + "\" under content/resources");
+    if (TemplatesLoading().count(path))
+        throw ContentError(fileForErrors, jsonPathForErrors, "resource \"" + path + "\" refers back to itself while loading");
+    TemplatesLoading().insert(path);
+    try {
+        auto roots = LoadContentFile(file, ContentKind::Template, *s.templates, [&](const std::vector<GameObject*>& built) {
+            // Cached before references resolve, so a template can refer to itself.
+            s.resourceCache[path] = built.front()->handle();
+            TemplatesLoading().erase(path);
+        });
+        TemplatesLoading().erase(path);
+        return roots.front();
+    } catch (...) {
+        TemplatesLoading().erase(path);
+        s.resourceCache.erase(path);
+        throw;
+    }
+}
+
+void CheckContentFile(const std::filesystem::path& file) {
+    EngineState& s = EngineAccess::State();
+    const std::string display = DisplayPath(file);
+    Json doc = ReadJsonFile(file, display);
+    const ContentKind kind = doc.is_object() && doc.contains("object") ? ContentKind::Template : ContentKind::Scene;
+    SceneData* scratch = s.NewScene("(content check)", false);
+    try {
+        auto roots = LoadContentFile(file, kind, *scratch);
+        for (GameObject* root : roots)
+            if (s.store.Resolve(root->handle()) == root) EngineAccess::DestroyNow(*root);
+    } catch (...) {
+        s.DeleteScene(scratch);
+        throw;
+    }
+    s.DeleteScene(scratch);
+}
+
+std::vector<ContentError> CheckAllContent() {
+    EngineState& s = EngineAccess::State();
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"scenes", "resources"}) {
+        const std::filesystem::path dir = s.engine.contentDirectory() / folder;
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dir, ec)) continue;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<ContentError> errors;
+    for (const auto& f : files) {
+        try {
+            CheckContentFile(f);
+        } catch (const ContentError& e) {
+            errors.push_back(e);
+        }
+    }
+    return errors;
+}
+
+}  // namespace engine

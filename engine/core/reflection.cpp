@@ -1,0 +1,114 @@
+#include "engine/core/reflection.h"
+
+#include <algorithm>
+#include <map>
+#include <typeindex>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+struct Registry {
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName;
+    std::map<std::type_index, TypeInfo*> byType;
+    std::map<std::type_index, EnumInfo> enums;
+};
+
+Registry& Reg() {
+    static Registry registry;
+    return registry;
+}
+
+}  // namespace
+
+const char* ToString(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None: return "none";
+        case ArgKind::Int: return "int";
+        case ArgKind::Float: return "float";
+        case ArgKind::Bool: return "bool";
+        case ArgKind::String: return "string";
+    }
+    return "?";
+}
+
+const std::string* EnumInfo::NameOf(std::int64_t value) const {
+    for (const auto& [n, v] : values)
+        if (v == value) return &n;
+    return nullptr;
+}
+
+const std::int64_t* EnumInfo::ValueOf(std::string_view name) const {
+    for (const auto& [n, v] : values)
+        if (n == name) return &v;
+    return nullptr;
+}
+
+TypeInfo& RegisterType(std::string name, const std::type_info& type) {
+    Registry& r = Reg();
+    if (auto it = r.byName.find(name); it != r.byName.end()) {
+        Log::Error("Component type \"" + name + "\" registered twice; the second registration replaces the first");
+        r.byType.erase(std::type_index(*it->second->type_));
+        r.byName.erase(it);
+    }
+    auto info = std::make_unique<TypeInfo>();
+    info->name_ = name;
+    info->type_ = &type;
+    TypeInfo* raw = info.get();
+    r.byName.emplace(std::move(name), std::move(info));
+    r.byType[std::type_index(type)] = raw;
+    return *raw;
+}
+
+void RegisterEnumInfo(const std::type_info& type, EnumInfo info) { Reg().enums[std::type_index(type)] = std::move(info); }
+
+const EnumInfo* FindEnum(std::type_index type) {
+    auto it = Reg().enums.find(type);
+    return it == Reg().enums.end() ? nullptr : &it->second;
+}
+
+const EnumInfo* FindEnum(const std::type_info& type) { return FindEnum(std::type_index(type)); }
+
+const TypeInfo* TypeInfo::Find(std::string_view name) {
+    auto it = Reg().byName.find(name);
+    return it == Reg().byName.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeInfo::Find(const std::type_info& type) { return Find(std::type_index(type)); }
+
+const TypeInfo* TypeInfo::Find(std::type_index type) {
+    auto it = Reg().byType.find(type);
+    return it == Reg().byType.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeInfo::All() {
+    std::vector<const TypeInfo*> out;
+    for (const auto& [n, info] : Reg().byName) out.push_back(info.get());
+    return out;
+}
+
+const TypeInfo* TypeInfo::base() const { return baseType_ ? Find(*baseType_) : nullptr; }
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const FieldInfo*> out;
+    if (const TypeInfo* b = base(); b && b != this) out = b->AllFields();
+    for (const FieldInfo& f : fields_) out.push_back(&f);
+    return out;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+    for (const FieldInfo& f : fields_)
+        if (f.name == name) return &f;
+    if (const TypeInfo* b = base(); b && b != this) return b->FindField(name);
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
+    for (const MethodInfo& m : methods_)
+        if (m.name == name) return &m;
+    if (const TypeInfo* b = base(); b && b != this) return b->FindMethod(name);
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// SceneManager: one active scene at a time, loaded from content/scenes/<Name>.json.
+// Objects marked with DontDestroyOnLoad survive loads.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/async_operation.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+class SceneManager {
+public:
+    // Loads now when called outside a frame. Inside a frame the switch happens
+    // at the end of that frame, so the caller's callback finishes on live objects.
+    // A missing or bad scene logs an error and keeps the current one.
+    static void LoadScene(std::string_view name);
+    // Never completes inside the call: the switch happens at the end of a later
+    // frame (and waits for allowSceneActivation). A failed load completes the
+    // operation with an error.
+    static AsyncOperation LoadSceneAsync(std::string_view name);
+    static Scene GetActiveScene();
+    // Loads the active scene again, as LoadScene.
+    static void ReloadActiveScene();
+    // A scene file of that name exists.
+    static bool Exists(std::string_view name);
+
+    // Called after a scene has loaded and its objects ran Awake and OnEnable,
+    // before their Start. Returns an id for RemoveSceneLoaded.
+    using SceneLoadedHandler = std::function<void(const Scene&)>;
+    static int AddSceneLoaded(SceneLoadedHandler handler);
+    static void RemoveSceneLoaded(int id);
+};
+
+}  // namespace engine

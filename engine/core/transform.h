@@ -1,0 +1,92 @@
+#pragma once
+// Transform: every GameObject's position in the hierarchy and in space. The first
+// component of its object; a subclass (the UI's rectangle transform) may take its
+// place. Local values are stored; world values are computed from the parents.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/mat4.h"
+#include "engine/math/quat.h"
+#include "engine/math/vec.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform : public Component {
+public:
+    Transform() = default;
+
+    // Hierarchy. Children are ordered; the order is the sibling index.
+    Transform* parent() const { return parent_; }
+    Transform& root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;  // null (and an error) when out of range
+    // Valid until the children of this transform change.
+    const std::vector<Transform*>& children() const { return children_; }
+    // Re-parents now. With worldPositionStays the world pose is kept, otherwise the
+    // local values are. Refuses (error) to parent under itself or a descendant.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    void DetachChildren();
+    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+    // Descendant by a path of names, "RaceUI/Tachometer/Gear"; inactive objects
+    // included; the first child with a matching name wins at each step.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);  // clamped to the valid range
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    // Local pose, relative to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 value) { localPosition_ = value; }
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat value) { localRotation_ = value.normalized(); }
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::Euler(degrees); }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 value) { localScale_ = value; }
+
+    // World pose.
+    Vec3 position() const;
+    void SetPosition(Vec3 value);
+    Quat rotation() const;
+    void SetRotation(Quat value);
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
+    void SetPositionAndRotation(Vec3 position, Quat rotation);
+    Vec3 lossyScale() const;
+    Vec3 forward() const { return rotation() * Vec3::forward; }
+    Vec3 right() const { return rotation() * Vec3::right; }
+    Vec3 up() const { return rotation() * Vec3::up; }
+    void SetForward(Vec3 direction) { SetRotation(Quat::LookRotation(direction)); }
+
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 TransformPoint(Vec3 point) const;
+    Vec3 InverseTransformPoint(Vec3 point) const;
+    Vec3 TransformDirection(Vec3 direction) const;          // rotation only
+    Vec3 InverseTransformDirection(Vec3 direction) const;
+    Vec3 TransformVector(Vec3 vector) const;                // rotation and scale
+    Vec3 InverseTransformVector(Vec3 vector) const;
+
+    void Translate(Vec3 translation, Space relativeTo = Space::Self);
+    void Rotate(Vec3 eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(Vec3 axis, float angleDegrees, Space relativeTo = Space::Self);
+    void RotateAround(Vec3 point, Vec3 axis, float angleDegrees);
+    void LookAt(Vec3 worldPosition, Vec3 worldUp = Vec3::up);
+    void LookAt(const Transform& target, Vec3 worldUp = Vec3::up) { LookAt(target.position(), worldUp); }
+
+private:
+    friend class GameObject;
+    friend class EngineAccess;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/math/color.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace engine {
 namespace {
@@ -86,6 +87,14 @@ Color32 Color32::Lerp(Color32 a, Color32 b, float t) {
         return static_cast<std::uint8_t>(static_cast<float>(x) + static_cast<float>(y - x) * t);
     };
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
+}
+
+std::ostream& operator<<(std::ostream& out, Color c) {
+    return out << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ')';
+}
+
+std::ostream& operator<<(std::ostream& out, Color32 c) {
+    return out << "RGBA(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ')';
 }
 
 }  // namespace engine

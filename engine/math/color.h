@@ -63,4 +63,7 @@ constexpr Color operator/(Color a, float d) { return {a.r / d, a.g / d, a.b / d,
 constexpr bool operator==(Color a, Color b) { return Vec4{a.r, a.g, a.b, a.a} == Vec4{b.r, b.g, b.b, b.a}; }
 constexpr bool operator==(Color32 a, Color32 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
+std::ostream& operator<<(std::ostream& out, Color c);      // "RGBA(r, g, b, a)"
+std::ostream& operator<<(std::ostream& out, Color32 c);    // "RGBA(255, 128, 0, 255)"
+
 }  // namespace engine

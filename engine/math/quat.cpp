@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace engine {
 namespace {
@@ -165,6 +166,10 @@ void Quat::ToAngleAxis(float& angle, Vec3& axis) const {
     angle = 2.0f * std::acos(std::clamp(q.w, -1.0f, 1.0f)) * kRad2Deg;
     float s = std::sqrt(std::max(0.0f, 1 - q.w * q.w));
     axis = s > 1e-6f ? Vec3{q.x / s, q.y / s, q.z / s} : Vec3::right;
+}
+
+std::ostream& operator<<(std::ostream& out, Quat q) {
+    return out << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
 }
 
 }  // namespace engine

@@ -64,4 +64,6 @@ constexpr Vec3 operator*(Quat q, Vec3 p) {
 // Equal when they describe the same rotation (q and -q included), within 1e-6 on the dot.
 constexpr bool operator==(Quat a, Quat b) { return Quat::Dot(a, b) > 1.0f - Quat::kEpsilon; }
 
+std::ostream& operator<<(std::ostream& out, Quat q);       // "(x, y, z, w)"
+
 }  // namespace engine

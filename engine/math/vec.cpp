@@ -1,6 +1,7 @@
 #include "engine/math/vec.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace engine {
 namespace {
@@ -154,6 +155,12 @@ float Vec4::Distance(Vec4 a, Vec4 b) { return (a - b).magnitude(); }
 Vec4 Vec4::Lerp(Vec4 a, Vec4 b, float t) {
     t = Clamp01(t);
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+std::ostream& operator<<(std::ostream& out, Vec2 v) { return out << '(' << v.x << ", " << v.y << ')'; }
+std::ostream& operator<<(std::ostream& out, Vec3 v) { return out << '(' << v.x << ", " << v.y << ", " << v.z << ')'; }
+std::ostream& operator<<(std::ostream& out, Vec4 v) {
+    return out << '(' << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ')';
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <iosfwd>
 
 namespace engine {
 
@@ -187,5 +188,10 @@ constexpr float Dot(Vec2 a, Vec2 b) { return Vec2::Dot(a, b); }
 constexpr float Dot(Vec3 a, Vec3 b) { return Vec3::Dot(a, b); }
 constexpr float Dot(Vec4 a, Vec4 b) { return Vec4::Dot(a, b); }
 constexpr Vec3 Cross(Vec3 a, Vec3 b) { return Vec3::Cross(a, b); }
+
+// "(x, y, z)", for logs and test failures.
+std::ostream& operator<<(std::ostream& out, Vec2 v);
+std::ostream& operator<<(std::ostream& out, Vec3 v);
+std::ostream& operator<<(std::ostream& out, Vec4 v);
 
 }  // namespace engine

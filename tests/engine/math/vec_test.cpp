@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 #include <string>
 
 using engine::Vec2;
@@ -115,4 +116,10 @@ TEST(Vec3, SmoothDampApproachesWithoutOvershoot) {
     Vec3 limitedVelocity;
     Vec3 limited = Vec3::SmoothDamp({0, 0, 0}, {100, 0, 0}, limitedVelocity, 1, 1, 1);
     EXPECT_LE(limited.x, 1.0001f);                          // at most maxSpeed * smoothTime of change
+}
+
+TEST(Vec3, PrintsReadably) {
+    std::ostringstream out;
+    out << Vec3(1, 2.5f, -3) << ' ' << Vec2(0, 1);
+    EXPECT_EQ(out.str(), "(1, 2.5, -3) (0, 1)");
 }

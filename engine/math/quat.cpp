@@ -10,9 +10,11 @@ constexpr float kDeg2Rad = 0.0174532924f;
 constexpr float kRad2Deg = 57.29578f;
 
 float MakePositive(float degrees) {
-    // Tiny negatives from rounding stay put rather than jumping to ~360.
-    if (degrees < -0.0001f) return degrees + 360;
-    if (degrees > 360.0001f) return degrees - 360;
+    // Within 1e-4 rad of a whole turn an angle reads as a tiny negative, not as ~360.
+    constexpr float negativeFlip = -0.0001f * kRad2Deg;
+    constexpr float positiveFlip = 360.0f + negativeFlip;
+    if (degrees < negativeFlip) return degrees + 360;
+    if (degrees > positiveFlip) return degrees - 360;
     return degrees;
 }
 

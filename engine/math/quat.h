@@ -34,7 +34,8 @@ struct Quat {
     static Quat LerpUnclamped(Quat a, Quat b, float t);
     static Quat RotateTowards(Quat from, Quat to, float maxDegreesDelta);
 
-    // Angles in degrees, each in [0, 360) give or take 1e-4, for Euler() to rebuild.
+    // Angles in degrees for Euler() to rebuild, each in [0, 360) except that one
+    // within 1e-4 rad (0.0057 degrees) of a whole turn reads as a tiny negative.
     Vec3 eulerAngles() const;
     Quat normalized() const { return Normalize(*this); }
     void Normalize() { *this = Normalize(*this); }

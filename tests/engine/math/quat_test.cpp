@@ -41,6 +41,8 @@ TEST(Quat, EulerAnglesRoundTrip) {
         {{0, 0, 270}, {0, 0, 270}},
         {{90, 45, 0}, {90, 45, 0}},                          // straight down: all turn in y
         {{0, 370, 0}, {0, 10, 0}},
+        {{0, -0.001f, 0}, {0, -0.001f, 0}},                 // a hair below a whole turn stays negative
+        {{0, 359.9f, 0}, {0, 359.9f, 0}},
     };
     for (const auto& c : cases) {
         Vec3 e = Quat::Euler(c.in).eulerAngles();

@@ -15,7 +15,6 @@ constexpr int kFloatCustomDigits = 7;
 constexpr int kDoubleShortestMinDigits = 17;  // below this many integer digits, "G" stays fixed-point
 constexpr int kFloatShortestMinDigits = 9;
 constexpr int kDefaultDecimals = 2;
-constexpr int kMaxPrecision = 99;
 constexpr std::string_view kPerMille = "\xE2\x80\xB0";
 
 // A number as decimal digits: value = 0.d1d2d3... x 10^scale. No digits means zero.

@@ -50,6 +50,7 @@ public:
     const std::string& ClassName() const { return className_; }
 
     void Set(std::string_view member, Value value);  // adds the member or replaces its value
+    void Reserve(std::size_t members) { members_.reserve(members); }
     const Value* Find(std::string_view member) const;  // nullptr when never set
     Value* Find(std::string_view member);              // valid until the next Set of a new member
 

@@ -25,12 +25,14 @@ std::vector<std::uint8_t> Serialize(const RecordSet& records, const ObjectPtr& r
 // Bounds for reading input that may be hostile. Every count in the stream is
 // also checked against the bytes that remain.
 struct ReadLimits {
-    std::size_t maxBytes = 64u << 20;          // whole stream
-    std::int32_t maxArrayLength = 1 << 20;     // one array or list store
-    std::int64_t maxTotalElements = 1 << 22;   // all arrays together, nulls included
-    std::int32_t maxStringBytes = 1 << 24;     // one string
-    std::int32_t maxMembers = 1024;            // one class record
-    int maxDepth = 64;                         // nested records and object-graph depth
+    std::size_t maxBytes = 16u << 20;                 // whole stream
+    std::int32_t maxArrayLength = 1 << 20;            // one array or list store
+    std::int64_t maxTotalElements = 1 << 22;          // all arrays and lists together, nulls included
+    std::int32_t maxStringBytes = 1 << 20;            // one string
+    std::int64_t maxTotalStringBytes = 64ll << 20;    // every string value, counted at each reference
+    std::int32_t maxMembers = 1024;                   // one class record
+    std::int32_t maxObjects = 1 << 20;                // records defined plus references pending
+    int maxDepth = 64;                                // nested records and object-graph depth
 };
 
 // Reads a stream written by Serialize or by the platform's serializer for the

@@ -186,7 +186,7 @@ private:
     // ---- the id table ----
 
     void Define(std::int32_t id, Value value, std::size_t at) {
-        if (table_.size() >= kMaxObjects) FailAt(at, "too many objects");
+        if (static_cast<std::int64_t>(table_.size() + fixups_.size()) >= limits_.maxObjects) FailAt(at, "too many objects");
         if (!table_.try_emplace(id, std::move(value)).second) FailAt(at, "id " + std::to_string(id) + " is defined twice");
     }
 
@@ -211,6 +211,11 @@ private:
 
     void Assign(const Slot& slot, const Value& v, const MemberType& expected, std::size_t at) {
         if (!Matches(v, expected)) FailAt(at, "a reference where a " + Describe(expected) + " belongs points to something else");
+        // Each reference to a string is a copy of it; bound them all together.
+        if (const std::string* s = std::get_if<std::string>(&v)) {
+            totalStringBytes_ += static_cast<std::int64_t>(s->size());
+            if (totalStringBytes_ > limits_.maxTotalStringBytes) FailAt(at, "the strings referenced add up to more than the limit");
+        }
         if (Value* const* p = std::get_if<Value*>(&slot)) **p = v;
         else *std::get<ObjectPtr*>(slot) = std::get<ObjectPtr>(v);
     }
@@ -258,6 +263,7 @@ private:
             obj = Object::Make("");  // the list's own members, held until FinishList
         }
         const std::vector<MemberDef>& defs = layout->def ? layout->def->members : ListMembers(layout->listElement);
+        obj->Reserve(defs.size());
         for (const MemberDef& m : defs) obj->Set(m.name, Zero(m.type));
 
         Value self;
@@ -296,13 +302,11 @@ private:
         if (static_cast<std::size_t>(count) * 2 > Remaining()) Fail("the member list runs past the end of the stream");
         layout.members.resize(count);
         const std::vector<MemberDef>& defs = layout.def ? layout.def->members : ListMembers(layout.listElement);
+        std::set<std::string_view> names;
         for (StreamMember& m : layout.members) {
             std::size_t mAt = pos_;
             m.name = String();
-            for (const StreamMember& other : layout.members) {
-                if (&other == &m) break;
-                if (other.name == m.name) FailAt(mAt, "member \"" + m.name + "\" is listed twice");
-            }
+            if (!names.insert(m.name).second) FailAt(mAt, "member \"" + m.name + "\" is listed twice");
             for (const MemberDef& d : defs)
                 if (d.name == m.name) m.def = &d;
         }
@@ -402,7 +406,8 @@ private:
                     std::int32_t id = Id("referenced");
                     if (auto it = table_.find(id); it != table_.end()) Assign(slot, it->second, expected, at);
                     else {
-                        if (fixups_.size() >= kMaxObjects) FailAt(at, "too many references");
+                        if (static_cast<std::int64_t>(table_.size() + fixups_.size()) >= limits_.maxObjects)
+                            FailAt(at, "too many references");
                         fixups_.push_back(Fixup{id, expected, slot, at});
                     }
                     return;
@@ -488,6 +493,9 @@ private:
         if (size < 0 || size > capacity)
             throw SerialError("a list of \"" + p.list->elementClass + "\" claims " + std::to_string(size) +
                               " entries in a store of " + std::to_string(capacity));
+        // Lists may share one store; each copies its entries, so they count again.
+        totalElements_ += size;
+        if (totalElements_ > limits_.maxTotalElements) throw SerialError("the lists hold more entries than the limit");
         p.list->capacity = capacity;
         p.list->version = p.members->GetInt32("_version");
         if (store) p.list->items.assign(store->items.begin(), store->items.begin() + size);
@@ -585,14 +593,13 @@ private:
         }
     }
 
-    static constexpr std::size_t kMaxObjects = 1u << 22;
-
     const RecordSet& records_;
     std::span<const std::uint8_t> bytes_;
     const ReadLimits& limits_;
     std::size_t pos_ = 0;
     bool committed_ = false;
     std::int64_t totalElements_ = 0;
+    std::int64_t totalStringBytes_ = 0;
     std::unordered_map<std::int32_t, Value> table_;
     std::unordered_map<std::int32_t, Layout> layouts_;
     std::set<std::int32_t> libraries_;

@@ -230,6 +230,39 @@ TEST(SerializeRead, ObjectGraphDeeperThanTheLimitIsAnError) {
     EXPECT_NO_THROW(Deserialize(records, bytes, "Node", roomy));
 }
 
+// Small streams that would make the reader copy far more than they hold.
+TEST(SerializeRead, AmplifyingReferencesAreBounded) {
+    RecordSet records = TinyRecords();
+    records.Register({"Bag", {{"items", MemberType::ArrayOf("Item")}, {"list", MemberType::ListOf("Item")}}});
+    records.Register({"Lists", {{"a", MemberType::ListOf("Item")}, {"b", MemberType::ListOf("Item")}}});
+    const std::string list = "System.Collections.Generic.List`1[[Item, Lib]]";
+
+    StreamBytes strings;  // one 40-byte string referenced by three items
+    strings.Header(1).Library(2, "Lib");
+    strings.U8(5).I32(1).Str("Bag").I32(1).Str("items").U8(4).Str("Item[]").I32(2).I32(2).Ref(3);
+    strings.ClassArray(3, 3, "Item", 2).Ref(4).Ref(5).Ref(6);
+    ItemRecord(strings, 4).String(7, std::string(40, 'x')).F32(0);
+    strings.WithId(5, 4).Ref(7).F32(0).WithId(6, 4).Ref(7).F32(0).End();
+
+    StreamBytes lists;  // two lists of 50 entries sharing one store
+    lists.Header(1).Library(2, "Lib");
+    lists.U8(5).I32(1).Str("Lists").I32(2).Str("a").Str("b").U8s({3, 3}).Str(list).Str(list).I32(2).Ref(3).Ref(4);
+    lists.U8(4).I32(3).Str(list).I32(3).Str("_items").Str("_size").Str("_version").U8s({4, 0, 0});
+    lists.Str("Item[]").I32(2).U8s({8, 8}).Ref(5).I32(50).I32(0);
+    lists.WithId(4, 3).Ref(5).I32(50).I32(0);
+    lists.ClassArray(5, 50, "Item", 2).U8s({13, 50}).End();
+
+    struct Case { const char* what; std::vector<std::uint8_t> bytes; const char* root; ReadLimits tight; } cases[] = {
+        {"string references", strings.bytes, "Bag", [] { ReadLimits l; l.maxTotalStringBytes = 100; return l; }()},
+        {"lists sharing a store", lists.bytes, "Lists", [] { ReadLimits l; l.maxTotalElements = 120; return l; }()},
+        {"objects", strings.bytes, "Bag", [] { ReadLimits l; l.maxObjects = 5; return l; }()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NO_THROW(Deserialize(records, c.bytes, c.root)) << c.what << " within the default limits";
+        EXPECT_THROW(Deserialize(records, c.bytes, c.root, c.tight), SerialError) << c.what;
+    }
+}
+
 TEST(SerializeRead, InvalidUtf8IsReplaced) {
     StreamBytes b;
     b.Header(1).Library(2, "Lib");

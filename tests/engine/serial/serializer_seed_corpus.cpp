@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
              return p;
          }()},
         {"nodes", sample::Nodes()},
+        {"cycle", sample::Nodes()},  // made cyclic below; the reader must refuse it
     };
+    seeds[6].root->GetObject("next")->GetObject("next")->Set("next", seeds[6].root);
     for (const Seed& s : seeds) {
         auto bytes = Serialize(records, s.root);
         bytes.insert(bytes.begin(), s.root->ClassName() == "Node" ? 1 : 0);
@@ -43,5 +45,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    seeds[6].root->GetObject("next")->GetObject("next")->Set("next", std::monostate{});  // no leak at exit
     return 0;
 }

@@ -11,11 +11,13 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
-#include "engine/audio/internal/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
-using audio_internal::LogError;
+namespace {
+void LogError(const std::string& m) { Log::Error(m); }
+}  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels, int frequency) {
     auto clip = std::make_shared<AudioClip>();

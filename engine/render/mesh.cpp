@@ -5,11 +5,13 @@
 #include <limits>
 #include <string>
 
-#include "engine/render/internal/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
-using render_internal::LogError;
+namespace {
+void LogError(const std::string& m) { Log::Error(m); }
+}  // namespace
 
 void Bounds::SetMinMax(Vec3 lo, Vec3 hi) {
     extents = (hi - lo) * 0.5f;

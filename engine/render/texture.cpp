@@ -7,11 +7,13 @@
 
 #include <stb_image.h>
 
-#include "engine/render/internal/log.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
-using render_internal::LogError;
+namespace {
+void LogError(const std::string& m) { Log::Error(m); }
+}  // namespace
 
 Texture2D::Texture2D(int w, int h) : Texture(std::max(w, 1), std::max(h, 1)) {
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Color32(255, 255, 255, 255));

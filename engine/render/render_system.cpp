@@ -1,0 +1,225 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/projected_decal.h"
+#include "engine/render/render_assets.h"
+#include "engine/render/text_mesh.h"
+
+namespace engine {
+namespace {
+
+std::filesystem::path ResourcesFolder() { return Engine::Current().contentDirectory() / "resources"; }
+
+std::shared_ptr<Texture2D> LoadTexture(std::string_view key) {
+    auto path = render_assets::FindImageFile(ResourcesFolder(), key);
+    if (path.empty()) {
+        Log::Error("No texture \"" + std::string(key) + "\" (content/resources/" + std::string(key) + ".png)");
+        return nullptr;
+    }
+    auto tex = Texture2D::LoadFile(path.string());
+    if (tex) tex->name = render_assets::NameOfKey(key);
+    return tex;
+}
+
+template <class T>
+void JoinList(std::vector<Ref<T>>& list, T& item) {
+    for (const Ref<T>& r : list)
+        if (r.Get() == &item) return;
+    list.emplace_back(&item);
+}
+
+template <class T>
+void LeaveList(std::vector<Ref<T>>& list, T& item) {
+    std::erase_if(list, [&](const Ref<T>& r) { return r.Get() == &item || !r; });
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem()
+    : meshes_([](std::string_view key) -> std::shared_ptr<Mesh> {
+          if (auto builtin = render_assets::BuiltinMesh(key)) return builtin;
+          auto text = Resources::LoadText(key, ".mesh");
+          if (!text) {
+              Log::Error("No mesh \"" + std::string(key) + "\" (content/resources/" + std::string(key) + ".mesh)");
+              return nullptr;
+          }
+          return render_assets::ParseMesh(key, *text);
+      }),
+      materials_([this](std::string_view key) -> std::shared_ptr<Material> {
+          auto text = Resources::LoadText(key, ".material");
+          if (!text) {
+              Log::Error("No material \"" + std::string(key) + "\" (content/resources/" + std::string(key) + ".material)");
+              return nullptr;
+          }
+          return render_assets::ParseMaterial(key, *text, *this);
+      }),
+      textures_(&LoadTexture),
+      sprites_([this](std::string_view key) -> std::shared_ptr<Sprite> {
+          auto tex = textures_.Find(key);
+          if (!tex) return nullptr;
+          return Sprite::Create(tex, {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())});
+      }),
+      renderTextures_([](std::string_view key) -> std::shared_ptr<RenderTexture> {
+          Log::Error("No render texture \"" + std::string(key) + "\": render textures are made in code");
+          return nullptr;
+      }) {}
+
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem& RenderSystem::Get() { return Engine::Current().GetOrAddSubsystem<RenderSystem>(kSubsystemOrder); }
+
+void RenderSystem::SetGlobalFloat(std::string_view name, float value) {
+    auto it = globalFloats_.find(name);
+    if (it == globalFloats_.end()) globalFloats_.emplace(std::string(name), value);
+    else it->second = value;
+}
+
+float RenderSystem::GetGlobalFloat(std::string_view name) const {
+    auto it = globalFloats_.find(name);
+    return it == globalFloats_.end() ? 0.0f : it->second;
+}
+
+void RenderSystem::SetGlobalVector(std::string_view name, Vec4 value) {
+    auto it = globalVectors_.find(name);
+    if (it == globalVectors_.end()) globalVectors_.emplace(std::string(name), value);
+    else it->second = value;
+}
+
+Vec4 RenderSystem::GetGlobalVector(std::string_view name) const {
+    auto it = globalVectors_.find(name);
+    return it == globalVectors_.end() ? Vec4::zero : it->second;
+}
+
+Color RenderSystem::GetGlobalColor(std::string_view name) const {
+    Vec4 v = GetGlobalVector(name);
+    return {v.x, v.y, v.z, v.w};
+}
+
+void RenderSystem::SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+    globalTextures_[std::string(name)] = std::move(texture);
+}
+
+std::shared_ptr<Texture> RenderSystem::GetGlobalTexture(std::string_view name) const {
+    auto it = globalTextures_.find(name);
+    return it == globalTextures_.end() ? nullptr : it->second;
+}
+
+void RenderSystem::SetScreenSize(int width, int height) {
+    if (width < 1 || height < 1) {
+        Log::Error("RenderSystem::SetScreenSize: " + std::to_string(width) + " x " + std::to_string(height) +
+                   " is not a screen; keep both sizes positive");
+        return;
+    }
+    screenWidth_ = width;
+    screenHeight_ = height;
+}
+
+template <class T>
+std::vector<T*> RenderSystem::Live(const std::vector<Ref<T>>& list) {
+    std::vector<T*> out;
+    out.reserve(list.size());
+    for (const Ref<T>& r : list)
+        if (T* t = r.Get(); t && t->isActiveAndEnabled()) out.push_back(t);
+    return out;
+}
+
+std::vector<RenderItem> RenderSystem::CollectRenderItems() const {
+    std::vector<RenderItem> items;
+    for (MeshRenderer* r : Live(renderers_)) {
+        auto mesh = r->GetMesh();
+        if (!mesh) continue;
+        RenderItem item;
+        item.source = r;
+        item.mesh = mesh;
+        item.localToWorld = r->localToWorldMatrix();
+        item.materials = r->GetSharedMaterials();
+        item.materials.resize(static_cast<std::size_t>(mesh->subMeshCount()));
+        item.layer = r->gameObject().layer;
+        item.receiveShadows = r->receiveShadows;
+        item.castShadows = r->castShadows;
+        items.push_back(std::move(item));
+    }
+    for (ProjectedDecal* d : Live(decals_)) {
+        auto mesh = d->GetMesh();
+        if (!mesh || mesh->triangleCount() == 0) continue;
+        RenderItem item;
+        item.source = d;
+        item.mesh = mesh;
+        item.localToWorld = d->transform().localToWorldMatrix();
+        item.materials = {d->GetMaterial()};
+        item.layer = d->gameObject().layer;
+        item.castShadows = false;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<Camera*> RenderSystem::ActiveCameras() const {
+    auto cams = Live(cameras_);
+    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return cams;
+}
+
+std::vector<ParticleSystem*> RenderSystem::ActiveParticleSystems() const { return Live(particles_); }
+std::vector<Light*> RenderSystem::ActiveLights() const { return Live(lights_); }
+std::vector<TextMesh*> RenderSystem::ActiveTexts() const { return Live(texts_); }
+Camera* RenderSystem::currentCamera() const { return current_.Get(); }
+
+void RenderSystem::Join(MeshRenderer& r) { JoinList(renderers_, r); }
+void RenderSystem::Leave(MeshRenderer& r) { LeaveList(renderers_, r); }
+void RenderSystem::Join(Camera& c) { JoinList(cameras_, c); }
+void RenderSystem::Leave(Camera& c) { LeaveList(cameras_, c); }
+void RenderSystem::Join(ParticleSystem& p) { JoinList(particles_, p); }
+void RenderSystem::Leave(ParticleSystem& p) { LeaveList(particles_, p); }
+void RenderSystem::Join(ProjectedDecal& d) { JoinList(decals_, d); }
+void RenderSystem::Leave(ProjectedDecal& d) { LeaveList(decals_, d); }
+void RenderSystem::Join(Light& l) { JoinList(lights_, l); }
+void RenderSystem::Leave(Light& l) { LeaveList(lights_, l); }
+void RenderSystem::Join(TextMesh& t) { JoinList(texts_, t); }
+void RenderSystem::Leave(TextMesh& t) { LeaveList(texts_, t); }
+
+void RenderSystem::AfterUpdate() {
+    // A copy: a particle callback may not change the list, but stay safe if one does.
+    for (ParticleSystem* p : Live(particles_)) p->StepFrame();
+}
+
+void RenderSystem::RequestDraw(Camera& c) { requests_.emplace_back(&c); }
+
+void RenderSystem::AfterLateUpdate() {
+    // Enabled cameras draw each frame; any camera draws once per Render() asked of it.
+    // A window backend draws the pixels in this same order; headless, the draws are
+    // only counted, which is what the game can observe.
+    Camera* last = nullptr;
+    for (Camera* c : ActiveCameras()) {
+        c->ServeDraw();
+        if (c->targetTexture.empty()) last = c;
+    }
+    std::vector<Ref<Camera>> asked;
+    asked.swap(requests_);
+    for (const Ref<Camera>& ref : asked)
+        if (Camera* c = ref.Get()) c->ServeDraw();
+    current_ = last;
+    ++framesDrawn_;
+}
+
+void RenderSystem::OnObjectDestroyed(Object& object) {
+    auto drop = [&](auto& list) { std::erase_if(list, [&](const auto& r) { return !r || r.Get() == &object; }); };
+    drop(renderers_);
+    drop(cameras_);
+    drop(particles_);
+    drop(decals_);
+    drop(lights_);
+    drop(texts_);
+    drop(requests_);
+}
+
+}  // namespace engine

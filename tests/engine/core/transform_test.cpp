@@ -1,0 +1,87 @@
+#include "engine/core/transform.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "tests/engine/core/test_behaviours.h"
+
+namespace engine::test {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+TEST(Transform, WorldPoseComposesParents) {
+    CoreFixture f;
+    Transform& parent = GameObject::Create("P")->transform();
+    Transform& child = GameObject::Create("C")->transform();
+    parent.SetPosition({10, 0, 0});
+    parent.SetRotation(Quat::Euler(0, 90, 0));
+    parent.SetLocalScale({2, 2, 2});
+    child.SetParent(&parent, false);
+    child.SetLocalPosition({0, 0, 1});
+    ExpectNear(child.position(), {12, 0, 0}, "forward of a parent turned right, scaled 2");
+    ExpectNear(child.forward(), {1, 0, 0}, "forward");
+    ExpectNear(child.lossyScale(), {2, 2, 2}, "scale");
+    ExpectNear(child.InverseTransformPoint(child.position()), {0, 0, 0}, "inverse");
+}
+
+TEST(Transform, SetParentKeepsWorldPoseOrLocalValues) {
+    CoreFixture f;
+    Transform& parent = GameObject::Create("P")->transform();
+    parent.SetPosition({5, 1, 0});
+    parent.SetRotation(Quat::Euler(0, 45, 0));
+    struct Case { bool worldStays; Vec3 expectedWorld; } cases[] = {{true, {1, 2, 3}}, {false, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        Transform& t = GameObject::Create("T")->transform();
+        t.SetPosition({1, 2, 3});
+        t.SetParent(&parent, c.worldStays);
+        if (c.worldStays) ExpectNear(t.position(), c.expectedWorld, "kept world position");
+        else ExpectNear(t.localPosition(), {1, 2, 3}, "kept local position");
+        EXPECT_EQ(t.parent(), &parent);
+    }
+}
+
+TEST(Transform, SiblingIndexOrdersChildren) {
+    CoreFixture f;
+    Transform& p = GameObject::Create("P")->transform();
+    Transform* kids[3];
+    for (int i = 0; i < 3; ++i) {
+        kids[i] = &GameObject::Create("K" + std::to_string(i))->transform();
+        kids[i]->SetParent(&p);
+    }
+    kids[2]->SetAsFirstSibling();
+    EXPECT_EQ(p.GetChild(0), kids[2]);
+    EXPECT_EQ(kids[0]->GetSiblingIndex(), 1);
+    kids[2]->SetSiblingIndex(99);
+    EXPECT_EQ(p.GetChild(2), kids[2]);
+}
+
+TEST(Transform, RefusesACycle) {
+    CoreFixture f;
+    Transform& a = GameObject::Create("A")->transform();
+    Transform& b = GameObject::Create("B")->transform();
+    b.SetParent(&a);
+    LogCapture log;
+    a.SetParent(&b);
+    EXPECT_EQ(a.parent(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+TEST(Transform, MovingUnderAnInactiveParentDisables) {
+    CoreFixture f;
+    GameObject* hidden = GameObject::Create("Hidden");
+    hidden->SetActive(false);
+    GameObject* go = GameObject::Create("X");
+    go->AddComponent<CallbackRecorder>()->label = "X";
+    Journal().clear();
+    go->transform().SetParent(&hidden->transform());
+    go->transform().SetParent(nullptr);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"X.OnDisable", "X.OnEnable"}));
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,199 @@
+#pragma once
+// PhysicsWorld's private state, shared by the world's source files.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/internal/convert.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+namespace physics_internal {
+
+// Slot storage behind the generation-counted handles. Slot 0 is never used so
+// that an empty handle never resolves.
+template <class T, class Handle>
+class Slots {
+public:
+    Slots() : slots_(1) {}
+
+    Handle Add(T value) {
+        std::uint32_t index;
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = std::uint32_t(slots_.size());
+            slots_.emplace_back();
+        }
+        Slot& s = slots_[index];
+        s.alive = true;
+        s.value = std::move(value);
+        return Handle{index, s.generation};
+    }
+    T* Get(Handle h) {
+        if (h.index == 0 || h.index >= slots_.size()) return nullptr;
+        Slot& s = slots_[h.index];
+        return s.alive && s.generation == h.generation ? &s.value : nullptr;
+    }
+    const T* Get(Handle h) const { return const_cast<Slots*>(this)->Get(h); }
+    T* AtIndex(std::uint32_t index) {
+        return index > 0 && index < slots_.size() && slots_[index].alive ? &slots_[index].value : nullptr;
+    }
+    Handle HandleAt(std::uint32_t index) const { return Handle{index, slots_[index].generation}; }
+    void Remove(Handle h) {
+        if (!Get(h)) return;
+        Slot& s = slots_[h.index];
+        s.alive = false;
+        s.value = T{};
+        ++s.generation;
+        free_.push_back(h.index);
+    }
+    std::uint32_t Capacity() const { return std::uint32_t(slots_.size()); }
+
+private:
+    struct Slot {
+        std::uint32_t generation = 1;
+        bool alive = false;
+        T value{};
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+};
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kObjectBody = 1, kObjectCollider = 2 };
+
+struct Body {
+    BodyId id;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;      // stands in while the body has no solid collider
+    std::vector<ColliderId> colliders;        // every collider on the body
+    std::vector<ColliderId> children;         // compound child index -> collider
+    std::vector<WheelId> wheels;
+    std::vector<JointId> joints;
+    btVector3 comLocal{0, 0, 0};              // centre of mass from the origin, Bullet frame
+    bool autoCom = true;
+    float mass = 1;
+    float drag = 0, angularDrag = 0.05f;
+    bool useGravity = true, kinematic = false, canSleep = true;
+    std::uint32_t constraints = 0;
+    std::uint32_t layerBits = 0;              // layers of the solid colliders, for the pair filter
+    void* userData = nullptr;
+    btVector3 velocityBefore{0, 0, 0}, spinBefore{0, 0, 0};   // before the contact solve, for events
+};
+
+struct Collider {
+    ColliderId id;
+    ColliderDef def;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::vector<float> heightData;            // kept alive for the height-field shape
+    btTransform shapeOffset = btTransform::getIdentity();   // e.g. a height field's centring
+    std::unique_ptr<btCollisionObject> object;              // own object: static or trigger
+    BodyId body;
+    bool inWorld = false;
+};
+
+struct Joint {
+    JointId id;
+    JointDef def;
+    std::unique_ptr<btTypedConstraint> constraint;   // none for spring joints (forces of our own)
+};
+
+struct Wheel {
+    WheelId id;
+    WheelDef def;
+    WheelState state;
+};
+
+}  // namespace physics_internal
+
+struct PhysicsWorld::Impl {
+    using Body = physics_internal::Body;
+    using Collider = physics_internal::Collider;
+    using Joint = physics_internal::Joint;
+    using Wheel = physics_internal::Wheel;
+
+    Impl(Vec3 gravity);
+    ~Impl();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    struct PairFilter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    } pairFilter;
+
+    physics_internal::Slots<Body, BodyId> bodies;
+    physics_internal::Slots<Collider, ColliderId> colliders;
+    physics_internal::Slots<Joint, JointId> joints;
+    physics_internal::Slots<Wheel, WheelId> wheels;
+    std::array<std::uint32_t, kLayerCount> ignoreMask{};     // bit b of [a]: a and b ignore each other
+    btVector3 gravity{0, -9.81f, 0};
+
+    // Pairs touching at the end of the previous step, by (collider index pair) key.
+    struct PairKey {
+        std::uint32_t a, b;
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct PairInfo {
+        ColliderId a, b;
+        bool trigger = false;
+    };
+    std::map<PairKey, PairInfo> touching;
+    std::vector<CollisionEvent> collisionEvents;
+    std::vector<TriggerEvent> triggerEvents;
+    float lastDt = 0.02f;
+
+    // Bodies and colliders.
+    void RebuildBodyShape(Body& body, const btVector3* newCom = nullptr);
+    void UpdateMassProperties(Body& body);
+    void ApplyBodyFlags(Body& body);
+    void AddCollisionObject(Collider& c);
+    void RemoveCollisionObject(Collider& c);
+    void SyncBodyTriggers(Body& body);
+    btTransform OriginTransform(const Body& body) const;
+    btTransform ColliderWorldTransform(const Collider& c) const;
+    bool LayersTouch(int a, int b) const { return !((ignoreMask[a & 31] >> (b & 31)) & 1u); }
+    bool LayerSetsTouch(std::uint32_t a, std::uint32_t b) const;
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex);
+    Body* BodyOf(const btCollisionObject* object);
+    static bool ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b);
+
+    // Joints.
+    void BuildJoint(Joint& joint);
+    void RebuildJointsOf(Body& body);
+    void ApplySpringJoints(float dt);
+
+    // Wheels.
+    void SolveWheels(float dt);
+    void SolveBodyWheels(Body& body, float dt);
+    void UpdateWheelVisuals();
+
+    // Events.
+    void CollectEvents();
+
+    // Queries used by the wheels too.
+    struct RayFilter {
+        LayerMask mask;
+        QueryTriggers triggers = QueryTriggers::Ignore;
+        const btCollisionObject* ignore = nullptr;
+    };
+    std::vector<RaycastHit> CastRay(const btVector3& from, const btVector3& to, const RayFilter& filter,
+                                    bool all) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,336 @@
+// Ray-cast wheels. Each step, per body: every wheel casts its suspension ray
+// and pushes the body up by its spring and damper; then the tyres' friction
+// and the brakes are solved together as velocity constraints over the body
+// and the wheel spins (a few sequential-impulse passes), and the result is
+// handed to Bullet as forces for its integration.
+//
+// Tyre model: slip is measured in m/s (tyre surface against road along the
+// tyre, contact sliding across it) and normalised by the curve's extremum, so
+// that 1 is the peak. A tyre that is not sliding at the start of the step holds
+// like static friction up to the peak force; a sliding one gives the curve's
+// force at its slip. Both scale with the grip's force and slip coefficients.
+// Explicit curve
+// forces were rejected: at 50 Hz a stiff tyre on a light wheel overshoots and
+// chatters, and a braked car would creep on its locked wheels.
+//
+// Brakes act on the spin only, toward zero and never past it, so even the
+// hand brake's ~2e5 N·m cannot reverse a wheel.
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/physics/internal/world_impl.h"
+
+namespace engine {
+
+using namespace physics_internal;
+
+namespace {
+
+constexpr int kIterations = 8;
+constexpr float kPi = 3.14159265358979f;
+
+struct WheelWork {
+    Wheel* wheel = nullptr;
+    bool grounded = false;
+    btVector3 contact, normal, up, fwd, side, rel;
+    btVector3 groundVelocity{0, 0, 0};
+    PhysicsWorld::Impl::Body* groundBody = nullptr;
+    float load = 0;
+    float radius = 0.34f, inertia = 1;
+    float spin = 0;            // rad/s during the solve
+    float limitX = 0, limitY = 0;
+    float kx = 0, ky = 0;      // inverse effective masses
+    float px = 0, py = 0, pb = 0;
+    float suspensionImpulse = 0;
+    float length = 0;
+    ColliderId groundCollider;
+    void* groundUserData = nullptr;
+};
+
+float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, c.extremumValue * c.stiffness); }
+float Extremum(const WheelFrictionCurve& c) { return std::max(1e-3f, c.extremumSlip); }
+
+}  // namespace
+
+void PhysicsWorld::Impl::SolveWheels(float dt) {
+    for (std::uint32_t i = 1; i < bodies.Capacity(); ++i) {
+        Body* b = bodies.AtIndex(i);
+        if (b && !b->wheels.empty()) SolveBodyWheels(*b, dt);
+    }
+}
+
+void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
+    btRigidBody& rb = *body.rb;
+    const btTransform origin = OriginTransform(body);
+    const btVector3 com = rb.getCenterOfMassPosition();
+    const bool movable = !body.kinematic;
+    const btScalar invMass = movable ? rb.getInvMass() : 0;
+    const btMatrix3x3 invI = movable ? rb.getInvInertiaTensorWorld() : btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const btVector3 linFactor = rb.getLinearFactor(), angFactor = rb.getAngularFactor();
+    const btVector3 v0 = rb.getLinearVelocity(), w0 = rb.getAngularVelocity();
+    btVector3 v = v0, w = w0;
+    if (movable) {
+        v += (rb.getTotalForce() * invMass + rb.getGravity()) * linFactor * dt;
+        w += (invI * rb.getTotalTorque()) * angFactor * dt;
+    }
+    btVector3 totalImpulse(0, 0, 0), totalAngular(0, 0, 0);
+    auto push = [&](const btVector3& impulse, const btVector3& rel) {
+        v += impulse * invMass * linFactor;
+        w += (invI * rel.cross(impulse)) * angFactor;
+        totalImpulse += impulse;
+        totalAngular += rel.cross(impulse);
+    };
+
+    WheelWork work[16];
+    std::vector<WheelWork> overflow;
+    WheelWork* items = work;
+    std::size_t count = 0;
+    if (body.wheels.size() > std::size(work)) {
+        overflow.resize(body.wheels.size());
+        items = overflow.data();
+    }
+
+    // Suspension.
+    for (WheelId id : body.wheels) {
+        Wheel* wheel = wheels.Get(id);
+        if (!wheel || !wheel->def.enabled) continue;
+        const WheelDef& def = wheel->def;
+        WheelWork& it = items[count++];
+        it.wheel = wheel;
+        it.radius = std::max(0.01f, def.radius);
+        it.inertia = 0.5f * std::max(0.1f, def.mass) * it.radius * it.radius;
+        it.spin = std::isfinite(wheel->state.angularVelocity) ? wheel->state.angularVelocity : 0;
+        const float travel = std::max(0.0f, def.suspensionTravel);
+        const btTransform frame = origin * btTransform(ToBt(def.localRotation.normalized()), ToBt(def.localPosition));
+        const btMatrix3x3 steered = frame.getBasis() * btMatrix3x3(ToBt(Quat::AngleAxis(def.steerAngle, Vec3::up)));
+        it.up = frame.getBasis() * btVector3(0, 1, 0);
+        const btVector3 heading = steered * ToBt(Vec3::forward);
+        const btVector3 mount = frame.getOrigin();
+        it.length = travel;
+        RayFilter filter{def.groundMask, QueryTriggers::Ignore, &rb};
+        auto hits = CastRay(mount, mount - it.up * (travel + it.radius), filter, false);
+        if (hits.empty()) continue;
+        const RaycastHit& hit = hits.front();
+        it.grounded = true;
+        it.contact = ToBt(hit.point);
+        it.normal = ToBt(hit.normal);
+        it.rel = it.contact - com;
+        it.length = std::clamp(hit.distance - it.radius, 0.0f, travel);
+        it.groundCollider = hit.collider;
+        it.groundUserData = hit.colliderUserData;
+        if (Body* g = bodies.Get(hit.body)) {
+            it.groundVelocity = g->rb->getVelocityInLocalPoint(it.contact - g->rb->getCenterOfMassPosition());
+            if (!g->kinematic) it.groundBody = g;
+        }
+        const btVector3 pointVelocity = v + w.cross(it.rel) - it.groundVelocity;
+        const float extending = float(pointVelocity.dot(it.up));
+        const float force = def.spring * (def.suspensionRestLength - it.length) - def.damper * extending;
+        it.load = std::max(0.0f, force);
+        it.suspensionImpulse = it.load * dt;
+        push(it.up * it.suspensionImpulse, it.rel);
+
+        btVector3 fwd = heading - it.normal * heading.dot(it.normal);
+        it.fwd = fwd.length2() > 1e-8f ? fwd.normalized() : heading;
+        it.side = it.fwd.cross(it.normal).normalized();
+    }
+
+    // Grip limits from the state at the start of the step.
+    for (std::size_t i = 0; i < count; ++i) {
+        WheelWork& it = items[i];
+        const WheelDef& def = it.wheel->def;
+        it.spin += dt * def.motorTorque / it.inertia;
+        if (!it.grounded) continue;
+        const WheelGrip unit;
+        const WheelGrip& fg = def.forwardGrip ? *def.forwardGrip : unit;
+        const WheelGrip& sg = def.sideGrip ? *def.sideGrip : unit;
+        const btVector3 start = v0 + w0.cross(it.rel) - it.groundVelocity;
+        const float slipX = (it.wheel->state.angularVelocity * it.radius - float(start.dot(it.fwd))) /
+                            Extremum(def.forwardFriction);
+        const float slipY = float(start.dot(it.side)) / Extremum(def.sidewaysFriction);
+        const float fx = std::max(0.0f, fg.forceCoefficient) * std::max(0.0f, fg.slipCoefficient) * it.load;
+        const float fy = std::max(0.0f, sg.forceCoefficient) * std::max(0.0f, sg.slipCoefficient) * it.load;
+        if (def.frictionModel == WheelFrictionModel::Tyre) {
+            const float s = std::hypot(slipX, slipY);
+            if (s <= 1) {
+                it.limitX = fx * Peak(def.forwardFriction);
+                it.limitY = fy * Peak(def.sidewaysFriction);
+            } else {
+                it.limitX = fx * def.forwardFriction.Evaluate(s) * std::fabs(slipX) / s;
+                it.limitY = fy * def.sidewaysFriction.Evaluate(s) * std::fabs(slipY) / s;
+            }
+        } else {
+            it.limitX = fx * (std::fabs(slipX) <= 1 ? Peak(def.forwardFriction) : def.forwardFriction.Evaluate(slipX));
+            it.limitY = fy * (std::fabs(slipY) <= 1 ? Peak(def.sidewaysFriction) : def.sidewaysFriction.Evaluate(slipY));
+        }
+        auto bodyTerm = [&](const btVector3& dir) {
+            btVector3 arm = it.rel.cross(dir);
+            return float(invMass + (invI * arm).dot(arm));
+        };
+        it.kx = bodyTerm(it.fwd) + it.radius * it.radius / it.inertia;
+        it.ky = bodyTerm(it.side);
+    }
+
+    // Friction and brakes, solved together. A wheel the brake holds still
+    // passes the road's pull straight into the brake, so its friction sees
+    // only the body's inertia; otherwise Gauss-Seidel crawls, the light wheel
+    // taking nearly all of each correction.
+    for (int pass = 0; pass < kIterations; ++pass) {
+        for (std::size_t i = 0; i < count; ++i) {
+            WheelWork& it = items[i];
+            const float brake = std::max(0.0f, it.wheel->def.brakeTorque) * dt;
+            auto applyBrake = [&] {
+                const float wanted = it.pb - it.spin * it.inertia;
+                const float next = std::clamp(wanted, -brake, brake);
+                // Exactly zero when the brake holds, so that rounding never turns the wheel back.
+                it.spin = next == wanted ? 0.0f : it.spin + (next - it.pb) / it.inertia;
+                it.pb = next;
+            };
+            if (it.grounded) {
+                const bool held = it.spin == 0 && std::fabs(it.pb) < brake;
+                const float kx = held ? it.kx - it.radius * it.radius / it.inertia : it.kx;
+                btVector3 pv = v + w.cross(it.rel) - it.groundVelocity;
+                float ux = float(pv.dot(it.fwd)) - it.spin * it.radius;
+                float cap = it.limitX * dt;
+                float next = kx > 1e-9f ? std::clamp(it.px - ux / kx, -cap, cap) : it.px;
+                float dp = next - it.px;
+                it.px = next;
+                push(it.fwd * dp, it.rel);
+                it.spin -= dp * it.radius / it.inertia;
+                if (held) applyBrake();
+                if (it.ky > 1e-9f) {
+                    pv = v + w.cross(it.rel) - it.groundVelocity;
+                    float uy = float(pv.dot(it.side));
+                    cap = it.limitY * dt;
+                    next = std::clamp(it.py - uy / it.ky, -cap, cap);
+                    dp = next - it.py;
+                    it.py = next;
+                    push(it.side * dp, it.rel);
+                }
+            }
+            applyBrake();
+        }
+    }
+
+    // Results.
+    for (std::size_t i = 0; i < count; ++i) {
+        WheelWork& it = items[i];
+        Wheel& wheel = *it.wheel;
+        WheelState& st = wheel.state;
+        const WheelDef& def = wheel.def;
+        if (!std::isfinite(it.spin)) it.spin = 0;
+        st.angularVelocity = it.spin;
+        st.rpm = it.spin * 60 / (2 * kPi);
+        st.isGrounded = it.grounded;
+        st.suspensionLength = it.length;
+        st.compression = def.suspensionTravel > 0 ? 1 - it.length / def.suspensionTravel : 1;
+        st.spinAngle = std::fmod(st.spinAngle + it.spin * dt * 180 / kPi, 360.0f);
+        if (st.spinAngle < 0) st.spinAngle += 360;
+        if (!it.grounded) {
+            st.forwardForce = st.sideForce = Vec3{};
+            continue;   // the hit keeps the last contact's values
+        }
+        const btVector3 pv = v + w.cross(it.rel) - it.groundVelocity;
+        WheelPhysicsHit& hit = st.hit;
+        hit.point = FromBt(it.contact);
+        hit.normal = FromBt(it.normal);
+        hit.forwardDir = FromBt(it.fwd);
+        hit.sidewaysDir = FromBt(it.side);
+        hit.force = it.load;
+        hit.forwardSlip = (it.spin * it.radius - float(pv.dot(it.fwd))) / Extremum(def.forwardFriction);
+        hit.sidewaysSlip = float(pv.dot(it.side)) / Extremum(def.sidewaysFriction);
+        hit.collider = it.groundCollider;
+        hit.colliderUserData = it.groundUserData;
+        if (def.forwardGrip) def.forwardGrip->slip = hit.forwardSlip;
+        if (def.sideGrip) def.sideGrip->slip = hit.sidewaysSlip;
+        st.forwardForce = FromBt(it.fwd * (it.px / dt));
+        st.sideForce = FromBt(it.side * (it.py / dt));
+        if (it.groundBody) {
+            btVector3 impulse = it.fwd * it.px + it.side * it.py + it.up * it.suspensionImpulse;
+            it.groundBody->rb->applyForce(-impulse / dt, it.contact - it.groundBody->rb->getCenterOfMassPosition());
+            it.groundBody->rb->activate(true);
+        }
+    }
+    if (movable && count > 0) {
+        rb.applyCentralForce(totalImpulse / dt);
+        rb.applyTorque(totalAngular / dt);
+    }
+}
+
+void PhysicsWorld::Impl::UpdateWheelVisuals() {
+    for (std::uint32_t i = 1; i < wheels.Capacity(); ++i) {
+        Wheel* wheel = wheels.AtIndex(i);
+        if (!wheel) continue;
+        const Body* body = bodies.Get(wheel->def.body);
+        if (!body) continue;
+        const WheelDef& def = wheel->def;
+        WheelState& st = wheel->state;
+        const btTransform origin = OriginTransform(*body);
+        const Vec3 position = FromBt(origin.getOrigin());
+        const Quat rotation = FromBt(origin.getRotation());
+        const Quat frame = rotation * def.localRotation.normalized();
+        const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
+        const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
+        const float compression = def.enabled ? st.compression : 0;
+        const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
+        st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
+                            (frame * Vec3::right) * (outward * def.rimOffset);
+        st.visualRotation = frame * Quat::AngleAxis(def.steerAngle, Vec3::up) *
+                            Quat::AngleAxis(-outward * camber, Vec3::forward) *
+                            Quat::AngleAxis(st.spinAngle, Vec3::right);
+    }
+}
+
+WheelId PhysicsWorld::CreateWheel(const WheelDef& def) {
+    Body* body = impl_->bodies.Get(def.body);
+    if (!body) {
+        assert(!"CreateWheel: the wheel needs a valid body");
+        return {};
+    }
+    Impl::Wheel wheel;
+    wheel.def = def;
+    wheel.state.suspensionLength = std::max(0.0f, def.suspensionTravel);
+    WheelId id = impl_->wheels.Add(std::move(wheel));
+    impl_->wheels.Get(id)->id = id;
+    body->wheels.push_back(id);
+    impl_->UpdateWheelVisuals();
+    return id;
+}
+
+void PhysicsWorld::DestroyWheel(WheelId id) {
+    Impl::Wheel* w = impl_->wheels.Get(id);
+    if (!w) return;
+    if (Body* b = impl_->bodies.Get(w->def.body)) std::erase(b->wheels, id);
+    impl_->wheels.Remove(id);
+}
+
+bool PhysicsWorld::IsValid(WheelId id) const { return impl_->wheels.Get(id) != nullptr; }
+
+void PhysicsWorld::SetWheel(WheelId id, const WheelDef& def) {
+    Impl::Wheel* w = impl_->wheels.Get(id);
+    if (!w) {
+        assert(!"SetWheel: wheel handle is empty or stale");
+        return;
+    }
+    if (def.body != w->def.body) {
+        assert(!"SetWheel: a wheel cannot move to another body; create a new one");
+        WheelDef copy = def;
+        copy.body = w->def.body;
+        w->def = std::move(copy);
+        return;
+    }
+    w->def = def;
+}
+
+const WheelDef* PhysicsWorld::FindWheelDef(WheelId id) const {
+    const Impl::Wheel* w = impl_->wheels.Get(id);
+    return w ? &w->def : nullptr;
+}
+
+const WheelState* PhysicsWorld::FindWheelState(WheelId id) const {
+    const Impl::Wheel* w = impl_->wheels.Get(id);
+    return w ? &w->state : nullptr;
+}
+
+}  // namespace engine

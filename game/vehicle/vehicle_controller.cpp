@@ -1,0 +1,127 @@
+#include "game/vehicle/vehicle_controller.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/reflection.h"
+#include "game/events/player_status.h"
+
+namespace {
+
+using VC = VehicleController;
+
+[[maybe_unused]] const bool driveTrainRegistered = engine::RegisterEnum<VC::DriveTrain>(
+    "DriveTrain", {{"FWD", VC::DriveTrain::FWD}, {"RWD", VC::DriveTrain::RWD},
+                   {"AWD", VC::DriveTrain::AWD}, {"NOWD", VC::DriveTrain::NOWD}});
+[[maybe_unused]] const bool tyreCompoundRegistered = engine::RegisterEnum<VC::TyreCompound>(
+    "TyreCompound", {{"Economy", VC::TyreCompound::Economy}, {"Street", VC::TyreCompound::Street},
+                     {"Sport", VC::TyreCompound::Sport}, {"Drag", VC::TyreCompound::Drag}});
+[[maybe_unused]] const bool steeringTypeRegistered = engine::RegisterEnum<VC::SteeringType>(
+    "SteeringType", {{"Buttons", VC::SteeringType::Buttons}, {"Slider", VC::SteeringType::Slider},
+                     {"Tilt", VC::SteeringType::Tilt}});
+[[maybe_unused]] const bool accelTypeRegistered = engine::RegisterEnum<VC::AccelType>(
+    "AccelType", {{"Buttons", VC::AccelType::Buttons}, {"Slider", VC::AccelType::Slider}});
+
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(VehicleController) {
+    type.Field<&VC::AngleToCamera>("AngleToCamera")
+        .Field<&VC::m_PlayerStatus>("m_PlayerStatus")
+        .Field<&VC::CarEnabled>("CarEnabled")
+        .Field<&VC::steeringType>("steeringType")
+        .Field<&VC::accelType>("accelType")
+        .Field<&VC::inputThrottle>("inputThrottle")
+        .Field<&VC::directinputThrottle>("directinputThrottle")
+        .Field<&VC::inputBrake>("inputBrake")
+        .Field<&VC::inputHandbrake>("inputHandbrake")
+        .Field<&VC::inputSteering>("inputSteering")
+        .Field<&VC::inputClutch>("inputClutch")
+        .Field<&VC::cOM>("cOM")
+        .Field<&VC::CameraTarget>("CameraTarget")
+        .Field<&VC::engineTorque>("engineTorque")
+        .Field<&VC::engineTorqueEXTRA>("engineTorqueEXTRA")
+        .Field<&VC::brakesTorqueFront>("brakesTorqueFront")
+        .Field<&VC::brakesTorqueRear>("brakesTorqueRear")
+        .Field<&VC::carVelocityZ>("carVelocityZ")
+        .Field<&VC::currentTorque>("currentTorque")
+        .Field<&VC::frontBrakeTorque>("frontBrakeTorque")
+        .Field<&VC::rearBrakeTorque>("rearBrakeTorque")
+        .Field<&VC::wheelTrans_FL>("wheelTrans_FL")
+        .Field<&VC::wheelTrans_FR>("wheelTrans_FR")
+        .Field<&VC::wheelTrans_RL>("wheelTrans_RL")
+        .Field<&VC::wheelTrans_RR>("wheelTrans_RR")
+        .Field<&VC::fullsendmode>("fullsendmode")
+        .Field<&VC::autocountersteer>("autocountersteer")
+        .Field<&VC::driveTrain>("driveTrain")
+        .Field<&VC::powerRatio>("powerRatio")
+        .Field<&VC::engineRPM>("engineRPM")
+        .Field<&VC::wheelSpeed>("wheelSpeed")
+        .Field<&VC::shiftDownRPM>("shiftDownRPM")
+        .Field<&VC::shiftUpRPM>("shiftUpRPM")
+        .Field<&VC::minRPM>("minRPM")
+        .Field<&VC::maxRPM>("maxRPM")
+        .Field<&VC::rpmTorqueCurveKeys>("rpmTorqueCurve")
+        .Field<&VC::rpmCurveEvaluate>("rpmCurveEvaluate")
+        .Field<&VC::lastWheelRPM>("lastWheelRPM")
+        .Field<&VC::hitLimiter>("hitLimiter")
+        .Field<&VC::automaticTrans>("automaticTrans")
+        .Field<&VC::currentGear>("currentGear")
+        .Field<&VC::currentRatio>("currentRatio")
+        .Field<&VC::isReverse>("isReverse")
+        .Field<&VC::gearRatios>("gearRatios")
+        .Field<&VC::finalGearRatio>("finalGearRatio")
+        .Field<&VC::changingGear>("changingGear")
+        .Field<&VC::shiftTime>("shiftTime")
+        .Field<&VC::autoShiftTime>("autoShiftTime")
+        .Field<&VC::frontSlip_FL>("frontSlip_FL")
+        .Field<&VC::frontSlip_FR>("frontSlip_FR")
+        .Field<&VC::frontSlip_RL>("frontSlip_RL")
+        .Field<&VC::frontSlip_RR>("frontSlip_RR")
+        .Field<&VC::sideSlip_FL>("sideSlip_FL")
+        .Field<&VC::sideSlip_FR>("sideSlip_FR")
+        .Field<&VC::sideSlip_RL>("sideSlip_RL")
+        .Field<&VC::sideSlip_RR>("sideSlip_RR")
+        .Field<&VC::tyreCompound>("tyreCompound")
+        .Field<&VC::WheelColliderSideForceBase>("WheelColliderSideForceBase")
+        .Field<&VC::WheelColliderForwardForceBase>("WheelColliderForwardForceBase")
+        .Field<&VC::maxSteeringAngle>("maxSteeringAngle")
+        .Field<&VC::currentSteeringAngle>("currentSteeringAngle")
+        .Field<&VC::sliderValue>("sliderValue")
+        .Field<&VC::doSteer>("doSteer")
+        .Field<&VC::doSteerKeyboard>("doSteerKeyboard")
+        .Field<&VC::steeringDirection>("steeringDirection")
+        .Field<&VC::carStability>("carStability")
+        .Field<&VC::disableInbuiltBackfire>("disableInbuiltBackfire")
+        .Field<&VC::startThrottle>("startThrottle")
+        .Field<&VC::startBraking>("startBraking")
+        .Field<&VC::startHandBraking>("startHandBraking")
+        .Field<&VC::clutchPushed>("clutchPushed")
+        .Field<&VC::lastExplosionTime>("lastExplosionTime")
+        .Field<&VC::engineAnimated>("engineAnimated")
+        .Field<&VC::QualityLevel>("QualityLevel")
+        .Field<&VC::TyreQuality>("TyreQuality")
+        .Field<&VC::BOVPlayed>("BOVPlayed")
+        .Field<&VC::HitCount>("HitCount")
+        .Field<&VC::CloseCallCount>("CloseCallCount")
+        .Field<&VC::HitCountStart>("HitCountStart")
+        .Field<&VC::HitCOuntEnd>("HitCOuntEnd")
+        .Field<&VC::CloseCallInProgress>("CloseCallInProgress")
+        .Field<&VC::PadUseCounter>("PadUseCounter")
+        .Field<&VC::TyreFireEnabled>("TyreFireEnabled")
+        .Field<&VC::TyreFireScoreHit>("TyreFireScoreHit")
+        .Field<&VC::TyreFireEnabledForLevel>("TyreFireEnabledForLevel")
+        .Field<&VC::Offtrack>("Offtrack")
+        .Field<&VC::SoundEnabled>("SoundEnabled")
+        .Field<&VC::WheelColliderSideForceFrontDefault>("WheelColliderSideForceFrontDefault")
+        .Field<&VC::WheelColliderSideForceRearDefault>("WheelColliderSideForceRearDefault")
+        .Field<&VC::TyreSlapLevel>("TyreSlapLevel")
+        .Field<&VC::LockoutController>("LockoutController")
+        .Field<&VC::CurrentSceneName>("CurrentSceneName")
+        .Field<&VC::needHelp>("needHelp")
+        .Method<&VC::StartAddingThrottle>("StartAddingThrottle")
+        .Method<&VC::StopAddingThrottle>("StopAddingThrottle")
+        .Method<&VC::StartBraking>("StartBraking")
+        .Method<&VC::StopBraking>("StopBraking")
+        .Method<&VC::StartHandBraking>("StartHandBraking")
+        .Method<&VC::StopHandBraking>("StopHandBraking")
+        .Method<&VC::StartClutch>("StartClutch")
+        .Method<&VC::StopClutch>("StopClutch");
+}

@@ -1,7 +1,12 @@
 #include "game/vehicle/vehicle_controller.h"
 
+#include "engine/audio/audio_source.h"
+#include "engine/audio/engine_sound_player.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
+#include "engine/render/light.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/projected_decal.h"
 #include "game/events/player_status.h"
 
 namespace {
@@ -21,6 +26,15 @@ using VC = VehicleController;
     "AccelType", {{"Buttons", VC::AccelType::Buttons}, {"Slider", VC::AccelType::Slider}});
 
 }  // namespace
+
+void VehicleController::Awake() {
+    if (!rpmTorqueCurveKeys.empty()) {
+        std::vector<engine::Keyframe> keys;
+        keys.reserve(rpmTorqueCurveKeys.size());
+        for (const engine::Vec4& k : rpmTorqueCurveKeys) keys.emplace_back(k.x, k.y, k.z, k.w);
+        rpmTorqueCurve.SetKeys(std::move(keys));
+    }
+}
 
 ENGINE_REGISTER_COMPONENT(VehicleController) {
     type.Field<&VC::AngleToCamera>("AngleToCamera")
@@ -48,6 +62,23 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::wheelTrans_FR>("wheelTrans_FR")
         .Field<&VC::wheelTrans_RL>("wheelTrans_RL")
         .Field<&VC::wheelTrans_RR>("wheelTrans_RR")
+        .Field<&VC::wheelSmoke_FL>("wheelSmoke_FL")
+        .Field<&VC::wheelSparks_FL>("wheelSparks_FL")
+        .Field<&VC::wheelDebris_FL>("wheelDebris_FL")
+        .Field<&VC::wheelSmoke_FR>("wheelSmoke_FR")
+        .Field<&VC::wheelSparks_FR>("wheelSparks_FR")
+        .Field<&VC::wheelDebris_FR>("wheelDebris_FR")
+        .Field<&VC::wheelSmoke_RL>("wheelSmoke_RL")
+        .Field<&VC::wheelSparks_RL>("wheelSparks_RL")
+        .Field<&VC::wheelDebris_RL>("wheelDebris_RL")
+        .Field<&VC::wheelFire_RL>("wheelFire_RL")
+        .Field<&VC::wheelDirt_RL>("wheelDirt_RL")
+        .Field<&VC::wheelSmoke_RR>("wheelSmoke_RR")
+        .Field<&VC::wheelSparks_RR>("wheelSparks_RR")
+        .Field<&VC::wheelDebris_RR>("wheelDebris_RR")
+        .Field<&VC::wheelFire_RR>("wheelFire_RR")
+        .Field<&VC::wheelDirt_RR>("wheelDirt_RR")
+        .Field<&VC::CollisionParticles>("CollisionParticles")
         .Field<&VC::fullsendmode>("fullsendmode")
         .Field<&VC::autocountersteer>("autocountersteer")
         .Field<&VC::driveTrain>("driveTrain")
@@ -82,6 +113,10 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::tyreCompound>("tyreCompound")
         .Field<&VC::WheelColliderSideForceBase>("WheelColliderSideForceBase")
         .Field<&VC::WheelColliderForwardForceBase>("WheelColliderForwardForceBase")
+        .Field<&VC::redLeft>("redLeft")
+        .Field<&VC::redRight>("redRight")
+        .Field<&VC::whiteLeft>("whiteLeft")
+        .Field<&VC::whiteRight>("whiteRight")
         .Field<&VC::maxSteeringAngle>("maxSteeringAngle")
         .Field<&VC::currentSteeringAngle>("currentSteeringAngle")
         .Field<&VC::sliderValue>("sliderValue")
@@ -89,7 +124,20 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::doSteerKeyboard>("doSteerKeyboard")
         .Field<&VC::steeringDirection>("steeringDirection")
         .Field<&VC::carStability>("carStability")
+        .Field<&VC::engineSound>("engineSound")
+        .Field<&VC::tireSound>("tireSound")
+        .Field<&VC::tirePopSound>("tirePopSound")
+        .Field<&VC::exhaustExplosion>("exhaustExplosion")
+        .Field<&VC::exhaustExplosionSecond>("exhaustExplosionSecond")
+        .Field<&VC::SuperchargerSound>("SuperchargerSound")
+        .Field<&VC::TurboSound>("TurboSound")
+        .Field<&VC::BOVSound>("BOVSound")
+        .Field<&VC::HardCrash>("HardCrash")
+        .Field<&VC::exhaustBurst1>("exhaustBurst1")
+        .Field<&VC::exhaustBurst2>("exhaustBurst2")
+        .Field<&VC::exhaustBurstEngine>("exhaustBurstEngine")
         .Field<&VC::disableInbuiltBackfire>("disableInbuiltBackfire")
+        .Field<&VC::exhaustBurstCar>("exhaustBurstCar")
         .Field<&VC::startThrottle>("startThrottle")
         .Field<&VC::startBraking>("startBraking")
         .Field<&VC::startHandBraking>("startHandBraking")
@@ -109,10 +157,13 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::TyreFireScoreHit>("TyreFireScoreHit")
         .Field<&VC::TyreFireEnabledForLevel>("TyreFireEnabledForLevel")
         .Field<&VC::Offtrack>("Offtrack")
+        .Field<&VC::SoundController>("SoundController")
         .Field<&VC::SoundEnabled>("SoundEnabled")
         .Field<&VC::WheelColliderSideForceFrontDefault>("WheelColliderSideForceFrontDefault")
         .Field<&VC::WheelColliderSideForceRearDefault>("WheelColliderSideForceRearDefault")
         .Field<&VC::TyreSlapLevel>("TyreSlapLevel")
+        .Field<&VC::TyreSlapLeft>("TyreSlapLeft")
+        .Field<&VC::TyreSlapRight>("TyreSlapRight")
         .Field<&VC::LockoutController>("LockoutController")
         .Field<&VC::CurrentSceneName>("CurrentSceneName")
         .Field<&VC::needHelp>("needHelp")

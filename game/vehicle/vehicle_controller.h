@@ -167,6 +167,8 @@ public:
     // Awake builds the curve from it when it holds keys.
     std::vector<engine::Vec4> rpmTorqueCurveKeys;
 
+    void Awake() override;
+
     // Public operations.
     void StartAddingThrottle() { startThrottle = true; }
     void StopAddingThrottle() { startThrottle = false; }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/input/input_source.h"
 
 namespace engine {
+
+Input& Input::Current() { return Engine::Current().GetOrAddSubsystem<Input>(kSubsystemOrder); }
 
 std::size_t Input::Index(Key key) {
     auto i = static_cast<std::size_t>(key);

@@ -6,6 +6,9 @@
 // frame the change was delivered in, so a key pressed and released within one
 // frame still reads as pressed and released (though not held). Queries are
 // valid from BeginFrame until the next BeginFrame.
+//
+// One Input per Engine, as a subsystem: the frame loop rolls it first thing
+// in every frame. Game code reaches it with Input::Current().
 
 #include <array>
 #include <bitset>
@@ -16,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/subsystem.h"
 #include "engine/input/key.h"
 #include "engine/math/vec.h"
 
@@ -32,9 +36,13 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-class Input {
+class Input final : public Subsystem {
 public:
     static constexpr int kMouseButtons = 3;
+    static constexpr int kSubsystemOrder = -100;  // before every other BeginFrame
+
+    // The current Engine's Input, made (with no source) on first use.
+    static Input& Current();
 
     // Not owned; must outlive this Input or be replaced first. Null: no input.
     void SetSource(InputSource* source) { source_ = source; }
@@ -42,7 +50,7 @@ public:
     // Rolls to a new frame: clears the last frame's downs and ups, drops the
     // touches that ended, then lets the source deliver. Called by the frame
     // loop before anything reads input.
-    void BeginFrame();
+    void BeginFrame() override;
 
     bool GetKey(Key key) const { return held_[Index(key)]; }
     bool GetKeyDown(Key key) const { return down_[Index(key)]; }

@@ -1,11 +1,8 @@
 #include "engine/platform/application.h"
 
-#include "engine/platform/internal/report.h"
+#include "engine/core/log.h"
 
 namespace engine {
-
-using platform_internal::Report;
-using platform_internal::ReportLevel;
 
 namespace {
 
@@ -23,18 +20,18 @@ Application::Application(std::string version) : version_(std::move(version)) {}
 
 bool Application::OpenLink(const std::string& url) {
     if (!HasAllowedScheme(url)) {
-        Report(ReportLevel::Error, "refused to open link \"" + url + "\": only http, https and mailto links open");
+        Log::Error("refused to open link \"" + url + "\": only http, https and mailto links open");
         return false;
     }
     openedLinks_.push_back(url);
-    Report(ReportLevel::Info, "open link " + url);
+    Log::Info("open link " + url);
     if (onOpenLink) onOpenLink(url);
     return true;
 }
 
 void Application::MoveToBack() {
     inBackground_ = true;
-    Report(ReportLevel::Info, "moved to the back");
+    Log::Info("moved to the back");
     if (onMoveToBack) onMoveToBack();
 }
 

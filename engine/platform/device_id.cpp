@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* kFileName = "device_id";
 
-std::string MakeId() {
+}  // namespace
+
+std::string MakeDeviceId() {
     // From the system's entropy source, not the game's seeded Random: the
     // identifier must differ between devices and must not shift the game's draws.
     std::random_device entropy;
@@ -21,8 +23,6 @@ std::string MakeId() {
     }
     return id;
 }
-
-}  // namespace
 
 bool IsValidDeviceId(const std::string& text) {
     if (text.size() != 32) return false;
@@ -47,18 +47,18 @@ DeviceIdResult LoadOrCreateDeviceId(const std::filesystem::path& folder) {
         if (aside.empty()) {
             // Never overwrite what could not be moved aside; run with a fresh
             // identifier for this session only.
-            result.id = MakeId();
+            result.id = MakeDeviceId();
             result.error = "device identifier file " + file.string() + " is damaged and " + asideError;
             return result;
         }
         result.error = "device identifier file " + file.string() + " was damaged; kept as " +
                        aside.string() + ", made a new identifier";
     } else if (read.exists) {
-        result.id = MakeId();
+        result.id = MakeDeviceId();
         result.error = read.error + "; using a new identifier for this run";
         return result;
     }
-    result.id = MakeId();
+    result.id = MakeDeviceId();
     if (FileResult w = WriteFileAtomically(file, result.id + "\n"); !w) {
         result.error += (result.error.empty() ? "" : "; ") + w.error;
     }

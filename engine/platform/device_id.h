@@ -17,5 +17,7 @@ struct DeviceIdResult {
 DeviceIdResult LoadOrCreateDeviceId(const std::filesystem::path& folder);
 
 bool IsValidDeviceId(const std::string& text);
+// A new identifier from the system's entropy source.
+std::string MakeDeviceId();
 
 }  // namespace engine

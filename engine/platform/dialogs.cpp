@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/platform/internal/report.h"
+#include "engine/core/log.h"
 
 namespace engine {
-
-using platform_internal::Report;
-using platform_internal::ReportLevel;
 
 std::uint32_t Dialogs::Show(DialogDef def) {
     assert(!def.buttons.empty() && def.buttons.size() <= 2 && "a dialog has one or two buttons");
     if (def.buttons.empty()) def.buttons.push_back({"Ok", {}});
     if (def.buttons.size() > 2) {
-        Report(ReportLevel::Warning, "dialog \"" + def.title + "\" has more than two buttons; showing the first two");
+        Log::Warning("dialog \"" + def.title + "\" has more than two buttons; showing the first two");
         def.buttons.resize(2);
     }
     OpenDialog& d = open_.emplace_back(OpenDialog{nextId_++, std::move(def)});

@@ -1,13 +1,15 @@
 #pragma once
 // The device services of one run, owned together so that each test or run
 // makes a fresh set: the data folder, the device identifier, the app's
-// requests, dialogs, the screen and the quality level.
+// requests, dialogs, the screen and the quality level. One per Engine, as a
+// subsystem; game code reaches it with Platform::Current().
 
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/core/subsystem.h"
 #include "engine/platform/application.h"
 #include "engine/platform/dialogs.h"
 #include "engine/platform/quality.h"
@@ -19,17 +21,22 @@ namespace engine {
 const char* BuildVersion();
 
 struct PlatformDef {
-    std::filesystem::path dataFolder;      // already resolved (ResolveDataFolder)
+    std::filesystem::path dataFolder;      // already resolved (ResolveDataFolder); empty: none, nothing is stored
     bool headless = true;
     Resolution nativeResolution{1920, 1080};
     std::string version = BuildVersion();
 };
 
-class Platform {
+class Platform final : public Subsystem {
 public:
+    // The current Engine's platform; when the app added none, a headless one
+    // without a data folder.
+    static Platform& Current();
+
+    Platform() : Platform(PlatformDef{}) {}
     // Creates the data folder when missing and reads (or makes) the device
-    // identifier. Failures are collected in errors(); ok() is false only when
-    // the data folder itself is unusable.
+    // identifier. Failures are logged and collected in errors(); ok() is false
+    // only when the data folder itself is unusable.
     explicit Platform(PlatformDef def);
 
     bool ok() const { return ok_; }

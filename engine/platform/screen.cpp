@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/platform/internal/report.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -10,8 +10,7 @@ Screen::Screen(Resolution native) : native_(native), size_(native) {}
 
 bool Screen::SetResolution(int width, int height, bool fullScreen) {
     if (width <= 0 || height <= 0) {
-        platform_internal::Report(platform_internal::ReportLevel::Error,
-                                  "refused screen resolution " + std::to_string(width) + " x " +
+        Log::Error("refused screen resolution " + std::to_string(width) + " x " +
                                       std::to_string(height) + ": both sides must be positive");
         return false;
     }

@@ -4,6 +4,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
 namespace engine {
 namespace {
 
@@ -85,7 +88,27 @@ bool DecodeFloat(const json& j, float& out) {
 
 }  // namespace
 
-Prefs::Prefs(const std::filesystem::path& dataFolder) : file_(dataFolder / kFileName) { Load(); }
+Prefs& Prefs::Current() { return Engine::Current().GetOrAddSubsystem<Prefs>(kSubsystemOrder); }
+
+Prefs::Prefs(const std::filesystem::path& dataFolder) : file_(dataFolder / kFileName) {
+    Load();
+    if (!loadError_.empty()) Log::Error(loadError_);
+}
+
+Prefs::~Prefs() {
+    if (dirty_) EndFrame();
+}
+
+void Prefs::EndFrame() {
+    if (!dirty_) return;
+    FileResult r = Save();
+    if (r) {
+        lastSaveError_.clear();
+        return;
+    }
+    if (r.error != lastSaveError_) Log::Error("preferences not saved: " + r.error);
+    lastSaveError_ = r.error;
+}
 
 void Prefs::Load() {
     FileRead read = ReadWholeFile(file_);
@@ -208,6 +231,10 @@ std::string Prefs::Serialise() const {
 }
 
 FileResult Prefs::Save() {
+    if (file_.empty()) {
+        dirty_ = false;
+        return {true, {}};
+    }
     if (writeBlocked_)
         return {false, "preferences not saved: the damaged file " + file_.string() + " could not be moved aside"};
     if (!dirty_) return {true, {}};

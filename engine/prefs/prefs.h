@@ -7,6 +7,10 @@
 // crash leaves the file as it was before or after that Save, never half
 // written. A damaged file is moved aside (never overwritten) and the store
 // starts empty, so every read gives its default.
+//
+// One Prefs per Engine, as a subsystem: the app adds the one of its data
+// folder; it saves at the end of every frame in which something changed, and
+// once more when the Engine ends. Game code reaches it with Prefs::Current().
 
 #include <filesystem>
 #include <map>
@@ -14,16 +18,28 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/core/subsystem.h"
 #include "engine/platform/atomic_file.h"
 
 namespace engine {
 
-class Prefs {
+class Prefs final : public Subsystem {
 public:
     static constexpr const char* kFileName = "prefs.json";
+    static constexpr int kSubsystemOrder = 100;  // saves after the other subsystems' EndFrame
 
-    // Reads "<dataFolder>/prefs.json"; a missing file is an empty store.
+    // The current Engine's store; when the app added none, an in-memory one.
+    static Prefs& Current();
+
+    // A store kept in memory only (tests, tools): Save writes nothing.
+    Prefs() = default;
+    // Reads "<dataFolder>/prefs.json"; a missing file is an empty store. A
+    // damaged one is logged as an error (and reported by loadError()).
     explicit Prefs(const std::filesystem::path& dataFolder);
+    // Saves what changed since the last Save.
+    ~Prefs() override;
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
 
     // Why the stored file could not be used (damaged, unreadable), naming the
     // file and where it was kept; empty when it was read or did not exist.
@@ -51,6 +67,8 @@ public:
     // Fault points of the file write, for tests that interrupt a Save.
     void SetWriteHooks(AtomicWriteHooks hooks) { hooks_ = std::move(hooks); }
 
+    void EndFrame() override;  // Save when dirty; a failure is logged once, then retried each frame
+
 private:
     using Value = std::variant<int, float, std::string>;
 
@@ -61,6 +79,7 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
     std::string loadError_;
+    std::string lastSaveError_;
     bool dirty_ = false;
     bool writeBlocked_ = false;  // a damaged file could not be moved aside
     AtomicWriteHooks hooks_;

@@ -2,7 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
+#include "engine/core/subsystem.h"
+
 namespace engine {
+namespace {
+
+// Holds the Engine's source; a subsystem only so that it lives and dies with the Engine.
+struct RandomSource final : Subsystem {
+    Random random;
+};
+
+}  // namespace
+
+Random& Random::Current() { return Engine::Current().GetOrAddSubsystem<RandomSource>().random; }
 
 void Random::InitState(int seed) {
     seed_ = seed;

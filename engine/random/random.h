@@ -3,6 +3,11 @@
 // and making the same calls in the same order gets the same numbers, on every
 // machine: the generator is xorshift128 on 32-bit words, not a library engine
 // whose output may differ between standard libraries.
+//
+// The game's draws all come from the current Engine's source,
+// Random::Current(), seeded by the app (--seed) and with kDefaultSeed in a
+// fresh Engine. Modules that want a sequence of their own (particles) keep
+// their own Random, so that they never shift the game's draws.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +19,9 @@ namespace engine {
 class Random {
 public:
     static constexpr int kDefaultSeed = 1;
+
+    // The current Engine's source, made with kDefaultSeed on first use.
+    static Random& Current();
 
     Random() { InitState(kDefaultSeed); }
     explicit Random(int seed) { InitState(seed); }

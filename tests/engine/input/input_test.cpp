@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
+#include "engine/input/scripted_input.h"
+
 namespace engine {
 namespace {
 
@@ -129,6 +132,20 @@ TEST(Input, TiltAndJoysticks) {
     EXPECT_EQ(in.GetJoystickNames()[0], "Xbox Wireless Controller");
     in.SetJoystickNames({});
     EXPECT_TRUE(in.GetJoystickNames().empty());
+}
+
+TEST(Input, TheEngineRollsItEveryFrame) {
+    Engine engine;
+    ScriptedInput script;
+    Input& in = Input::Current();
+    EXPECT_EQ(&in, &Input::Current()) << "one per engine";
+    in.SetSource(&script);
+    script.Hold(Key::Escape);
+    engine.RunFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::Escape));
+    engine.RunFrame();
+    EXPECT_FALSE(in.GetKeyDown(Key::Escape));
+    EXPECT_TRUE(in.GetKey(Key::Escape));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "tests/support/temp_folder.h"
 
 namespace engine {
@@ -190,6 +192,62 @@ TEST(Prefs, FailedSaveStaysDirtyForTheNextTry) {
     std::filesystem::create_directory(folder);
     EXPECT_TRUE(prefs.Save());
     EXPECT_EQ(Prefs(folder).GetInt("a"), 1);
+}
+
+TEST(Prefs, TheEngineSavesAtTheEndOfAFrameThatChangedSomething) {
+    TempFolder dir;
+    Engine engine;
+    Prefs& prefs = engine.AddSubsystem<Prefs>(Prefs::kSubsystemOrder, dir.path());
+    EXPECT_EQ(&Prefs::Current(), &prefs);
+    engine.RunFrame();
+    EXPECT_FALSE(std::filesystem::exists(prefs.file())) << "nothing changed, nothing written";
+    prefs.SetString("NavigationType", "StreetCruise");
+    engine.RunFrame();
+    EXPECT_FALSE(prefs.dirty());
+    EXPECT_EQ(Prefs(dir.path()).GetString("NavigationType"), "StreetCruise");
+}
+
+TEST(Prefs, EndingTheEngineSavesTheLastChanges) {
+    TempFolder dir;
+    {
+        Engine engine;
+        engine.AddSubsystem<Prefs>(Prefs::kSubsystemOrder, dir.path()).SetInt("coins", 500);
+    }
+    EXPECT_EQ(Prefs(dir.path()).GetInt("coins"), 500);
+}
+
+TEST(Prefs, WithoutAFolderTheStoreIsInMemory) {
+    Engine engine;
+    Prefs& prefs = Prefs::Current();
+    prefs.SetInt("Quality", 4);
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_FALSE(prefs.dirty());
+    EXPECT_EQ(prefs.GetInt("Quality"), 4);
+    EXPECT_TRUE(prefs.file().empty());
+}
+
+TEST(Prefs, DamagedFileIsLoggedAsAnError) {
+    TempFolder dir;
+    std::ofstream(dir / Prefs::kFileName) << "]";
+    LogCapture log;
+    Prefs prefs(dir.path());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "is damaged")) << prefs.loadError();
+}
+
+TEST(Prefs, FailedFrameSaveIsLoggedOnce) {
+    TempFolder dir;
+    auto folder = dir / "gone";
+    std::filesystem::create_directory(folder);
+    Engine engine;
+    Prefs& prefs = engine.AddSubsystem<Prefs>(Prefs::kSubsystemOrder, folder);
+    std::filesystem::remove(folder);
+    LogCapture log;
+    prefs.SetInt("a", 1);
+    engine.RunFrames(3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    std::filesystem::create_directory(folder);
+    engine.RunFrame();
+    EXPECT_FALSE(prefs.dirty());
 }
 
 }  // namespace

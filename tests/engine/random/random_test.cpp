@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
+
 #include <climits>
 #include <set>
 #include <vector>
@@ -133,6 +135,17 @@ TEST(Random, KnownSequenceForSeedOne) {
     Random q(1);
     const int draws[] = {34874, 36618, 32266, 33962, 37570};
     for (int d : draws) EXPECT_EQ(q.Range(30000, 40000), d);
+}
+
+TEST(Random, EachEngineStartsFromTheDefaultSeed) {
+    std::vector<int> first;
+    {
+        Engine engine;
+        for (int i = 0; i < 5; ++i) first.push_back(Random::Current().Range(0, 100000));
+        EXPECT_EQ(Random::Current().seed(), Random::kDefaultSeed);
+    }
+    Engine engine;
+    for (int v : first) EXPECT_EQ(Random::Current().Range(0, 100000), v);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "app/game_run.h"
+
+#include <exception>
+#include <sstream>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/random/random.h"
+
+namespace app {
+namespace {
+
+// Sends the engine's log to the run's output while the run lasts.
+class LogToStream {
+public:
+    explicit LogToStream(std::ostream& out)
+        : previous_(engine::Log::SetSink([&out](engine::LogLevel level, std::string_view message) {
+              out << "[" << engine::ToString(level) << "] " << message << "\n";
+          })) {}
+    ~LogToStream() { engine::Log::SetSink(std::move(previous_)); }
+    LogToStream(const LogToStream&) = delete;
+    LogToStream& operator=(const LogToStream&) = delete;
+
+private:
+    engine::Log::Sink previous_;
+};
+
+std::string DescribeDialog(const engine::OpenDialog& d) {
+    std::string text = "dialog \"" + d.def.title + "\": " + d.def.message;
+    for (const auto& b : d.def.buttons) text += " [" + b.label + "]";
+    return text;
+}
+
+}  // namespace
+
+int RunGame(const Options& options, std::ostream& out, std::ostream& err, const RunSetup& setup) {
+    if (!options.headless) {
+        err << "game: this build has no window; run it with --headless\n";
+        return kExitFailed;
+    }
+    std::filesystem::path data = engine::ResolveDataFolder(kGameName, options.dataFolder, setup.env);
+    if (data.empty()) {
+        err << "game: no data folder: give --data DIR, or set XDG_DATA_HOME or HOME\n";
+        return kExitFailed;
+    }
+    std::vector<Step> steps;
+    if (options.script) {
+        ParsedScript script = LoadScript(*options.script);
+        if (!script.error.empty()) {
+            err << "game: " << script.error << "\n";
+            return kExitUsage;
+        }
+        steps = std::move(script.steps);
+    }
+
+    LogToStream logging(out);
+    try {
+        engine::Engine engine({.contentDirectory = setup.contentDirectory});
+        auto& platform = engine.AddSubsystem<engine::Platform>(0, engine::PlatformDef{.dataFolder = data});
+        if (!platform.ok()) {
+            err << "game: " << platform.errors().front() << "\n";
+            return kExitFailed;
+        }
+        engine::ScriptedInput scripted;
+        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&scripted);
+        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
+        engine::Random::Current().InitState(options.seed);
+
+        engine::Dialogs& dialogs = platform.dialogs();
+        dialogs.onShown = [&out](const engine::OpenDialog& d) { out << DescribeDialog(d) << "\n"; };
+        dialogs.onAnswered = [&out](const engine::OpenDialog& d, int index) {
+            out << "dialog \"" << d.def.title << "\" answered: " << d.def.buttons[static_cast<std::size_t>(index)].label
+                << "\n";
+        };
+
+        out << "game " << platform.application().version() << ", data " << data.string() << ", seed "
+            << options.seed << "\n";
+        engine::SceneManager::LoadScene(kFirstScene);
+        if (engine::SceneManager::GetActiveScene().name() != kFirstScene) {
+            err << "game: the first scene \"" << kFirstScene << "\" could not be loaded\n";
+            return kExitFailed;
+        }
+
+        ScriptRunner runner(std::move(steps), scripted, dialogs, setup.press, out);
+        const bool scripted_run = options.script.has_value();
+        const double frameTime = engine.fixedFrameTime();
+        long long frames = 0;
+        double elapsed = 0;
+        auto summary = [&] {
+            std::ostringstream s;
+            s << frames << " frames, " << elapsed << " s";
+            return s.str();
+        };
+        for (;;) {
+            if (platform.application().quitRequested()) {
+                if (scripted_run && runner.status() == ScriptRunner::Status::Running && runner.currentStep() != 0) {
+                    err << "game: the game quit during step " << runner.currentStep() << "\n";
+                    return kExitFailed;
+                }
+                out << "quit after " << summary() << "\n";
+                return platform.application().exitCode();
+            }
+            if (scripted_run) {
+                ScriptRunner::Status status = runner.Advance(engine::SceneManager::GetActiveScene().name(), frameTime);
+                if (status == ScriptRunner::Status::Failed) {
+                    err << "game: script " << options.script->string() << ": " << runner.failure() << "\n";
+                    return kExitFailed;
+                }
+                if (status == ScriptRunner::Status::Finished) {
+                    out << "script done after " << summary() << "\n";
+                    return kExitOk;
+                }
+            }
+            if (options.maxSeconds && elapsed + 1e-9 >= *options.maxSeconds) {
+                if (scripted_run) {
+                    err << "game: stopped after " << summary() << " (--max-seconds), during step "
+                        << runner.currentStep() << "\n";
+                    return kExitFailed;
+                }
+                out << "stopped after " << summary() << "\n";
+                return kExitOk;
+            }
+            engine.RunFrame();
+            ++frames;
+            elapsed += frameTime;
+        }
+    } catch (const std::exception& e) {
+        err << "game: " << e.what() << "\n";
+        return kExitFailed;
+    }
+}
+
+int Main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err, const RunSetup& setup) {
+    ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.error.empty()) {
+        err << "game: " << parsed.error << "\n\n" << UsageText();
+        return kExitUsage;
+    }
+    if (parsed.options.help) {
+        out << UsageText();
+        return kExitOk;
+    }
+    return RunGame(parsed.options, out, err, setup);
+}
+
+}  // namespace app

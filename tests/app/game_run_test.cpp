@@ -1,0 +1,168 @@
+#include "app/game_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/reflection.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/random/random.h"
+#include "tests/support/temp_folder.h"
+
+namespace app {
+
+// Sits in the test scene and uses the device services the way game code
+// does: a random draw stored in the preferences, and an "Error" dialog whose
+// button writes another preference.
+class RunProbe final : public engine::Behaviour {
+public:
+    bool showDialog = false;
+
+    void Start() override {
+        engine::Prefs::Current().SetInt("draw", engine::Random::Current().Range(0, 1'000'000));
+        if (showDialog)
+            engine::Platform::Current().dialogs().Show(
+                {"Error", "something failed", {{"Ok", [] { engine::Prefs::Current().SetInt("answered", 1); }}}});
+    }
+};
+
+ENGINE_REGISTER_COMPONENT(RunProbe) { type.Field<&RunProbe::showDialog>("showDialog"); }
+
+namespace {
+
+using testing_support::TempFolder;
+
+const std::filesystem::path kContent = std::filesystem::path(GAME_SOURCE_DIR) / "tests/app/content";
+
+struct RunOutput {
+    int code;
+    std::string out, err;
+};
+
+// One in-process run with the test content; `script` (when not empty) is
+// written to a file and passed with --script.
+RunOutput Play(const TempFolder& dir, std::vector<std::string> args, const std::string& script = "",
+         std::filesystem::path content = kContent) {
+    if (!script.empty()) {
+        std::ofstream(dir / "script.json") << script;
+        args.push_back("--script");
+        args.push_back((dir / "script.json").string());
+    }
+    std::vector<std::string_view> views(args.begin(), args.end());
+    std::ostringstream out, err;
+    RunSetup setup;
+    setup.contentDirectory = std::move(content);
+    int code = Main(views, out, err, setup);
+    return {code, out.str(), err.str()};
+}
+
+bool Has(const std::string& text, const std::string& fragment) { return text.find(fragment) != std::string::npos; }
+
+TEST(GameRun, ExitCodesOfWholeRuns) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string script;
+        int code;
+        const char* inOut;
+        const char* inErr;
+    } cases[] = {
+        {"help", {"--help"}, "", kExitOk, "usage: game", ""},
+        {"bad argument", {"--headless", "--frobnicate"}, "", kExitUsage, "", "unknown argument"},
+        {"bad seed", {"--headless", "--seed", "x"}, "", kExitUsage, "", "usage: game"},
+        {"no window", {}, "", kExitFailed, "", "run it with --headless"},
+        {"malformed script", {"--headless"}, "[{\"wiat\": 1}]", kExitUsage, "", "step 1: unknown step \"wiat\""},
+        {"script played", {"--headless"},
+         R"([{"expectScene": "SplashScreen"}, {"answerDialog": "Ok", "title": "Error", "within": 0.1}, {"wait": 0.5}])", kExitOk,
+         "script done after 31 frames", ""},
+        {"script step fails", {"--headless"}, R"([{"answerDialog": "Ok", "within": 0.1}, {"expectScene": "MainMenuSimple"}])",
+         kExitFailed, "", "step 2 (expect scene MainMenuSimple) failed"},
+        {"time runs out", {"--headless", "--max-seconds", "0.5"}, R"([{"wait": 2}])", kExitFailed, "",
+         "stopped after 30 frames"},
+        {"timed run without a script", {"--headless", "--max-seconds", "0.25"}, "", kExitOk,
+         "stopped after 15 frames", ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data", (dir / "data").string()});
+        RunOutput r = Play(dir, args, c.script);
+        EXPECT_EQ(r.code, c.code) << c.label << "\nout:\n" << r.out << "err:\n" << r.err;
+        EXPECT_TRUE(Has(r.out, c.inOut)) << c.label << "\nout:\n" << r.out;
+        EXPECT_TRUE(Has(r.err, c.inErr)) << c.label << "\nerr:\n" << r.err;
+    }
+}
+
+TEST(GameRun, PrintsSceneLoadsDialogsAndSteps) {
+    TempFolder dir;
+    RunOutput r = Play(dir, {"--headless", "--data", (dir / "data").string()}, R"([{"answerDialog": "Ok", "within": 0.1}])");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    for (const char* line : {"Scene loaded: SplashScreen", "dialog \"Error\": something failed [Ok]",
+                             "step 1: answer dialog with Ok", "dialog \"Error\" answered: Ok"})
+        EXPECT_TRUE(Has(r.out, line)) << line << "\nout:\n" << r.out;
+}
+
+TEST(GameRun, PreferencesAndTheDrawsFollowTheSeed) {
+    auto drawWith = [](const char* seed) {
+        TempFolder dir;
+        auto data = dir / "data";
+        RunOutput r = Play(dir, {"--headless", "--seed", seed, "--data", data.string()}, R"([{"answerDialog": "Ok", "within": 0.1}])");
+        EXPECT_EQ(r.code, kExitOk) << r.err;
+        engine::Prefs stored(data);
+        EXPECT_EQ(stored.GetInt("answered"), 1) << "saved by the run";
+        return stored.GetInt("draw", -1);
+    };
+    int a = drawWith("7"), b = drawWith("7"), c = drawWith("8");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_GE(a, 0);
+}
+
+TEST(GameRun, DamagedPreferencesAreReportedAndKept) {
+    TempFolder dir;
+    auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "prefs.json") << "{ not json";
+    RunOutput r = Play(dir, {"--headless", "--data", data.string()}, R"([{"answerDialog": "Ok", "within": 0.1}])");
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_TRUE(Has(r.out, "[Error] preferences file")) << r.out;
+    std::ifstream kept(data / "prefs.json.damaged");
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "{ not json");
+}
+
+TEST(GameRun, MissingFirstSceneStopsTheRun) {
+    TempFolder dir;
+    RunOutput r = Play(dir, {"--headless", "--data", (dir / "data").string()}, "",
+                 std::filesystem::path(GAME_SOURCE_DIR) / "tests/app/content_without_scenes");
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_TRUE(Has(r.err, "the first scene \"SplashScreen\" could not be loaded")) << r.err;
+}
+
+TEST(GameRun, TheExecutableExitsWithTheDocumentedCodes) {
+    TempFolder dir;
+    std::ofstream(dir / "ok.json") << R"([{"waitFrames": 2}])";
+    std::string game = GAME_EXECUTABLE;
+    std::string data = (dir / "data").string();
+    struct Case { std::string args; int code; } cases[] = {
+        {"--help", kExitOk},
+        {"--headless --nonsense", kExitUsage},
+        {"--headless --max-seconds -3", kExitUsage},
+        {"--headless --data " + data + " --script " + (dir / "ok.json").string(), kExitOk},
+        {"--headless --data " + data + " --script " + (dir / "absent.json").string(), kExitUsage},
+    };
+    for (const Case& c : cases) {
+        std::string command = game + " " + c.args + " >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+    }
+}
+
+}  // namespace
+}  // namespace app

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/audio/audio_system.h"
+
 namespace engine {
+
+SoundManager& SoundManager::Get() { return AudioSystem::Get().soundManager(); }
 
 int SoundManager::PlayMusic(std::shared_ptr<AudioClip> clip, float volume, bool loop, bool persist,
                             float fadeInSeconds, float fadeOutSeconds) {

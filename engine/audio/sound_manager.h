@@ -28,6 +28,9 @@ public:
     float globalVolume = 1;                                // every sound the manager plays
     float globalMusicVolume = 1;                           // music only
 
+    // The sound manager of the current Engine's audio system.
+    static SoundManager& Get();
+
     // Starts clip as music and returns its identifier (0 without a clip). Every other
     // track fades out over its own fade-out time and is then removed.
     int PlayMusic(std::shared_ptr<AudioClip> clip, float volume = 1, bool loop = true, bool persist = false,

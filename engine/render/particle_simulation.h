@@ -105,6 +105,7 @@ public:
     // Each system draws from its own sequence, so one system's draws never shift another's.
     explicit ParticleSimulation(int seed = Random::kDefaultSeed) : random_(seed) {}
 
+    void Reseed(int seed) { random_ = Random(seed); }
     void Play();                                           // from a stop: restarts the cycle; from a pause: resumes
     void Stop(ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
     void Pause();

@@ -100,7 +100,11 @@ std::vector<ParticleSystem*> ParticleSystem::WithChildren(bool withChildren) {
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* p : WithChildren(withChildren)) p->sim_.Play();
+    for (ParticleSystem* p : WithChildren(withChildren)) {
+        // A fixed seed replays the same smoke from every stop, also one set after creation.
+        if (p->randomSeed != 0 && p->sim_.isStopped()) p->sim_.Reseed(p->randomSeed);
+        p->sim_.Play();
+    }
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {

@@ -35,7 +35,8 @@ public:
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
     float simulationSpeed = 1;
     bool useUnscaledTime = false;
-    int randomSeed = 0;                                    // 0: a seed from the order systems are made in
+    int randomSeed = 0;                                    // 0: a seed from the order systems are made in;
+                                                           // else applied at each play from a stop
     // Emission.
     bool emissionEnabled = true;
     float rateOverTime = 10;                               // particles per second

@@ -1,8 +1,9 @@
 #include "app/options.h"
 
 #include <charconv>
-#include <cmath>
 #include <climits>
+#include <cmath>
+#include <set>
 
 namespace app {
 namespace {
@@ -21,77 +22,104 @@ bool ParsePositive(std::string_view text, double& out) {
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out) && out > 0;
 }
 
+const OptionDef kOptions[] = {
+    {"--headless", "", "run without a window or sound, at a fixed frame time",
+     [](Options& o, std::string_view) {
+         o.headless = true;
+         return std::string();
+     }},
+    {"--data", "DIR",
+     "keep the save, preferences and device id in DIR\n"
+     "(default: $XDG_DATA_HOME/burnout, else ~/.local/share/burnout)",
+     [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--data needs a folder");
+         o.dataFolder = std::filesystem::path(v);
+         return std::string();
+     }},
+    {"--seed", "N", "seed of every random draw (default 1)",
+     [](Options& o, std::string_view v) {
+         return ParseInt(v, o.seed) ? std::string() : std::string("--seed needs a whole number (32-bit)");
+     }},
+    {"--script", "FILE", "play the steps of a JSON script, then exit",
+     [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--script needs a file");
+         o.script = std::filesystem::path(v);
+         return std::string();
+     }},
+    {"--max-seconds", "S",
+     "stop after S seconds of game time; with a script, stopping\n"
+     "before its end is a failure",
+     [](Options& o, std::string_view v) {
+         double s = 0;
+         if (!ParsePositive(v, s)) return std::string("--max-seconds needs a number of seconds above 0");
+         o.maxSeconds = s;
+         return std::string();
+     }},
+    {"--help", "", "show this text",
+     [](Options& o, std::string_view) {
+         o.help = true;
+         return std::string();
+     }},
+};
+
+const OptionDef* Find(std::string_view name) {
+    for (const OptionDef& def : kOptions)
+        if (def.name == name) return &def;
+    return nullptr;
+}
+
 }  // namespace
 
+std::span<const OptionDef> OptionTable() { return kOptions; }
+
 std::string UsageText() {
-    return "usage: game --headless [options]\n"
-           "\n"
-           "  --headless        run without a window or sound, at a fixed frame time\n"
-           "  --data DIR        keep the save, preferences and device id in DIR\n"
-           "                    (default: $XDG_DATA_HOME/burnout, else ~/.local/share/burnout)\n"
-           "  --seed N          seed of every random draw (default 1)\n"
-           "  --script FILE     play the steps of a JSON script, then exit\n"
-           "  --max-seconds S   stop after S seconds of game time; with a script, stopping\n"
-           "                    before its end is a failure\n"
-           "  --help            show this text\n"
-           "\n"
-           "Exit codes: 0 done, 1 a script step failed or the run could not start,\n"
-           "2 bad arguments or a malformed script.\n";
+    constexpr std::size_t kColumn = 20;
+    std::string text = "usage: game --headless [options]\n\n";
+    for (const OptionDef& def : kOptions) {
+        std::string left = "  " + std::string(def.name);
+        if (!def.valueName.empty()) left += " " + std::string(def.valueName);
+        left.resize(std::max(kColumn, left.size() + 2), ' ');
+        std::string_view help = def.help;
+        for (bool first = true;; first = false) {
+            std::size_t nl = help.find('\n');
+            text += (first ? left : std::string(kColumn, ' ')) + std::string(help.substr(0, nl)) + "\n";
+            if (nl == std::string_view::npos) break;
+            help.remove_prefix(nl + 1);
+        }
+    }
+    text += "\n"
+            "Exit codes: 0 done, 1 a script step failed or the run could not start,\n"
+            "2 bad arguments or a malformed script.\n";
+    return text;
 }
 
 ParsedOptions ParseOptions(std::span<const std::string_view> args) {
     ParsedOptions result;
-    Options& o = result.options;
     auto fail = [&](std::string message) {
         result.error = std::move(message);
         return result;
     };
-    bool seenData = false, seenSeed = false, seenScript = false, seenMax = false;
+    std::set<std::string_view> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::string_view name = arg;
-        std::optional<std::string_view> inlineValue;
+        std::optional<std::string_view> value;
         if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
             name = arg.substr(0, eq);
-            inlineValue = arg.substr(eq + 1);
+            value = arg.substr(eq + 1);
         }
-        auto value = [&]() -> std::optional<std::string_view> {
-            if (inlineValue) return inlineValue;
-            // A following option is never taken as the value of a missing one.
-            if (i + 1 < args.size() && !args[i + 1].starts_with("--")) return args[++i];
-            return std::nullopt;
-        };
-        auto once = [&](bool& seen) {
-            if (seen) return false;
-            seen = true;
-            return true;
-        };
-        if (name == "--headless" || name == "--help") {
-            if (inlineValue) return fail(std::string(name) + " takes no value");
-            (name == "--headless" ? o.headless : o.help) = true;
-        } else if (name == "--data") {
-            if (!once(seenData)) return fail("--data given twice");
-            auto v = value();
-            if (!v || v->empty()) return fail("--data needs a folder");
-            o.dataFolder = std::filesystem::path(*v);
-        } else if (name == "--seed") {
-            if (!once(seenSeed)) return fail("--seed given twice");
-            auto v = value();
-            if (!v || !ParseInt(*v, o.seed)) return fail("--seed needs a whole number (32-bit)");
-        } else if (name == "--script") {
-            if (!once(seenScript)) return fail("--script given twice");
-            auto v = value();
-            if (!v || v->empty()) return fail("--script needs a file");
-            o.script = std::filesystem::path(*v);
-        } else if (name == "--max-seconds") {
-            if (!once(seenMax)) return fail("--max-seconds given twice");
-            auto v = value();
-            double s = 0;
-            if (!v || !ParsePositive(*v, s)) return fail("--max-seconds needs a number of seconds above 0");
-            o.maxSeconds = s;
+        const OptionDef* def = Find(name);
+        if (!def) return fail("unknown argument \"" + std::string(arg) + "\"");
+        if (def->valueName.empty()) {
+            if (value) return fail(std::string(name) + " takes no value");
+            value = std::string_view();
         } else {
-            return fail("unknown argument \"" + std::string(arg) + "\"");
+            if (!seen.insert(def->name).second) return fail(std::string(def->name) + " given twice");
+            // A following option is never taken as the value of a missing one.
+            if (!value && i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
+            if (!value) value = std::string_view();  // the option's own check names what it needs
         }
+        if (std::string error = def->apply(result.options, *value); !error.empty()) return fail(std::move(error));
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The game's command line.
+// The game's command line. Every option is one row of OptionTable(): the
+// parser, the "given twice" check and the usage text all read that table, so
+// a new option is a field in Options plus one row in options.cpp.
 
 #include <filesystem>
 #include <optional>
@@ -18,13 +20,24 @@ struct Options {
     bool help = false;
 };
 
+struct OptionDef {
+    std::string_view name;       // "--seed"
+    std::string_view valueName;  // "N"; empty for a flag, which takes no value
+    std::string_view help;       // lines after the first are indented under it
+    // Stores the value (empty for a flag); returns what is wrong with it, or
+    // an empty text when it was taken.
+    std::string (*apply)(Options& options, std::string_view value);
+};
+
+std::span<const OptionDef> OptionTable();
+
 struct ParsedOptions {
     Options options;
     std::string error;  // what was wrong with the arguments; empty when they were fine
 };
 
-// `args` excludes the program name. Every option may also be written
-// "--name=value".
+// `args` excludes the program name. An option with a value may also be written
+// "--name=value"; it may be given once, a flag any number of times.
 ParsedOptions ParseOptions(std::span<const std::string_view> args);
 
 std::string UsageText();

@@ -144,6 +144,27 @@ TEST(GameRun, MissingFirstSceneStopsTheRun) {
     EXPECT_TRUE(Has(r.err, "the first scene \"SplashScreen\" could not be loaded")) << r.err;
 }
 
+TEST(GameRun, ShippedScriptsAreWellFormed) {
+    const auto folder = std::filesystem::path(GAME_CONTENT_DIR) / "scripts";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".json") continue;
+        ++count;
+        EXPECT_EQ(LoadScript(entry.path()).error, "") << entry.path();
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST(GameRun, TheSplashScreenScriptPlaysOnTheGamesContent) {
+    TempFolder dir;
+    std::string script = (std::filesystem::path(GAME_CONTENT_DIR) / "scripts/splash_screen.json").string();
+    std::vector<std::string> args = {"--headless", "--data", (dir / "data").string(), "--script", script};
+    std::vector<std::string_view> views(args.begin(), args.end());
+    std::ostringstream out, err;
+    EXPECT_EQ(Main(views, out, err), kExitOk) << err.str();
+    EXPECT_TRUE(Has(out.str(), "Scene loaded: SplashScreen")) << out.str();
+}
+
 TEST(GameRun, TheExecutableExitsWithTheDocumentedCodes) {
     TempFolder dir;
     std::ofstream(dir / "ok.json") << R"([{"waitFrames": 2}])";

@@ -72,10 +72,25 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
     }
 }
 
+TEST(Options, EveryOptionWithAValueIsTakenOnce) {
+    for (const OptionDef& def : OptionTable()) {
+        if (def.valueName.empty()) continue;
+        std::string first = std::string(def.name) + "=1", second = std::string(def.name) + "=2";
+        ParsedOptions p = Parse({first, second});
+        EXPECT_EQ(p.error, std::string(def.name) + " given twice") << def.name;
+    }
+    EXPECT_EQ(Parse({"--headless", "--headless"}).error, "") << "a repeated flag is harmless";
+}
+
 TEST(Options, UsageNamesEveryOption) {
     std::string usage = UsageText();
     for (const char* option : {"--headless", "--data DIR", "--seed N", "--script FILE", "--max-seconds S", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    for (const OptionDef& def : OptionTable()) {
+        std::string_view firstLine = def.help.substr(0, def.help.find('\n'));
+        EXPECT_NE(usage.find(std::string(def.name)), std::string::npos) << def.name;
+        EXPECT_NE(usage.find(std::string(firstLine)), std::string::npos) << def.name;
+    }
 }
 
 }  // namespace

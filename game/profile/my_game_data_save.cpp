@@ -1,0 +1,162 @@
+// The save file "_icon.ico" and its backup "_icon.bak": Save, Load and the
+// install date.
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+#include "game/profile/my_game_data.h"
+
+namespace {
+
+constexpr const char* kSaveName = "_icon.ico";
+constexpr const char* kBackupName = "_icon.bak";
+
+enum class ReadOutcome { Missing, Failed, Read };
+
+ReadOutcome ReadProgress(const std::filesystem::path& path, PlayerProgress& out) {
+    engine::FileRead file = engine::ReadWholeFile(path);
+    if (!file.exists) return ReadOutcome::Missing;
+    if (!file.error.empty()) {
+        engine::Log::Warning("Save file cannot be read: " + file.error);
+        return ReadOutcome::Failed;
+    }
+    try {
+        auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size());
+        out = DeserializePlayerProgress(bytes);
+        return ReadOutcome::Read;
+    } catch (const std::exception& e) {
+        engine::Log::Warning("Save file \"" + path.string() + "\" is damaged: " + e.what());
+        return ReadOutcome::Failed;
+    }
+}
+
+void SetAside(const std::filesystem::path& path) {
+    std::string error;
+    std::filesystem::path kept = engine::KeepAside(path, &error);
+    // Writing over an unreadable file would destroy what may still be
+    // recovered by hand, so a file that cannot be moved stops the save.
+    if (kept.empty()) throw std::runtime_error("cannot set the unreadable save aside: " + error);
+    engine::Log::Warning("Unreadable save file kept as \"" + kept.string() + "\"");
+}
+
+}  // namespace
+
+MyGameData::DateTime MyGameData::GetInstallDate() const {
+    if (installdate != UnknownInstallDate() && installdate != DateTime()) return installdate;
+    // Saves replace the file by renaming a new one over it, so its creation
+    // time is the last save, not the install: with progress and no stored
+    // date the install date stays unknown.
+    if (rep != 0) return UnknownInstallDate();
+    return DateTime::Today();
+}
+
+PlayerProgress MyGameData::MakeProgress() const {
+    PlayerProgress p;
+    p.cash = coins;
+    p.OwnedCars = OwnedCars;
+    p.rep = rep;
+    p.SelectedCarID = SelectedCarID;
+    p.OwnedItems = OwnedItems;
+    p.pmade = pmade;
+    p.othercur = othercur;
+    p.sdate = DateTime::UtcNow().ToString("yyyy-MM-ddTHH:mm:ssZ");
+    p.installdate = GetInstallDate();
+    p.coinpur = coinpur;
+    p.ads_rw = ads_rw;
+    p.ads_in = ads_in;
+    p.eventscomplete = eventscomplete;
+    p.settings = settings;
+    return p;
+}
+
+void MyGameData::ApplyProgress(PlayerProgress p) {
+    coins = p.cash;
+    rep = p.rep;
+    SelectedCarID = std::move(p.SelectedCarID);
+    OwnedCars = std::move(p.OwnedCars);
+    OwnedItems = std::move(p.OwnedItems);
+    pmade = p.pmade;
+    othercur = p.othercur;
+    installdate = p.installdate;
+    coinpur = p.coinpur;
+    ads_rw = p.ads_rw;
+    ads_in = p.ads_in;
+    eventscomplete = p.eventscomplete;
+    settings = std::move(p.settings);
+}
+
+void MyGameData::Save() {
+    const std::filesystem::path folder = SaveFolder();
+    if (folder.empty()) {
+        // A run without a data folder (tools, some tests) keeps the save in
+        // memory only, for the cloud hand-off.
+        PlayerProgress progress = MakeProgress();
+        ExtData = SerializePlayerProgress(progress);
+        installdate = progress.installdate;
+        if (engine::Prefs* prefs = Preferences()) prefs->SetInt("coins", coins);
+        return;
+    }
+    const std::filesystem::path savePath = folder / kSaveName;
+    const std::filesystem::path backupPath = folder / kBackupName;
+
+    if (setAsideSave_ && std::filesystem::exists(savePath)) SetAside(savePath);
+    setAsideSave_ = false;
+    if (setAsideBackup_ && std::filesystem::exists(backupPath)) SetAside(backupPath);
+    setAsideBackup_ = false;
+
+    PlayerProgress progress = MakeProgress();
+    std::vector<std::uint8_t> bytes = SerializePlayerProgress(progress);
+    std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A new file renamed over the old one: an interrupted save leaves the
+    // previous save whole, where truncating in place would leave nothing.
+    if (engine::FileResult written = engine::WriteFileAtomically(savePath, view, &saveWriteHooks_); !written)
+        throw std::runtime_error("Save failed: " + written.error);
+    ExtData = std::move(bytes);
+    // The date just stored is the install date from now on; a later day's
+    // save must not move it.
+    installdate = progress.installdate;
+
+    if (engine::Prefs* prefs = Preferences()) prefs->SetInt("coins", coins);
+
+    // Read the file back; only a save that reads back, and holds progress,
+    // may replace the backup.
+    try {
+        engine::FileRead back = engine::ReadWholeFile(savePath);
+        if (!back.exists || !back.error.empty())
+            throw std::runtime_error(back.error.empty() ? "the save file is gone" : back.error);
+        auto span = std::span(reinterpret_cast<const std::uint8_t*>(back.bytes.data()), back.bytes.size());
+        PlayerProgress check = DeserializePlayerProgress(span);
+        if (check.rep >= 1) {
+            engine::FileResult copied = engine::WriteFileAtomically(backupPath, back.bytes, &saveWriteHooks_);
+            if (!copied) throw std::runtime_error(copied.error);
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("Save read-back failed, backup left as it was: ") + e.what());
+    }
+}
+
+void MyGameData::Load() {
+    const std::filesystem::path folder = SaveFolder();
+    if (folder.empty()) {
+        if (!settings) settings.emplace();
+        MPLocked = LoadSettingInt("MPLocked", 0);
+        return;
+    }
+    const std::filesystem::path savePath = folder / kSaveName;
+    const std::filesystem::path backupPath = folder / kBackupName;
+    PlayerProgress progress;
+    ReadOutcome save = ReadProgress(savePath, progress);
+    ReadOutcome backup = ReadOutcome::Missing;
+    // A missing save beside a backup is read from the backup too: starting
+    // afresh would replace that backup at the first save with progress.
+    if (save != ReadOutcome::Read) backup = ReadProgress(backupPath, progress);
+    if (save == ReadOutcome::Missing && backup == ReadOutcome::Read)
+        engine::Log::Warning("Save file missing; profile read from its backup");
+    // Fields change only after a whole read: a failed one leaves the profile as it was.
+    if (save == ReadOutcome::Read || backup == ReadOutcome::Read) ApplyProgress(std::move(progress));
+    setAsideSave_ = save == ReadOutcome::Failed;
+    setAsideBackup_ = backup == ReadOutcome::Failed;
+
+    if (!settings) settings.emplace();
+    MPLocked = LoadSettingInt("MPLocked", 0);
+}

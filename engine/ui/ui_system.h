@@ -1,0 +1,98 @@
+#pragma once
+// UiSystem: the interface module's part of the frame. After LateUpdate it fits
+// the screen-space canvases to the screen, runs the layout groups (parents first)
+// and tints the selectables' graphics, so a backend draws the frame's final state.
+// It also answers ray casts against the widget trees and turns pointer input
+// (a touch or the mouse, in screen pixels from the bottom left) into presses,
+// drags and taps on the widget under the pointer.
+//
+// One per Engine: UiSystem::Get() creates it on first use.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/object.h"
+#include "engine/core/subsystem.h"
+#include "engine/math/ray.h"
+#include "engine/math/vec.h"
+#include "engine/ui/internal/text_measure.h"
+
+namespace engine {
+
+class GameObject;
+class Graphic;
+class Canvas;
+class InputField;
+class Selectable;
+
+struct UiHit {
+    Graphic* graphic = nullptr;         // the graphic hit; valid until objects are destroyed
+    GameObject* gameObject = nullptr;
+    Vec3 worldPoint;
+    float distance = 0;                 // along the ray, for world-space canvases; 0 on screen
+};
+
+class UiSystem final : public Subsystem {
+public:
+    static constexpr int kOrder = 50;   // before draw backends in AfterLateUpdate
+
+    // The current Engine's UI system, created on first use.
+    static UiSystem& Get();
+    static UiSystem* Find();
+
+    Vec2 screenSize() const { return screenSize_; }
+    void SetScreenSize(Vec2 pixels);    // a window backend reports its size here
+
+    // Screen point to a world ray, for world-space canvases; installed by the camera
+    // side. Without it only screen-space canvases take pointer input.
+    using PointerRay = std::function<std::optional<Ray>(Vec2 screenPoint)>;
+    void SetPointerRay(PointerRay toRay) { pointerRay_ = std::move(toRay); }
+
+    // Text measurement; the headless default is a fixed advance per character.
+    const ui_internal::TextMeasure& textMeasure() const { return measure_; }
+    void SetTextMeasure(ui_internal::TextMeasure measure);
+
+    // The interface pass (AfterLateUpdate runs it); tests may call it directly.
+    void Refresh();
+
+    // Raycast targets under the point, topmost first: screen-space canvases by
+    // sorting order then drawing order (later siblings on top), then world-space
+    // ones by distance. Only active, enabled graphics with raycastTarget count.
+    std::vector<UiHit> RaycastAll(Vec2 screenPoint) const;
+    std::optional<UiHit> Raycast(Vec2 screenPoint) const;
+    std::vector<UiHit> RaycastAll(const Ray& worldRay) const;
+    bool IsPointerOverUI(Vec2 screenPoint) const { return Raycast(screenPoint).has_value(); }
+    // Over the last position the pointer was reported at.
+    bool IsPointerOverUI() const { return IsPointerOverUI(pointerPosition_); }
+    Vec2 pointerPosition() const { return pointerPosition_; }
+
+    // Pointer input. Down presses the selectable under the point (or starts a drag
+    // of a slider or scroll view); Up over the same selectable clicks it.
+    void PointerDown(Vec2 screenPoint);
+    void PointerMove(Vec2 screenPoint);
+    void PointerUp(Vec2 screenPoint);
+    // Keyboard text to the input field being edited; false when none is.
+    bool TypeCharacters(std::string_view characters);
+    InputField* focusedInput() const;
+    void SetFocusedInput(InputField* field);
+
+    void AfterLateUpdate() override { Refresh(); }
+    void OnSceneLoaded(const Scene& scene) override;
+
+private:
+    std::vector<UiHit> CastScreen(Vec2 screenPoint) const;
+    std::vector<UiHit> CastWorld(const Ray& ray) const;
+    std::optional<UiHit> TopHit(Vec2 screenPoint) const;
+
+    Vec2 screenSize_{1920, 1080};
+    PointerRay pointerRay_;
+    ui_internal::TextMeasure measure_ = &ui_internal::MeasureMonospace;
+    Vec2 pointerPosition_;
+    Ref<Behaviour> pressed_;            // the selectable pressed, or the drag target
+    Ref<Behaviour> focused_;           // an InputField
+};
+
+}  // namespace engine

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
+#include "engine/render/image_effects.h"
+#include "engine/render/layer_culling.h"
 #include "tests/engine/render/render_fixture.h"
 
 namespace engine::test {
@@ -129,6 +132,49 @@ TEST(Camera, ContentCameraKeepsItsCullDistances) {
     EXPECT_FLOAT_EQ(cam->layerCullDistances[8], 50);
     EXPECT_FALSE(cam->WouldDraw(8, {0, 1, 45}));            // the camera sits at z = -10
     EXPECT_TRUE(cam->WouldDraw(8, {0, 1, 35}));
+}
+
+TEST(LayerCulling, DefaultAndLayerDistancesReachTheCameraOnUpdate) {
+    RenderFixture f;
+    Camera* cam = MakeCamera("Main Camera");
+    cam->gameObject().SetActive(false);
+    auto* culling = cam->gameObject().AddComponent<LayerCulling>();
+    culling->defaultCullDistance = 1600;
+    culling->layerDistances = {0, 0, 0, 0, 0, 0, 0, 0, 120, -5};
+    cam->gameObject().SetActive(true);
+    ASSERT_EQ(cam->layerCullDistances.size(), 32u);
+    EXPECT_FLOAT_EQ(cam->layerCullDistances[0], 1600);
+    EXPECT_FLOAT_EQ(cam->layerCullDistances[8], 120);
+    EXPECT_FLOAT_EQ(cam->layerCullDistances[9], 1600);     // a negative distance takes the default
+
+    // Low quality: a shorter view, shown once the culling is told.
+    cam->farClipPlane = 300;
+    culling->defaultCullDistance = 300;
+    EXPECT_FLOAT_EQ(cam->layerCullDistances[0], 1600);
+    culling->UpdateCulling();
+    EXPECT_FLOAT_EQ(cam->layerCullDistances[0], 300);
+    EXPECT_FLOAT_EQ(cam->layerCullDistances[8], 120);
+
+    LogCapture log;
+    GameObject::Create("NoCamera")->AddComponent<LayerCulling>();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no camera"));
+}
+
+TEST(Camera, ImageEffectsFromContentSwitchOnAndOff) {
+    RenderFixture f;
+    SceneManager::LoadScene("Garage");
+    GameObject* go = GameObject::Find("Main Camera");
+    auto* lookup = go->GetComponent<ColorLookupEffect>();
+    auto* bloom = go->GetComponent<BloomEffect>();
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_NE(bloom, nullptr);
+    EXPECT_EQ(go->GetComponent<AmbientOcclusionEffect>(), nullptr);
+    EXPECT_FALSE(bloom->enabled());
+    ASSERT_NE(lookup->GetLookupTexture(), nullptr);
+    EXPECT_EQ(lookup->GetLookupTexture()->name, "Checker");
+    lookup->SetEnabled(false);                               // what quality level 0 does
+    EXPECT_FALSE(lookup->isActiveAndEnabled());
+    EXPECT_EQ(Camera::main()->depthTextureMode, DepthTextureMode::Depth);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void GridLayoutGroup::Describe(TypeRegistrar<GridLayoutGroup>& type) {
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
     for (Transform* child : transform().children()) {
-        auto* rt = dynamic_cast<RectTransform*>(child);
+        auto* rt = RectTransform::Of(child);
         if (!rt || !rt->gameObject().activeSelf()) continue;
         if (auto* le = rt->gameObject().GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout)
             continue;
@@ -105,7 +105,7 @@ ui_internal::AxisItem ItemFor(const RectTransform& rt, bool vertical) {
 }  // namespace
 
 void HorizontalOrVerticalLayoutGroup::Arrange(bool vertical) {
-    const RectTransform* self = dynamic_cast<const RectTransform*>(&transform());
+    const RectTransform* self = RectTransform::Of(&transform());
     if (!self) return;
     const auto children = LayoutChildren();
     if (children.empty()) return;
@@ -140,7 +140,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(bool vertical) {
 }
 
 void GridLayoutGroup::Rebuild() {
-    const RectTransform* self = dynamic_cast<const RectTransform*>(&transform());
+    const RectTransform* self = RectTransform::Of(&transform());
     if (!self) return;
     const auto children = LayoutChildren();
     if (children.empty()) return;

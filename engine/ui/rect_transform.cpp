@@ -19,8 +19,8 @@ void RectTransform::Describe(TypeRegistrar<RectTransform>& type) {
 
 namespace {
 
-const RectTransform* AsRect(const Transform* t) { return dynamic_cast<const RectTransform*>(t); }
-RectTransform* AsRect(Transform* t) { return dynamic_cast<RectTransform*>(t); }
+const RectTransform* AsRect(const Transform* t) { return RectTransform::Of(t); }
+RectTransform* AsRect(Transform* t) { return RectTransform::Of(t); }
 
 bool SameXY(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y; }
 

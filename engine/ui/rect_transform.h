@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/transform.h"
 #include "engine/math/vec.h"
@@ -63,6 +64,15 @@ public:
     // Brings the stored anchored position in line with a local position written
     // directly on the Transform. Every query above does this on its own.
     void Reconcile() const;
+
+    // The transform as a RectTransform, or null. Cheaper than dynamic_cast (the
+    // type is final), which matters in the interface pass's walks up and down the tree.
+    static RectTransform* Of(Transform* t) {
+        return t && typeid(*t) == typeid(RectTransform) ? static_cast<RectTransform*>(t) : nullptr;
+    }
+    static const RectTransform* Of(const Transform* t) {
+        return t && typeid(*t) == typeid(RectTransform) ? static_cast<const RectTransform*>(t) : nullptr;
+    }
 
     static void Describe(TypeRegistrar<RectTransform>& type);
 

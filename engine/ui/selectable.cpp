@@ -40,6 +40,6 @@ void Selectable::ApplyTint() const {
     if (Graphic* g = targetGraphic.Get()) g->SetTintColor(CurrentTint());
 }
 
-RectTransform* Selectable::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
+RectTransform* Selectable::rectTransform() const { return RectTransform::Of(&transform()); }
 
 }  // namespace engine

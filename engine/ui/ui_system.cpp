@@ -116,9 +116,9 @@ void UiSystem::Refresh() {
     for (Canvas* canvas : LiveRootCanvases()) {
         canvas->FitToScreen(screenSize_);
         Walk(canvas->transform(), [&](Transform& t) {
-            if (auto* rt = dynamic_cast<RectTransform*>(&t)) rt->Reconcile();
+            if (auto* rt = RectTransform::Of(&t)) rt->Reconcile();
             for (const auto& c : t.gameObject().components()) {
-                if (!Enabled(*c)) continue;
+                if (c.get() == &t || !Enabled(*c)) continue;
                 if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) group->Rebuild();
                 else if (auto* s = dynamic_cast<Selectable*>(c.get())) s->ApplyTint();
             }

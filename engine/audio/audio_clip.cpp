@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <numbers>
 
 #define STB_VORBIS_HEADER_ONLY
@@ -32,7 +33,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
 std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, float seconds, float toneHz, int frequency) {
     if (frequency <= 0) frequency = 22050;
     float len = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
-    auto clip = Create(std::move(name), static_cast<int>(std::lround(len * static_cast<float>(frequency))), 1, frequency);
+    double samples = std::min(static_cast<double>(len) * frequency, static_cast<double>(std::numeric_limits<int>::max()));
+    auto clip = Create(std::move(name), static_cast<int>(std::lround(samples)), 1, frequency);
     if (toneHz > 0) {
         const float step = 2 * std::numbers::pi_v<float> * toneHz / static_cast<float>(frequency);
         for (int i = 0; i < clip->samples_; ++i) clip->data_[static_cast<std::size_t>(i)] = 0.25f * std::sin(step * static_cast<float>(i));

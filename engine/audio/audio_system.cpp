@@ -23,6 +23,9 @@ std::string NameOfKey(std::string_view key) {
     return std::string(slash == std::string_view::npos ? key : key.substr(slash + 1));
 }
 
+// A placeholder holds its samples like a recording; longer than this is a content mistake.
+constexpr double kMaxPlaceholderSeconds = 1200;
+
 std::shared_ptr<AudioClip> LoadClip(std::string_view key) {
     auto resources = Engine::Current().contentDirectory() / "resources";
     for (const char* ext : {".ogg", ".wav"}) {
@@ -42,13 +45,17 @@ std::shared_ptr<AudioClip> LoadClip(std::string_view key) {
     auto j = nlohmann::json::parse(*text, nullptr, false);
     float length = 0, tone = 0;
     bool ok = j.is_object() && j.contains("length") && j["length"].is_number();
-    for (const auto& [k, v] : ok ? j.items() : nlohmann::json::object().items()) {
-        if (k == "length" && v.is_number() && v.get<float>() >= 0) length = v.get<float>();
-        else if (k == "tone" && v.is_number() && v.get<float>() >= 0) tone = v.get<float>();
-        else ok = false;
+    if (ok) {
+        for (const auto& [k, v] : j.items()) {
+            bool number = v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0;
+            if (k == "length" && number && v.get<double>() <= kMaxPlaceholderSeconds) length = v.get<float>();
+            else if (k == "tone" && number) tone = v.get<float>();
+            else ok = false;
+        }
     }
     if (!ok) {
-        Log::Error(where + ": expected {\"length\": seconds (>= 0), \"tone\": hertz (optional)}");
+        Log::Error(where + ": expected {\"length\": seconds (0 to " + std::to_string(int(kMaxPlaceholderSeconds)) +
+                   "), \"tone\": hertz (optional)}");
         return nullptr;
     }
     return AudioClip::Synthesize(NameOfKey(key), length, tone);

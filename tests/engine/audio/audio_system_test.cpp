@@ -53,7 +53,8 @@ TEST(AudioSystem, ClipsByKeyFromContent) {
     AudioFixture f;
     LogCapture log;
     struct Case { const char* key; bool found; float length; } cases[] = {
-        {"Audio/Menu", true, 60}, {"Audio/Beep", true, 0.5f}, {"Audio/Broken", false, 0}, {"Audio/Missing", false, 0},
+        {"Audio/Menu", true, 60}, {"Audio/Beep", true, 0.5f}, {"Audio/Broken", false, 0}, {"Audio/Endless", false, 0},
+        {"Audio/Missing", false, 0},
         {"", false, 0},
     };
     for (auto c : cases) {
@@ -61,7 +62,7 @@ TEST(AudioSystem, ClipsByKeyFromContent) {
         EXPECT_EQ(clip != nullptr, c.found) << c.key;
         if (clip) EXPECT_NEAR(clip->length(), c.length, 1e-3f) << c.key;
     }
-    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST(ProfileLifecycle, ALaterCopyDestroysItselfAndTheFirstKeepsItsState) {
     MyGameData* copy = fixture.CreateProfileObject("GameData (copy)");
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->destroyRequested() || copy->gameObject().destroyRequested());
+    EXPECT_EQ(copy->coins, 0);  // it never loaded the save
     fixture.engine().RunFrame();
 
     EXPECT_EQ(MyGameData::control.Get(), &first);

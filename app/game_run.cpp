@@ -87,6 +87,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         }
 
         ScriptRunner runner(std::move(steps), scripted, dialogs, setup.press, out);
+        runner.SetUiActions(setup.act);
         const bool scripted_run = options.script.has_value();
         const double frameTime = engine.fixedFrameTime();
         long long frames = 0;

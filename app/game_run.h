@@ -25,6 +25,7 @@ struct RunSetup {
     std::filesystem::path contentDirectory = GAME_CONTENT_DIR;
     engine::EnvLookup env = engine::ProcessEnvironment();
     UiPress press;  // how press steps reach the UI; empty: they fail
+    UiAct act;      // how slide, toggle, pick and type steps reach it; empty: they fail
 };
 
 // Plays one run; returns the exit code (see options.h). The run's output

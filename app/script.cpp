@@ -50,6 +50,24 @@ engine::Key KeyOf(const json& step, const char* field) {
 StepAction ParseAction(const json& step, const std::string& action) {
     constexpr double kFloatMax = std::numeric_limits<float>::max();
     if (action == "press") return PressStep{Text(step, "press")};
+    if (action == "slide") {
+        if (!step.contains("value")) throw StepError("\"slide\" needs a \"value\"");
+        return UiStep{UiStep::Kind::Slide, Text(step, "slide"),
+                      static_cast<float>(Number(step, "value", -kFloatMax, kFloatMax)), false, {}};
+    }
+    if (action == "toggle") {
+        if (!step.contains("on") || !step["on"].is_boolean()) throw StepError("\"toggle\" needs \"on\": true or false");
+        return UiStep{UiStep::Kind::Toggle, Text(step, "toggle"), 0, step["on"].get<bool>(), {}};
+    }
+    if (action == "pick") {
+        if (!step.contains("option")) throw StepError("\"pick\" needs an \"option\"");
+        return UiStep{UiStep::Kind::Pick, Text(step, "pick"), 0, false, Text(step, "option")};
+    }
+    if (action == "type") {
+        // An empty text is allowed: it clears the field.
+        if (!step.contains("text") || !step["text"].is_string()) throw StepError("\"type\" needs a \"text\"");
+        return UiStep{UiStep::Kind::Type, Text(step, "type"), 0, false, step["text"].get<std::string>()};
+    }
     if (action == "hold") return KeyStep{KeyOf(step, "hold"), true};
     if (action == "release") return KeyStep{KeyOf(step, "release"), false};
     if (action == "holdButton") return ButtonStep{Text(step, "holdButton"), true};
@@ -95,14 +113,18 @@ StepAction ParseAction(const json& step, const std::string& action) {
 
 // The fields each action may carry besides itself and "note".
 const std::set<std::string>& ExtraFields(const std::string& action) {
-    static const std::set<std::string> none, axis{"value"}, within{"within"}, dialog{"title", "within"};
-    if (action == "axis") return axis;
+    static const std::set<std::string> none, value{"value"}, within{"within"}, dialog{"title", "within"}, on{"on"},
+        option{"option"}, text{"text"};
+    if (action == "axis" || action == "slide") return value;
+    if (action == "toggle") return on;
+    if (action == "pick") return option;
+    if (action == "type") return text;
     if (action == "expectScene") return within;
     if (action == "answerDialog") return dialog;
     return none;
 }
 
-const std::set<std::string> kActions = {"press",  "hold",      "release", "holdButton", "releaseButton",
+const std::set<std::string> kActions = {"press",  "slide", "toggle", "pick", "type", "hold",      "release", "holdButton", "releaseButton",
                                         "axis",   "tilt",      "joysticks", "wait",     "waitFrames",
                                         "expectScene", "answerDialog"};
 
@@ -166,6 +188,14 @@ std::string Describe(const Step& step) {
         [&](const auto& a) {
             using T = std::decay_t<decltype(a)>;
             if constexpr (std::is_same_v<T, PressStep>) s << "press " << a.path;
+            else if constexpr (std::is_same_v<T, UiStep>) {
+                switch (a.kind) {
+                    case UiStep::Kind::Slide: s << "slide " << a.path << " to " << a.value; break;
+                    case UiStep::Kind::Toggle: s << "toggle " << a.path << (a.on ? " on" : " off"); break;
+                    case UiStep::Kind::Pick: s << "pick \"" << a.text << "\" in " << a.path; break;
+                    case UiStep::Kind::Type: s << "type \"" << a.text << "\" into " << a.path; break;
+                }
+            }
             else if constexpr (std::is_same_v<T, KeyStep>) s << (a.hold ? "hold " : "release ") << engine::KeyName(a.key);
             else if constexpr (std::is_same_v<T, ButtonStep>) s << (a.hold ? "hold button " : "release button ") << a.name;
             else if constexpr (std::is_same_v<T, AxisStep>) s << "axis " << a.name << " = " << a.value;

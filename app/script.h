@@ -3,6 +3,14 @@
 // as a player would.
 //
 //   {"press": "Canvas/Menu/PlayButton"}        press a UI button by object path
+//   {"slide": "Canvas/Settings/Volume", "value": 0.5}
+//                                              move a UI slider to the value
+//   {"toggle": "Canvas/Settings/Effects", "on": false}
+//                                              switch a UI toggle on or off
+//   {"pick": "Canvas/Settings/Quality", "option": "High"}
+//                                              choose a drop-down option by its text
+//   {"type": "Canvas/Plate/Input", "text": "KR 55"}
+//                                              replace an input field's text by typing, ending the edit
 //   {"hold": "W"}, {"release": "W"}            keyboard keys by name
 //   {"holdButton": "Fire1"}, {"releaseButton": "Fire1"}
 //   {"axis": "Horizontal", "value": -1}        a named axis keeps the value until changed
@@ -30,6 +38,14 @@
 namespace app {
 
 struct PressStep { std::string path; };
+struct UiStep {
+    enum class Kind { Slide, Toggle, Pick, Type };
+    Kind kind = Kind::Slide;
+    std::string path;
+    float value = 0;   // Slide
+    bool on = false;   // Toggle
+    std::string text;  // Pick: the option; Type: the text
+};
 struct KeyStep { engine::Key key; bool hold; };
 struct ButtonStep { std::string name; bool hold; };
 struct AxisStep { std::string name; float value; };
@@ -40,7 +56,7 @@ struct WaitFramesStep { int frames; };
 struct ExpectSceneStep { std::string scene; double within; };
 struct AnswerDialogStep { std::string button; std::optional<std::string> title; double within; };
 
-using StepAction = std::variant<PressStep, KeyStep, ButtonStep, AxisStep, TiltStep, JoysticksStep, WaitStep,
+using StepAction = std::variant<PressStep, UiStep, KeyStep, ButtonStep, AxisStep, TiltStep, JoysticksStep, WaitStep,
                                 WaitFramesStep, ExpectSceneStep, AnswerDialogStep>;
 
 struct Step {

@@ -43,6 +43,10 @@ bool ScriptRunner::Run(const Step& step, const std::string& activeScene, double 
                 std::string error = press_ ? press_(a.path) : "this build cannot press UI paths yet";
                 if (!error.empty()) Fail(step, error);
                 return true;
+            } else if constexpr (std::is_same_v<T, UiStep>) {
+                std::string error = act_ ? act_(a) : "this build cannot drive UI paths yet";
+                if (!error.empty()) Fail(step, error);
+                return true;
             } else if constexpr (std::is_same_v<T, KeyStep>) {
                 a.hold ? input_.Hold(a.key) : input_.Release(a.key);
                 return true;

@@ -17,6 +17,8 @@ namespace app {
 
 // Presses the UI button at an object path; returns an error, empty on success.
 using UiPress = std::function<std::string(const std::string& path)>;
+// Plays a slide, toggle, pick or type step on the UI; returns an error, empty on success.
+using UiAct = std::function<std::string(const UiStep& step)>;
 
 class ScriptRunner {
 public:
@@ -32,6 +34,9 @@ public:
     // each frame; `frameTime` is the real time the coming frame will take.
     Status Advance(const std::string& activeScene, double frameTime);
 
+    // How slide, toggle, pick and type steps reach the UI; without it they fail.
+    void SetUiActions(UiAct act) { act_ = std::move(act); }
+
     Status status() const { return status_; }
     const std::string& failure() const { return failure_; }
     // The step being played (1-based), or 0 when none is.
@@ -46,6 +51,7 @@ private:
     engine::ScriptedInput& input_;
     engine::Dialogs& dialogs_;
     UiPress press_;
+    UiAct act_;
     std::ostream& out_;
     std::size_t next_ = 0;
     bool started_ = false;   // the current step printed itself and began waiting

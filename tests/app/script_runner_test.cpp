@@ -141,6 +141,27 @@ TEST(ScriptRunner, PressGoesThroughTheUiAndFailsWithoutIt) {
     }
 }
 
+TEST(ScriptRunner, UiStepsGoThroughTheUiActionsAndFailWithoutThem) {
+    {
+        RunnerFixture f;
+        ScriptRunner runner = f.Make(R"([{"slide": "Canvas/Volume", "value": 0.5}, {"pick": "Canvas/Q", "option": "Ultra"}])");
+        std::vector<std::string> played;
+        runner.SetUiActions([&](const UiStep& step) -> std::string {
+            played.push_back(step.path);
+            return step.kind == UiStep::Kind::Pick ? "no option 'Ultra'" : "";
+        });
+        EXPECT_EQ(f.Play(runner), ScriptRunner::Status::Failed);
+        EXPECT_EQ(played, (std::vector<std::string>{"Canvas/Volume", "Canvas/Q"}));
+        EXPECT_EQ(runner.failure(), "step 2 (pick \"Ultra\" in Canvas/Q) failed: no option 'Ultra'");
+    }
+    {
+        RunnerFixture f;
+        ScriptRunner runner = f.Make(R"([{"toggle": "Canvas/Fx", "on": true}])");
+        EXPECT_EQ(f.Play(runner), ScriptRunner::Status::Failed);
+        EXPECT_NE(runner.failure().find("cannot drive UI"), std::string::npos);
+    }
+}
+
 TEST(ScriptRunner, PrintsEachStepOnce) {
     RunnerFixture f;
     ScriptRunner runner = f.Make(R"([{"wait": 0.1, "note": "settle"}, {"hold": "Space"}])");

@@ -40,6 +40,24 @@ TEST(Script, ReadsEveryKindOfStep) {
     EXPECT_EQ(std::get<KeyStep>(s.steps[1].action).key, engine::Key::W);
 }
 
+TEST(Script, ReadsUiSteps) {
+    ParsedScript s = ParseScript(R"([
+        {"slide": "Canvas/Settings/Volume", "value": 0.25},
+        {"toggle": "Canvas/Settings/Effects", "on": false},
+        {"pick": "Canvas/Settings/Quality", "option": "High"},
+        {"type": "Canvas/Plate/Input", "text": ""}
+    ])", "test");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.steps.size(), 4u);
+    const char* described[] = {
+        "slide Canvas/Settings/Volume to 0.25", "toggle Canvas/Settings/Effects off",
+        "pick \"High\" in Canvas/Settings/Quality", "type \"\" into Canvas/Plate/Input",
+    };
+    for (std::size_t i = 0; i < s.steps.size(); ++i) EXPECT_EQ(Describe(s.steps[i]), described[i]) << i;
+    EXPECT_EQ(std::get<UiStep>(s.steps[0].action).value, 0.25f);
+    EXPECT_EQ(std::get<UiStep>(s.steps[2].action).text, "High");
+}
+
 TEST(Script, EmptyListIsAValidScript) {
     ParsedScript s = ParseScript("[]", "test");
     EXPECT_EQ(s.error, "");
@@ -71,6 +89,12 @@ TEST(Script, MalformedScriptsNameTheStepAndTheProblem) {
         {"[{\"wait\": 1, \"within\": 2}]", "\"wait\" takes no field \"within\""},
         {"[{\"answerDialog\": \"Ok\", \"title\": 5}]", "\"title\" needs a text"},
         {"[{\"wait\": 1, \"note\": 5}]", "\"note\" needs a non-empty text"},
+        {"[{\"slide\": \"Canvas/S\"}]", "\"slide\" needs a \"value\""},
+        {"[{\"slide\": \"Canvas/S\", \"value\": \"max\"}]", "\"value\" needs a number"},
+        {"[{\"toggle\": \"Canvas/T\", \"on\": 1}]", "\"toggle\" needs \"on\": true or false"},
+        {"[{\"pick\": \"Canvas/D\"}]", "\"option\""},
+        {"[{\"type\": \"Canvas/I\", \"text\": 7}]", "\"type\" needs a \"text\""},
+        {"[{\"type\": \"Canvas/I\", \"text\": \"a\", \"value\": 1}]", "\"type\" takes no field \"value\""},
     };
     for (const Case& c : cases) {
         ParsedScript s = ParseScript(c.json, "play.json");

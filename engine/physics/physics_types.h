@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math/quat.h"
+#include "engine/math/ray.h"
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -121,11 +122,6 @@ struct RaycastHit {
     ColliderId collider;
     BodyId body;                    // empty for static colliders
     void* colliderUserData = nullptr;
-};
-
-struct Ray {
-    Vec3 origin;
-    Vec3 direction;                 // need not be unit length
 };
 
 enum class QueryTriggers { Ignore, Collide };

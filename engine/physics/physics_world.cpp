@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/physics/internal/world_impl.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ namespace {
 
 constexpr float kMinMass = 1e-4f;
 
-void LogError(const char* what) { std::fprintf(stderr, "physics: %s\n", what); }
+void LogError(const char* what) { Log::Error(std::string("physics: ") + what); }
 
 btTransform Translate(const btVector3& v) { return btTransform(btQuaternion::getIdentity(), v); }
 

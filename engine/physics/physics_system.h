@@ -1,0 +1,90 @@
+#pragma once
+// PhysicsSystem: the physics world of one Engine, joined to its frame loop.
+// Each fixed step, after every FixedUpdate: the components' settings and the
+// poses game code gave the transforms go into the world; the world steps
+// (wheels, then integration and contacts); bodies write their poses back into
+// their transforms and wheels pose their visual wheels; then the step's
+// collision and trigger callbacks run, each once per pair and phase.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/subsystem.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class Behaviour;
+class Collider;
+class Joint;
+class Rigidbody;
+class WheelCollider;
+class WheelPhysics;
+
+class PhysicsSystem final : public Subsystem {
+public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+
+    // The current Engine's system, created on first use; Find never creates.
+    static PhysicsSystem& Get();
+    static PhysicsSystem* Find();
+
+    PhysicsWorld& world() { return world_; }
+    const PhysicsWorld& world() const { return world_; }
+
+    // Brings the world up to date with the components and transforms now
+    // (queries call it; the step does it first).
+    void Sync();
+    // One step of `dt` with its callbacks; AfterFixedUpdate calls it.
+    void Step(float dt);
+
+    // Pushes one body's settings and moved transform into the world now.
+    void SyncBody(Rigidbody& body);
+
+    // The collider component behind a world collider, or null.
+    Collider* FindCollider(ColliderId id) const;
+
+    void AfterFixedUpdate(float fixedDeltaTime) override;
+
+    // Component registration (their OnEnable / OnDisable call these).
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(Joint& joint);
+    void Remove(Joint& joint);
+    void Add(WheelPhysics& wheel);
+    void Remove(WheelPhysics& wheel);
+    void Add(WheelCollider& wheel);
+    void Remove(WheelCollider& wheel);
+
+private:
+    void Rebuild();
+    void SyncBodies();
+    void SyncColliders();
+    void SyncJoints();
+    void SyncWheels();
+    void WriteBack();
+    void Deliver();
+    Rigidbody* BodyFor(const Behaviour& component) const;
+    void CreateCollider(Collider& collider, Rigidbody* body);
+    void DestroyCollider(Collider& collider);
+
+    PhysicsWorld world_;
+    std::vector<Ref<Rigidbody>> bodies_;
+    std::vector<Ref<Collider>> colliders_;
+    std::vector<Ref<Joint>> joints_;
+    std::vector<Ref<WheelPhysics>> wheels_;
+    std::vector<Ref<WheelCollider>> simpleWheels_;
+    // World collider index -> its component.
+    struct Owner {
+        std::uint32_t generation = 0;
+        Ref<Collider> collider;
+    };
+    std::vector<Owner> owners_;
+    bool structureChanged_ = false;
+};
+
+}  // namespace engine

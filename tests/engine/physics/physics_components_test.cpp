@@ -1,0 +1,373 @@
+// The physics components inside a running Engine: scenes declare bodies,
+// colliders, wheels and joints; callbacks come through the behaviours.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/joints.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/physics/wheel_physics.h"
+
+namespace engine {
+namespace {
+
+enum { FL, FR, RL, RR };
+
+struct PhysicsFixture {
+    PhysicsFixture() : engine(Settings()) {}
+    static EngineSettings Settings() {
+        EngineSettings s;
+        s.contentDirectory = GAME_SOURCE_DIR "/tests/engine/physics/content";
+        s.fixedFrameTime = 0.02f;
+        return s;
+    }
+    void Run(float seconds) { engine.RunFrames(int(std::lround(seconds / 0.02f))); }
+    Engine engine;
+};
+
+// Writes every contact callback it hears into a list.
+class ContactJournal final : public Behaviour {
+public:
+    std::vector<std::string> lines;
+    std::vector<Collision> collisions;
+    bool throwOnEnter = false;
+
+    void OnTriggerEnter(Collider& other) override { lines.push_back("TriggerEnter " + other.name()); }
+    void OnTriggerStay(Collider&) override { ++triggerStays; }
+    void OnTriggerExit(Collider& other) override { lines.push_back("TriggerExit " + other.name()); }
+    void OnCollisionEnter(const Collision& c) override {
+        lines.push_back("CollisionEnter " + c.gameObject->name);
+        collisions.push_back(c);
+        if (throwOnEnter) throw std::runtime_error("boom");
+    }
+    void OnCollisionStay(const Collision&) override { ++collisionStays; }
+    void OnCollisionExit(const Collision& c) override { lines.push_back("CollisionExit " + c.gameObject->name); }
+
+    int triggerStays = 0, collisionStays = 0;
+};
+
+// The yard scene's car, by its parts.
+struct YardCar : PhysicsFixture {
+    YardCar() {
+        SceneManager::LoadScene("PhysicsYard");
+        car = GameObject::Find("Car");
+        if (!car) throw std::runtime_error("no car in the yard");
+        body = car->GetComponent<Rigidbody>();
+        const char* names[] = {"Car/Wheel_FL", "Car/Wheel_FR", "Car/Wheel_RL", "Car/Wheel_RR"};
+        for (int i = 0; i < 4; ++i) wheels[i] = GameObject::Find(names[i])->GetComponent<WheelPhysics>();
+        body->SetCenterOfMass({0, 0.45f, 0});
+        for (WheelPhysics* w : wheels) w->brakeTorque = 10;   // the driving model always keeps a little on
+        Run(2);
+    }
+    float forwardSpeed() const { return Dot(body->velocity(), car->transform().forward()); }
+    GameObject* car = nullptr;
+    Rigidbody* body = nullptr;
+    WheelPhysics* wheels[4] = {};
+};
+
+TEST(PhysicsScene, ContentDeclaresBodiesCollidersWheelsAndJoints) {
+    YardCar f;
+    EXPECT_FLOAT_EQ(f.body->mass, 1500);
+    EXPECT_FALSE(f.body->canSleep);
+    EXPECT_FLOAT_EQ(f.wheels[FL]->sideGrip->forceCoefficient, 1.15f) << "authored grip reaches the live grip";
+    EXPECT_NE(f.wheels[FL]->visualWheel.Get(), nullptr);
+    auto* collider = GameObject::Find("Car/Collider1")->GetComponent<BoxCollider>();
+    EXPECT_EQ(collider->attachedRigidbody(), f.body) << "a child collider belongs to the body above it";
+    EXPECT_NE(GameObject::Find("Trailer")->GetComponent<SpringJoint>()->jointId(), JointId{});
+    for (const char* name : {"Ground", "Pad", "Ramp", "Hill", "Post"}) {
+        auto* c = GameObject::Find(name)->GetComponent<Collider>();
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_TRUE(c->colliderId()) << name << " is in the world";
+        EXPECT_EQ(c->attachedRigidbody(), nullptr) << name << " is static";
+    }
+    // The ramp's mesh and the hill's height field are solid ground.
+    for (Vec3 from : {Vec3{12, 5, 2}, Vec3{-18, 5, -18}}) {
+        auto hit = Physics::Raycast(from, Vec3::down, 10);
+        ASSERT_TRUE(hit) << from;
+        EXPECT_NEAR(hit->point.y, 0.5f, 0.02f) << from;
+    }
+}
+
+TEST(PhysicsScene, CarSettlesOnItsFourWheelsWithoutJitter) {
+    YardCar f;
+    f.Run(1);
+    float highest = -1e9f, lowest = 1e9f;
+    const Vec3 settled = f.car->transform().position();
+    for (int i = 0; i < 100; ++i) {
+        f.engine.RunFrame();
+        const float y = f.car->transform().position().y;
+        highest = std::max(highest, y);
+        lowest = std::min(lowest, y);
+        for (int w = 0; w < 4; ++w) ASSERT_TRUE(f.wheels[w]->isGrounded()) << "wheel " << w << " frame " << i;
+    }
+    EXPECT_LT(highest - lowest, 1e-3f);
+    EXPECT_LT((f.car->transform().position() - settled).magnitude(), 2e-3f) << "no creep";
+    for (int w = 0; w < 4; ++w) {
+        WheelPhysicsHit hit;
+        ASSERT_TRUE(f.wheels[w]->GetGroundHit(hit));
+        EXPECT_NEAR(hit.force, 1500 * 9.81f / 4, 150) << "wheel " << w;
+        EXPECT_NEAR(f.wheels[w]->rpm(), 0, 0.5f);
+    }
+    // The visual wheel hangs below its mount by the suspension's extension.
+    Vec3 position;
+    Quat rotation;
+    f.wheels[FL]->GetWorldPose(position, rotation);
+    EXPECT_LT(position.y, f.wheels[FL]->transform().position().y);
+    EXPECT_EQ(f.wheels[FL]->visualWheel->position(), position);
+}
+
+TEST(PhysicsScene, BrakeStandHoldsTheCarWhileTheRearWheelsSpin) {
+    YardCar f;
+    const Vec3 start = f.car->transform().position();
+    f.wheels[FL]->brakeTorque = f.wheels[FR]->brakeTorque = 3000;
+    f.wheels[RL]->motorTorque = f.wheels[RR]->motorTorque = 2500;
+    f.Run(3);
+    EXPECT_LT((f.car->transform().position() - start).magnitude(), 0.25f) << "nearly still";
+    for (int w : {RL, RR}) {
+        WheelPhysicsHit hit;
+        f.wheels[w]->GetGroundHit(hit);
+        EXPECT_GE(hit.forwardSlip, 1) << "wheel " << w;
+        EXPECT_GT(f.wheels[w]->rpm(), 1000) << "wheel " << w;
+        EXPECT_GE(f.wheels[w]->forwardGrip->slip, 1) << "wheel " << w;
+    }
+    for (int w : {FL, FR}) EXPECT_EQ(f.wheels[w]->rpm(), 0) << "front held, wheel " << w;
+}
+
+TEST(PhysicsScene, AcceleratesWithGripThenBrakingLocksTheWheelsAndStops) {
+    YardCar f;
+    f.wheels[RL]->motorTorque = f.wheels[RR]->motorTorque = 1200;
+    f.Run(2);
+    EXPECT_GT(f.forwardSpeed(), 4) << "drives forward";
+    EXPECT_LT(std::fabs(f.car->transform().position().x), 0.3f) << "straight";
+    for (WheelPhysics* w : f.wheels) {
+        w->motorTorque = 0;
+        w->brakeTorque = 200000;   // the hand brake's torque must neither overshoot nor reverse
+    }
+    f.Run(0.2f);
+    for (int w = 0; w < 4; ++w) EXPECT_EQ(f.wheels[w]->rpm(), 0) << "locked, wheel " << w;
+    f.Run(4);
+    EXPECT_LT(f.body->velocity().magnitude(), 0.05f) << "stopped";
+}
+
+TEST(PhysicsScene, PositiveSteerTurnsRight) {
+    YardCar f;
+    f.body->SetVelocity({0, 0, 10});
+    f.Run(0.3f);
+    f.wheels[FL]->steerAngle = f.wheels[FR]->steerAngle = 15;
+    f.Run(1);
+    EXPECT_GT(f.car->transform().position().x, 0.5f);
+    const float yaw = f.car->transform().eulerAngles().y;
+    EXPECT_GT(yaw, 5);
+    EXPECT_LT(yaw, 180);
+}
+
+TEST(PhysicsScene, SharedZeroSlipGripLetsTheDrivenWheelsSpinOnTheDyno) {
+    YardCar f;
+    const Vec3 start = f.car->transform().position();
+    f.wheels[RL]->forwardGrip->slipCoefficient = 0;
+    f.wheels[RR]->forwardGrip = f.wheels[RL]->forwardGrip;
+    f.wheels[RL]->motorTorque = f.wheels[RR]->motorTorque = 400;
+    f.Run(2);
+    EXPECT_GT(f.wheels[RL]->rpm(), 2000);
+    EXPECT_GT(f.wheels[RR]->rpm(), 2000);
+    EXPECT_LT((f.car->transform().position() - start).magnitude(), 0.05f) << "the body stays put";
+}
+
+TEST(PhysicsScene, DisabledWheelLetsItsCornerDropAndKeepsItsLastState) {
+    YardCar f;
+    const float before = f.wheels[FL]->rpm();
+    f.wheels[FL]->SetEnabled(false);
+    f.Run(1);
+    EXPECT_FALSE(f.wheels[FL]->isGrounded());
+    EXPECT_EQ(f.wheels[FL]->rpm(), before);
+    EXPECT_LT(f.car->transform().TransformPoint({-0.8f, 0, 1.3f}).y, 0.25f) << "the corner sags";
+    f.wheels[FL]->SetEnabled(true);
+    f.Run(1);
+    EXPECT_TRUE(f.wheels[FL]->isGrounded());
+}
+
+TEST(PhysicsScene, TrailerHitchesWhereItWasMovedAndFollows) {
+    YardCar f;
+    GameObject* trailer = GameObject::Find("Trailer");
+    auto* joint = trailer->GetComponent<SpringJoint>();
+    auto* trailerBody = trailer->GetComponent<Rigidbody>();
+    // Connect, move to the tow point, recompute the anchors: all in one frame.
+    joint->connectedBody = f.body;
+    joint->autoConfigureConnectedAnchor = false;
+    trailer->transform().SetPositionAndRotation({0, 0.6f, -4.2f}, f.car->transform().rotation());
+    joint->autoConfigureConnectedAnchor = true;
+    trailerBody->isKinematic = false;
+    for (const char* wheel : {"Trailer/WheelL", "Trailer/WheelR"})
+        GameObject::Find(wheel)->GetComponent<WheelCollider>()->motorTorque = 1;
+    f.Run(0.1f);
+    const Vec3 hitch = joint->currentConnectedAnchor();
+    EXPECT_NEAR(hitch.z, -4.2f + 1.6f, 0.05f) << "anchored at the tow point, in the car's frame";
+    f.wheels[RL]->motorTorque = f.wheels[RR]->motorTorque = 1500;
+    f.Run(3);
+    const float carMoved = f.car->transform().position().z;
+    EXPECT_GT(carMoved, 3);
+    EXPECT_GT(trailer->transform().position().z, -4.2f + carMoved - 1.5f) << "the trailer follows";
+    for (const char* wheel : {"Trailer/WheelL", "Trailer/WheelR"})
+        EXPECT_GT(GameObject::Find(wheel)->GetComponent<WheelCollider>()->rpm(), 10) << wheel << " rolls";
+}
+
+// A ball with a journal, thrown along +z at `speed` from `position`.
+Rigidbody* Ball(Vec3 position, Vec3 velocity, bool gravity, int layer = 0) {
+    GameObject* go = GameObject::Create("Ball");
+    go->layer = layer;
+    go->transform().SetPosition(position);
+    go->AddComponent<SphereCollider>()->radius = 0.3f;
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->useGravity = gravity;
+    rb->SetVelocity(velocity);
+    go->AddComponent<ContactJournal>();
+    return rb;
+}
+
+TEST(PhysicsCallbacks, TriggerReportsEnterAndExitOnceToBothSides) {
+    PhysicsFixture f;
+    GameObject* zone = GameObject::Create("Zone");
+    zone->transform().SetPosition({0, 0, 10});
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {4, 4, 2};
+    auto* zoneJournal = zone->AddComponent<ContactJournal>();
+    Rigidbody* ball = Ball({0, 0, 0}, {0, 0, 10}, false);
+    f.Run(2.5f);
+    ASSERT_GT(ball->transform().position().z, 15);
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(ball->GetComponent<ContactJournal>()->lines, (Lines{"TriggerEnter Zone", "TriggerExit Zone"}));
+    EXPECT_EQ(zoneJournal->lines, (Lines{"TriggerEnter Ball", "TriggerExit Ball"}));
+    EXPECT_GT(zoneJournal->triggerStays, 0);
+}
+
+TEST(PhysicsCallbacks, CollisionReachesTheBodysObjectWithItsContacts) {
+    PhysicsFixture f;
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<PlaneCollider>();
+    // The collider sits on a child; the body's object hears the contact too.
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().SetPosition({0, 3, 0});
+    GameObject* shell = GameObject::Create("Shell");
+    shell->transform().SetParent(&crate->transform(), false);
+    auto* box = shell->AddComponent<BoxCollider>();
+    crate->AddComponent<Rigidbody>()->mass = 10;
+    auto* journal = crate->AddComponent<ContactJournal>();
+    f.Run(1.5f);
+    ASSERT_FALSE(journal->collisions.empty());
+    EXPECT_EQ(journal->lines.front(), "CollisionEnter Ground");
+    EXPECT_EQ(std::count(journal->lines.begin(), journal->lines.end(), "CollisionEnter Ground"), 1);
+    const Collision& hit = journal->collisions.front();
+    EXPECT_EQ(hit.rigidbody, nullptr) << "the ground is static";
+    ASSERT_GT(hit.contactCount(), 0);
+    EXPECT_EQ(hit.GetContact(0).thisCollider, box);
+    EXPECT_EQ(hit.GetContact(0).otherCollider, ground->GetComponent<Collider>());
+    EXPECT_NEAR(hit.GetContact(0).normal.y, 1, 1e-3f) << "from the ground toward the crate";
+    EXPECT_GT(hit.relativeVelocity.magnitude(), 5) << "fell about 2.5 m";
+    EXPECT_GT(hit.impulse.y, 0);
+    EXPECT_GT(journal->collisionStays, 0);
+}
+
+TEST(PhysicsCallbacks, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
+    PhysicsFixture f;
+    GameObject::Create("Ground")->AddComponent<PlaneCollider>();
+    Rigidbody* a = Ball({0, 1, 0}, {}, true);
+    Rigidbody* b = Ball({3, 1, 0}, {}, true);
+    a->GetComponent<ContactJournal>()->throwOnEnter = true;
+    LogCapture log;
+    f.Run(1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "OnCollisionEnter threw: boom"));
+    EXPECT_EQ(b->GetComponent<ContactJournal>()->lines.size(), 1u);
+    EXPECT_NEAR(a->transform().position().y, 0.3f, 0.02f) << "the world still steps";
+}
+
+TEST(PhysicsQueries, RaycastFromAboveHitsTheTopOfABox) {
+    PhysicsFixture f;
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().SetPosition({0, 1, 0});
+    crate->transform().SetLocalScale({2, 2, 2});
+    auto* box = crate->AddComponent<BoxCollider>();   // unit box scaled to 2 m: top at y 2
+    GameObject* zone = GameObject::Create("Zone");
+    zone->transform().SetPosition({0, 5, 0});
+    auto* trigger = zone->AddComponent<SphereCollider>();
+    trigger->isTrigger = true;
+
+    auto hit = Physics::Raycast({0, 10, 0}, Vec3::down, 100);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 8, 1e-3f);
+    EXPECT_NEAR(hit->point.y, 2, 1e-3f);
+    EXPECT_NEAR(hit->normal.y, 1, 1e-4f);
+    EXPECT_EQ(hit->collider.Get(), box);
+    EXPECT_EQ(hit->gameObject(), crate);
+
+    auto all = Physics::RaycastAll(Ray({0, 10, 0}, Vec3::down), 100, Physics::kDefaultRaycastLayers,
+                                   QueryTriggers::Collide);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider.Get(), trigger) << "nearest first";
+    EXPECT_EQ(all[1].collider.Get(), box);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vec3::down, 7.5f)) << "too short";
+    crate->layer = 2;   // "Ignore Raycast"
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vec3::down, 100));
+    EXPECT_TRUE(Physics::Raycast({0, 10, 0}, Vec3::down, 100, 1 << 2));
+
+    EXPECT_NEAR(box->ClosestPoint({5, 1, 0}).x, 1, 1e-3f);
+    EXPECT_TRUE(box->Raycast(Ray({0, 10, 0}, Vec3::down), 100));
+    Object::Destroy(crate);
+    f.engine.RunFrame();
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vec3::down, 100)) << "a destroyed collider leaves the world";
+}
+
+TEST(PhysicsQueries, IgnoredLayersPassThroughEachOther) {
+    struct Case { bool ignore; bool rests; } cases[] = {{false, true}, {true, false}};
+    for (auto [ignore, rests] : cases) {
+        PhysicsFixture f;
+        GameObject* floor = GameObject::Create("Floor");
+        floor->layer = 8;
+        floor->AddComponent<BoxCollider>()->size = {10, 1, 10};
+        Physics::IgnoreLayerCollision(8, 9, ignore);
+        EXPECT_EQ(Physics::GetIgnoreLayerCollision(9, 8), ignore);
+        Rigidbody* ball = Ball({0, 2, 0}, {}, true, 9);
+        f.Run(1.5f);
+        if (rests) EXPECT_NEAR(ball->transform().position().y, 0.8f, 0.02f) << "ignore " << ignore;
+        else EXPECT_LT(ball->transform().position().y, -2) << "ignore " << ignore;
+    }
+}
+
+TEST(PhysicsBodies, TransformMovesTeleportAndKinematicBodiesFollowTheirTransform) {
+    PhysicsFixture f;
+    Rigidbody* ball = Ball({0, 0, 0}, {0, 0, 2}, false);
+    f.Run(0.5f);
+    EXPECT_NEAR(ball->transform().position().z, 1, 0.05f);
+    ball->transform().SetPosition({5, 0, 0});
+    f.engine.RunFrame();
+    EXPECT_NEAR(ball->transform().position().x, 5, 1e-4f) << "teleported";
+    EXPECT_NEAR(ball->velocity().z, 2, 1e-3f) << "velocity kept";
+    ball->isKinematic = true;
+    f.engine.RunFrame();
+    const Vec3 held = ball->transform().position();
+    f.Run(0.5f);
+    EXPECT_EQ(ball->transform().position(), held) << "kinematic bodies stay where their transform is";
+    // Settings written as fields reach the world at the next step.
+    ball->isKinematic = false;
+    ball->drag = 5;
+    ball->SetVelocity({0, 0, 10});
+    f.engine.RunFrame();
+    EXPECT_NEAR(ball->velocity().z, 10 / (1 + 5 * 0.02f), 1e-3f);
+}
+
+}  // namespace
+}  // namespace engine

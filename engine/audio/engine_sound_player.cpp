@@ -40,15 +40,17 @@ const std::string& EngineSoundPlayer::layerClip(int index) const {
     }
 }
 
+void EngineSoundPlayer::LoadLayer(int index) {
+    auto i = static_cast<std::size_t>(index);
+    loadedClips_[i] = layerClip(index);
+    layers_[i].clip = AudioSystem::Get().clips().Find(loadedClips_[i]);
+    layers_[i].Start();                                    // every layer runs; the mix sets who is heard
+}
+
 void EngineSoundPlayer::OnEnable() {
-    auto& audio = AudioSystem::Get();
-    for (int i = 0; i < kEngineLayerCount; ++i) {
-        AudioPlayback& p = layers_[static_cast<std::size_t>(i)];
-        p.clip = audio.clips().Find(layerClip(i));
-        p.Start();                                         // every layer runs; the mix sets who is heard
-    }
+    for (int i = 0; i < kEngineLayerCount; ++i) LoadLayer(i);
     havePosition_ = false;
-    audio.Join(*this);
+    AudioSystem::Get().Join(*this);
 }
 
 void EngineSoundPlayer::OnDisable() {
@@ -72,6 +74,8 @@ void EngineSoundPlayer::Advance(float dt, bool listenerPaused) {
     if (havePosition_ && dt > 0) velocity_ = (pos - lastPosition_) / dt;
     lastPosition_ = pos;
     havePosition_ = true;
+    for (int i = 0; i < kEngineLayerCount; ++i)
+        if (layerClip(i) != loadedClips_[static_cast<std::size_t>(i)]) LoadLayer(i);
     if (listenerPaused) return;
     EngineSoundMix mix = Mix();
     for (int i = 0; i < kEngineLayerCount; ++i)

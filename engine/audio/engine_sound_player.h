@@ -1,7 +1,8 @@
 #pragma once
 // EngineSoundPlayer: the engine note of a car, mixed from five looping clips by the
 // rpm and throttle the driving model gives it each frame (see engine_sound_blend.h).
-// Switching it off and on restarts every layer with the clips it then holds.
+// Switching it on starts every layer; a layer whose clip key changes while it
+// plays restarts with the new clip at the next frame step.
 
 #include <array>
 #include <string>
@@ -52,7 +53,10 @@ public:
     void Advance(float dt, bool listenerPaused);           // the audio system's frame step
 
 private:
+    void LoadLayer(int index);
+
     std::array<AudioPlayback, kEngineLayerCount> layers_;
+    std::array<std::string, kEngineLayerCount> loadedClips_;   // the key each layer last loaded
     Vec3 lastPosition_;
     Vec3 velocity_;
     bool havePosition_ = false;

@@ -10,10 +10,8 @@ namespace {
 EngineSoundPlayer* MakeEngine() {
     GameObject* go = GameObject::Create("Car");
     auto* e = go->AddComponent<EngineSoundPlayer>();
-    e->SetEnabled(false);                                   // clips first, as the assembler sets them
     for (std::string* clip : {&e->idleClip, &e->lowOnClip, &e->medOnClip, &e->highOnClip, &e->maxRPMClip})
         *clip = "Audio/EngineLoop";
-    e->SetEnabled(true);
     return e;
 }
 
@@ -39,7 +37,10 @@ TEST(EngineSoundPlayer, LayerVolumesSumToTheLoudnessAndMoveUpWithRpm) {
 
 TEST(EngineSoundPlayer, EveryLayerLoopsAtItsPitchAndStopsWhenSwitchedOff) {
     AudioFixture f;
-    EngineSoundPlayer* e = MakeEngine();
+    EngineSoundPlayer* e = MakeEngine();                    // clips given after it started
+    EXPECT_FALSE(e->layer(kEngineIdle).playing);
+    f.engine.RunFrame();
+    EXPECT_TRUE(e->layer(kEngineIdle).playing);
     e->engineCurrentRPM = 2500;
     e->throttle = 0.5f;
     f.engine.RunFor(3);                                     // past the 2 s clip: it loops
@@ -57,6 +58,11 @@ TEST(EngineSoundPlayer, EveryLayerLoopsAtItsPitchAndStopsWhenSwitchedOff) {
 
     e->engineCurrentRPM = 0;                                // a stopped engine is silent
     for (const AudioVoice& v : f.audio().Voices()) EXPECT_FLOAT_EQ(v.volume, 0);
+    e->maxRPMClip = "Audio/Beep";                           // a new clip restarts its layer
+    f.engine.RunFrame();
+    ASSERT_NE(e->layer(kEngineMax).clip, nullptr);
+    EXPECT_EQ(e->layer(kEngineMax).clip->name, "Beep");
+    EXPECT_LT(e->layer(kEngineMax).time, 0.02f);
     e->SetEnabled(false);
     EXPECT_TRUE(f.audio().Voices().empty());
     EXPECT_FALSE(e->layer(kEngineIdle).playing);

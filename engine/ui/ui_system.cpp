@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
@@ -212,6 +213,56 @@ void UiSystem::PointerUp(Vec2 screenPoint) {
     else if (auto* t = dynamic_cast<Toggle*>(selectable)) t->Press();
     else if (auto* d = dynamic_cast<Dropdown*>(selectable)) d->Press();
     else if (auto* f = dynamic_cast<InputField*>(selectable)) f->ActivateInputField();
+}
+
+void UiSystem::PointerCancel() {
+    if (auto* s = dynamic_cast<Selectable*>(pressed_.Get())) s->SetPressed(false);
+    pressed_.Reset();
+}
+
+void UiSystem::BeginFrame() {
+    const Input* input = Engine::Current().FindSubsystem<Input>();
+    if (!input) return;
+    // One pointer at a time: the first finger down is followed until it lifts;
+    // the mouse counts only while no finger is followed.
+    if (fingerId_ >= 0) {
+        for (const Touch& t : input->touches()) {
+            if (t.fingerId != fingerId_) continue;
+            if (t.phase == TouchPhase::Moved) PointerMove(t.position);
+            else if (t.phase == TouchPhase::Ended) PointerUp(t.position);
+            else if (t.phase == TouchPhase::Canceled) PointerCancel();
+            if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) fingerId_ = -1;
+            return;
+        }
+        PointerCancel();  // the touch vanished without an end
+        fingerId_ = -1;
+        return;
+    }
+    for (const Touch& t : input->touches()) {
+        if (t.phase == TouchPhase::Began) {
+            fingerId_ = t.fingerId;
+            PointerDown(t.position);
+            return;
+        }
+        if (t.phase == TouchPhase::Ended) {
+            // Down and up between two frames: still a tap.
+            PointerDown(t.position);
+            PointerUp(t.position);
+            return;
+        }
+    }
+    const Vec2 mouse = input->mousePosition();
+    if (input->GetMouseButtonDown(0) && !mouseDown_) {
+        mouseDown_ = true;
+        PointerDown(mouse);
+    } else if (mouseDown_ && !input->GetMouseButton(0)) {
+        mouseDown_ = false;
+        PointerUp(mouse);
+    } else if (mouseDown_ && mouse != pointerPosition_) {
+        PointerMove(mouse);
+    } else if (!mouseDown_) {
+        pointerPosition_ = mouse;
+    }
 }
 
 bool UiSystem::TypeCharacters(std::string_view characters) {

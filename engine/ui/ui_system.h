@@ -4,7 +4,9 @@
 // and tints the selectables' graphics, so a backend draws the frame's final state.
 // It also answers ray casts against the widget trees and turns pointer input
 // (a touch or the mouse, in screen pixels from the bottom left) into presses,
-// drags and taps on the widget under the pointer.
+// drags and taps on the widget under the pointer: at the start of each frame it
+// reads the Input subsystem (the first finger down, else the left mouse button),
+// so that handlers run before the frame's Update as on the platform.
 //
 // One per Engine: UiSystem::Get() creates it on first use.
 
@@ -79,6 +81,8 @@ public:
     InputField* focusedInput() const;
     void SetFocusedInput(InputField* field);
 
+    // Pointer events from the Input subsystem, when the Engine has one.
+    void BeginFrame() override;
     void AfterLateUpdate() override { Refresh(); }
     void OnSceneLoaded(const Scene& scene) override;
 
@@ -86,6 +90,8 @@ private:
     std::vector<UiHit> CastScreen(Vec2 screenPoint) const;
     std::vector<UiHit> CastWorld(const Ray& ray) const;
     std::optional<UiHit> TopHit(Vec2 screenPoint) const;
+    // A press that ends without a click (a touch cancelled by the system).
+    void PointerCancel();
 
     Vec2 screenSize_{1920, 1080};
     PointerRay pointerRay_;
@@ -93,6 +99,8 @@ private:
     Vec2 pointerPosition_;
     Ref<Behaviour> pressed_;            // the selectable pressed, or the drag target
     Ref<Behaviour> focused_;           // an InputField
+    int fingerId_ = -1;                 // the touch being followed, -1 when none
+    bool mouseDown_ = false;
 };
 
 }  // namespace engine

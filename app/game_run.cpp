@@ -11,6 +11,8 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
+#include "engine/ui/ui_driver.h"
+#include "engine/ui/ui_system.h"
 
 namespace app {
 namespace {
@@ -37,6 +39,19 @@ std::string DescribeDialog(const engine::OpenDialog& d) {
 }
 
 }  // namespace
+
+std::string PressUiPath(const std::string& path) { return engine::UiDriver::Press(path).error; }
+
+std::string ActOnUiPath(const UiStep& step) {
+    using Kind = UiStep::Kind;
+    switch (step.kind) {
+        case Kind::Slide: return engine::UiDriver::SetSlider(step.path, step.value).error;
+        case Kind::Toggle: return engine::UiDriver::SetToggle(step.path, step.on).error;
+        case Kind::Pick: return engine::UiDriver::PickOption(step.path, step.text).error;
+        case Kind::Type: return engine::UiDriver::Type(step.path, step.text).error;
+    }
+    return "unknown UI step";
+}
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err, const RunSetup& setup) {
     if (!options.headless) {
@@ -69,6 +84,9 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         engine::ScriptedInput scripted;
         engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&scripted);
         engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
+        const engine::Screen& screen = platform.screen();
+        engine::UiSystem::Get().SetScreenSize(
+            {static_cast<float>(screen.width()), static_cast<float>(screen.height())});
         engine::Random::Current().InitState(options.seed);
 
         engine::Dialogs& dialogs = platform.dialogs();

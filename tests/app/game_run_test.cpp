@@ -29,9 +29,13 @@ public:
             engine::Platform::Current().dialogs().Show(
                 {"Error", "something failed", {{"Ok", [] { engine::Prefs::Current().SetInt("answered", 1); }}}});
     }
+
+    void Pressed() { engine::Prefs::Current().SetInt("pressed", engine::Prefs::Current().GetInt("pressed") + 1); }
 };
 
-ENGINE_REGISTER_COMPONENT(RunProbe) { type.Field<&RunProbe::showDialog>("showDialog"); }
+ENGINE_REGISTER_COMPONENT(RunProbe) {
+    type.Field<&RunProbe::showDialog>("showDialog").Method<&RunProbe::Pressed>("Pressed");
+}
 
 namespace {
 
@@ -84,6 +88,10 @@ TEST(GameRun, ExitCodesOfWholeRuns) {
          kExitFailed, "", "step 2 (expect scene MainMenuSimple) failed"},
         {"time runs out", {"--headless", "--max-seconds", "0.5"}, R"([{"wait": 2}])", kExitFailed, "",
          "stopped after 30 frames"},
+        {"press a missing widget", {"--headless"}, R"([{"waitFrames": 1}, {"press": "Canvas/Gone"}])", kExitFailed, "",
+         "step 2 (press Canvas/Gone) failed: no object at"},
+        {"toggle a button", {"--headless"}, R"([{"toggle": "Canvas/Go", "on": true}])", kExitFailed, "",
+         "step 1 (toggle Canvas/Go on) failed: 'Canvas/Go' reaches a Button at 'Canvas/Go', not a Toggle"},
         {"timed run without a script", {"--headless", "--max-seconds", "0.25"}, "", kExitOk,
          "stopped after 15 frames", ""},
     };
@@ -121,6 +129,15 @@ TEST(GameRun, PreferencesAndTheDrawsFollowTheSeed) {
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
     EXPECT_GE(a, 0);
+}
+
+TEST(GameRun, PressStepsReachTheSceneWidgets) {
+    TempFolder dir;
+    auto data = dir / "data";
+    RunOutput r = Play(dir, {"--headless", "--data", data.string()},
+                       R"([{"answerDialog": "Ok", "within": 0.1}, {"press": "Canvas/Go"}, {"press": "Canvas/Go"}])");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(engine::Prefs(data).GetInt("pressed"), 2);
 }
 
 TEST(GameRun, DamagedPreferencesAreReportedAndKept) {

@@ -124,8 +124,8 @@ private:
     static engine::Screen* ScreenService();
     static std::vector<std::string> JoystickNames();
 
-    PlayerSetting* FindSetting(std::string_view key);
-    const PlayerSetting* FindSetting(std::string_view key) const;
+    PlayerSetting* FindSetting(const std::string& key);
+    const PlayerSetting* FindSetting(const std::string& key) const;
     void ApplyProgress(PlayerProgress progress);
     PlayerProgress MakeProgress() const;
 

@@ -42,14 +42,14 @@ int MyGameData::GetInventoryCount(const std::string& Parent, const std::string& 
     return 0;
 }
 
-PlayerSetting* MyGameData::FindSetting(std::string_view key) {
+PlayerSetting* MyGameData::FindSetting(const std::string& key) {
     if (!settings) return nullptr;
     for (PlayerSetting& s : *settings)
         if (s.setting == key) return &s;
     return nullptr;
 }
 
-const PlayerSetting* MyGameData::FindSetting(std::string_view key) const {
+const PlayerSetting* MyGameData::FindSetting(const std::string& key) const {
     return const_cast<MyGameData*>(this)->FindSetting(key);
 }
 
@@ -72,7 +72,7 @@ std::string MyGameData::LoadSettingString(const std::string& key, const std::str
                                           bool encrypt) const {
     if (!encrypt) {
         const PlayerSetting* s = FindSetting(key);
-        return s ? s->stringValue : defaultValue;
+        return s ? s->stringValue.str() : defaultValue;
     }
     // The cipher is deterministic, so the enciphered key finds the entry.
     const PlayerSetting* s = FindSetting(EncryptHelper().Encrypt(key));

@@ -71,18 +71,26 @@ engine::serial::RecordSet BuildRecordSet() {
     return set;
 }
 
-std::string Str(const Object& o, std::string_view member) { return o.GetString(member).value_or(std::string()); }
+RecordString Str(const Object& o, std::string_view member) {
+    std::optional<std::string> text = o.GetString(member);
+    return text ? RecordString(std::move(*text)) : RecordString::Null();
+}
+
+engine::serial::Value Text(const RecordString& s) {
+    if (s.IsNull()) return std::monostate{};
+    return s.str();
+}
 
 // --- writing ---------------------------------------------------------------
 
 ObjectPtr ToObject(const OwnedCarSelection& s) {
     auto o = Object::Make("OwnedCarSelection");
-    o->Set("Category", s.Category);
-    o->Set("SubCategory", s.SubCategory);
-    o->Set("Object", s.Object);
-    o->Set("strOption1", s.strOption1);
-    o->Set("strOption2", s.strOption2);
-    o->Set("strOption3", s.strOption3);
+    o->Set("Category", Text(s.Category));
+    o->Set("SubCategory", Text(s.SubCategory));
+    o->Set("Object", Text(s.Object));
+    o->Set("strOption1", Text(s.strOption1));
+    o->Set("strOption2", Text(s.strOption2));
+    o->Set("strOption3", Text(s.strOption3));
     o->Set("flOption1", s.flOption1);
     o->Set("flOption2", s.flOption2);
     o->Set("flOption3", s.flOption3);
@@ -93,10 +101,10 @@ ObjectPtr ToObject(const OwnedCarSelection& s) {
 
 ObjectPtr ToObject(const OwnedCar& c) {
     auto o = Object::Make("OwnedCar");
-    o->Set("CarName", c.CarName);
-    o->Set("EngineType", c.EngineType);
-    o->Set("CarLabel", c.CarLabel);
-    o->Set("CarID", c.CarID);
+    o->Set("CarName", Text(c.CarName));
+    o->Set("EngineType", Text(c.EngineType));
+    o->Set("CarLabel", Text(c.CarLabel));
+    o->Set("CarID", Text(c.CarID));
     o->Set("CarLevelPoints", c.CarLevelPoints);
     o->Set("CurrentFlag", c.CurrentFlag);
     std::vector<ObjectPtr> parts;
@@ -109,18 +117,18 @@ ObjectPtr ToObject(const OwnedCar& c) {
 
 ObjectPtr ToObject(const OwnedPart& p) {
     auto o = Object::Make("OwnedPart");
-    o->Set("PartType", p.PartType);
-    o->Set("Parent", p.Parent);
-    o->Set("ObjectName", p.ObjectName);
+    o->Set("PartType", Text(p.PartType));
+    o->Set("Parent", Text(p.Parent));
+    o->Set("ObjectName", Text(p.ObjectName));
     o->Set("count", p.count);
     return o;
 }
 
 ObjectPtr ToObject(const PlayerSetting& s) {
     auto o = Object::Make("PlayerSetting");
-    o->Set("setting", s.setting);
+    o->Set("setting", Text(s.setting));
     o->Set("floatValue", s.floatValue);
-    o->Set("stringValue", s.stringValue);
+    o->Set("stringValue", Text(s.stringValue));
     o->Set("boolValue", s.boolValue);
     return o;
 }
@@ -238,10 +246,10 @@ PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
     p.coins = o.GetInt32("coins");
     p.cash = o.GetInt32("cash");
     p.rep = o.GetInt32("rep");
-    p.SelectedCarID = Str(o, "SelectedCarID");
+    p.SelectedCarID = Str(o, "SelectedCarID").str();
     p.OwnedCars = FromArray<OwnedCar>(o.GetArray("OwnedCars"), CarFrom);
     p.OwnedItems = FromArray<OwnedPart>(o.GetArray("OwnedItems"), PartFrom);
-    p.sdate = Str(o, "sdate");
+    p.sdate = Str(o, "sdate").str();
     p.pmade = o.GetInt32("pmade");
     p.othercur = o.GetInt32("othercur");
     engine::serial::DateTime stored = o.GetDateTime("installdate");

@@ -3,9 +3,9 @@
 // them. They are plain values: the profile copies its state into a fresh
 // PlayerProgress at each save and out of one at each load.
 //
-// Strings that the stream holds as null read back as empty strings, and an
-// empty string is written as an empty string, never as null, so that readers
-// which expect text always get some.
+// Their text fields keep null apart from "" (RecordString): a record made
+// fresh has null texts and writes them as null records, as the stream of a
+// never-set field holds them.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "engine/text/date_time.h"
+#include "game/profile/record_string.h"
 
 struct OwnedCarSelection {
-    std::string Category;
-    std::string SubCategory;
-    std::string Object;
-    std::string strOption1;
-    std::string strOption2;
-    std::string strOption3;
+    RecordString Category;
+    RecordString SubCategory;
+    RecordString Object;
+    RecordString strOption1;
+    RecordString strOption2;
+    RecordString strOption3;
     float flOption1 = 0;
     float flOption2 = 0;
     float flOption3 = 0;
@@ -33,10 +34,10 @@ struct OwnedCarSelection {
 };
 
 struct OwnedCar {
-    std::string CarName;     // catalogue name, also the template's resource name
-    std::string EngineType;  // "NoEngine" when none is fitted
-    std::string CarLabel;    // number-plate text
-    std::string CarID;
+    RecordString CarName;     // catalogue name, also the template's resource name
+    RecordString EngineType;  // "NoEngine" when none is fitted
+    RecordString CarLabel;    // number-plate text
+    RecordString CarID;
     std::int32_t CarLevelPoints = 0;
     std::int32_t CurrentFlag = 0;
     std::vector<OwnedCarSelection> PartsList;  // ordered, applied in order
@@ -46,18 +47,18 @@ struct OwnedCar {
 };
 
 struct OwnedPart {
-    std::string PartType;  // never set by the game
-    std::string Parent;
-    std::string ObjectName;
+    RecordString PartType;  // never set by the game
+    RecordString Parent;
+    RecordString ObjectName;
     float count = 0;  // holds whole numbers
 
     friend bool operator==(const OwnedPart&, const OwnedPart&) = default;
 };
 
 struct PlayerSetting {
-    std::string setting;  // the key
+    RecordString setting;  // the key
     float floatValue = 0;  // integer settings live here too
-    std::string stringValue;
+    RecordString stringValue;
     bool boolValue = false;
 
     friend bool operator==(const PlayerSetting&, const PlayerSetting&) = default;

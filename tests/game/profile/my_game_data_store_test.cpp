@@ -24,7 +24,7 @@ TEST(Inventory, AnAbsentPairReadsZeroAndASetAppendsOneEntry) {
     EXPECT_EQ(profile.GetInventoryCount("garagecapacity", "GarageCapacity"), 0);
     profile.SetInventoryCount("GarageCapacity", "GarageCapacity", 4);
     ASSERT_EQ(profile.OwnedItems.size(), 1u);
-    EXPECT_EQ(profile.OwnedItems[0], (OwnedPart{"", "GarageCapacity", "GarageCapacity", 4}));
+    EXPECT_EQ(profile.OwnedItems[0], (OwnedPart{{}, "GarageCapacity", "GarageCapacity", 4}));  // PartType stays null
     EXPECT_EQ(profile.GetInventoryCount("GarageCapacity", "GarageCapacity"), 4);
 }
 
@@ -59,7 +59,7 @@ TEST(Settings, TypedEntriesReadBackAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(profile.LoadSettingString("Nope", "fallback", false), "fallback");
 
     ASSERT_EQ(profile.settings->size(), 3u);
-    EXPECT_EQ((*profile.settings)[0], (PlayerSetting{"MPLocked", 1, "", false}));
+    EXPECT_EQ((*profile.settings)[0], (PlayerSetting{"MPLocked", 1, {}, false}));  // only its own kind's field is set
 }
 
 TEST(Settings, TheFirstMatchIsReadAndUpdated) {

@@ -28,7 +28,7 @@ PlayerProgress SampleProgress() {
     ute.CarName = "Ute";
     ute.CarID = "car-3";
     p.OwnedCars.push_back(ute);
-    p.OwnedItems.push_back({"", "EventCompleted", "01 Event||6Cyl", 1});
+    p.OwnedItems.push_back({{}, "EventCompleted", "01 Event||6Cyl", 1});
     p.OwnedItems.push_back({"", "Wheels", "Mesh5", 2.7f});
     p.sdate = "2026-12-26T05:00:00Z";
     p.pmade = 4;
@@ -38,7 +38,7 @@ PlayerProgress SampleProgress() {
     p.ads_rw = 7;
     p.ads_in = 8;
     p.eventscomplete = 9;
-    p.settings = std::vector<PlayerSetting>{{"MPLocked", 1, "", false}, {"x", 0, "text", true}};
+    p.settings = std::vector<PlayerSetting>{{"MPLocked", 1, {}, false}, {"x", 0, "text", true}, {"", 0, "", false}};
     return p;
 }
 
@@ -62,7 +62,28 @@ TEST(SaveRecords, RootIsPlayerProgressWithMembersInDeclarationOrder) {
     EXPECT_EQ(root->GetInt32("cash"), 12345);
     auto list = root->GetList("settings");
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->items.size(), 2u);
+    EXPECT_EQ(list->items.size(), 3u);
+}
+
+TEST(SaveRecords, NeverSetTextsAreNullRecordsAndEmptyTextsStrings) {
+    PlayerProgress p;
+    p.OwnedItems.push_back({{}, "Wheels", "", 2});
+    p.OwnedCars.push_back(OwnedCar{});
+    auto root = engine::serial::Deserialize(SaveRecordSet(), SerializePlayerProgress(p), "PlayerProgress");
+
+    const auto& part = *root->GetArray("OwnedItems")->items.at(0);
+    EXPECT_EQ(part.GetString("PartType"), std::nullopt);
+    EXPECT_EQ(part.GetString("Parent"), "Wheels");
+    EXPECT_EQ(part.GetString("ObjectName"), "");
+    const auto& car = *root->GetArray("OwnedCars")->items.at(0);
+    for (const char* member : {"CarName", "EngineType", "CarLabel", "CarID"})
+        EXPECT_EQ(car.GetString(member), std::nullopt) << member;
+    EXPECT_FLOAT_EQ(car.GetFloat("WarehousePosition"), 99);
+
+    PlayerProgress back = DeserializePlayerProgress(SerializePlayerProgress(p));
+    EXPECT_TRUE(back.OwnedItems[0].PartType.IsNull());
+    EXPECT_FALSE(back.OwnedItems[0].ObjectName.IsNull());
+    EXPECT_TRUE(back.OwnedCars[0].CarName.IsNull());
 }
 
 TEST(SaveRecords, EveryClassIsRegisteredWithItsMembersInOrder) {
@@ -122,4 +143,22 @@ TEST(SaveRecords, ARootOfAnotherClassIsRefused) {
     auto root = engine::serial::Object::Make("OwnedPart");
     auto bytes = engine::serial::Serialize(SaveRecordSet(), root);
     EXPECT_THROW(DeserializePlayerProgress(bytes), engine::serial::SerialError);
+}
+
+TEST(RecordString, NullIsApartFromEmptyText) {
+    const RecordString null;
+    const RecordString empty("");
+    const RecordString text("Wheels");
+    EXPECT_TRUE(null.IsNull());
+    EXPECT_FALSE(empty.IsNull());
+    EXPECT_EQ(null, RecordString::Null());  // two nulls are equal
+    EXPECT_FALSE(null == empty);
+    EXPECT_FALSE(null == std::string());
+    EXPECT_FALSE(null == "");
+    EXPECT_TRUE(empty == "");
+    EXPECT_TRUE(text == std::string("Wheels"));
+    EXPECT_FALSE(text == "wheels");  // case-sensitive
+    EXPECT_EQ(null.str(), "");      // reads as "" where text is needed
+    EXPECT_EQ(text + "||6Cyl", "Wheels||6Cyl");
+    EXPECT_TRUE(RecordString(static_cast<const char*>(nullptr)).IsNull());
 }

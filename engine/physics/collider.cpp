@@ -60,7 +60,7 @@ void Collider::OnDestroy() { OnDisable(); }
 
 void Collider::EnsureInWorld() const {
     PhysicsSystem* system = PhysicsSystem::Find();
-    if (system && !system->world().IsValid(id_)) system->Sync();
+    if (system) system->SyncShapes();
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -15,7 +15,7 @@ RayHit ToRayHit(const PhysicsSystem& system, const RaycastHit& hit) {
 
 PhysicsSystem& Synced() {
     PhysicsSystem& system = PhysicsSystem::Get();
-    system.Sync();
+    system.SyncShapes();
     return system;
 }
 

@@ -183,6 +183,12 @@ void PhysicsSystem::Sync() {
     SyncWheels();
 }
 
+void PhysicsSystem::SyncShapes() {
+    if (structureChanged_) Rebuild();
+    SyncBodies();
+    SyncColliders();
+}
+
 Collider* PhysicsSystem::FindCollider(ColliderId id) const {
     if (!id || id.index >= owners_.size() || owners_[id.index].generation != id.generation) return nullptr;
     return owners_[id.index].collider.Get();

@@ -37,6 +37,8 @@ public:
     // Brings the world up to date with the components and transforms now
     // (queries call it; the step does it first).
     void Sync();
+    // Bodies and colliders only: enough for ray casts and closest points.
+    void SyncShapes();
     // One step of `dt` with its callbacks; AfterFixedUpdate calls it.
     void Step(float dt);
 

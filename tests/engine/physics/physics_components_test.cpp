@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -81,6 +82,7 @@ struct YardCar : PhysicsFixture {
 
 TEST(PhysicsScene, ContentDeclaresBodiesCollidersWheelsAndJoints) {
     YardCar f;
+    for (const ContentError& e : CheckAllContent()) ADD_FAILURE() << e.what();
     EXPECT_FLOAT_EQ(f.body->mass, 1500);
     EXPECT_FALSE(f.body->canSleep);
     EXPECT_FLOAT_EQ(f.wheels[FL]->sideGrip->forceCoefficient, 1.15f) << "authored grip reaches the live grip";
@@ -345,6 +347,27 @@ TEST(PhysicsQueries, IgnoredLayersPassThroughEachOther) {
         if (rests) EXPECT_NEAR(ball->transform().position().y, 0.8f, 0.02f) << "ignore " << ignore;
         else EXPECT_LT(ball->transform().position().y, -2) << "ignore " << ignore;
     }
+}
+
+TEST(PhysicsBodies, DisabledColliderLeavesTheWorldAndComesBack) {
+    PhysicsFixture f;
+    GameObject* floor = GameObject::Create("Floor");
+    auto* box = floor->AddComponent<BoxCollider>();
+    box->size = {10, 1, 10};
+    Rigidbody* ball = Ball({0, 2, 0}, {}, true);
+    f.Run(1);
+    EXPECT_NEAR(ball->transform().position().y, 0.8f, 0.02f) << "rests on the floor";
+    box->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({3, 5, 0}, Vec3::down, 4.5f)) << "gone from queries at once";
+    f.Run(0.3f);
+    EXPECT_LT(ball->transform().position().y, 0.5f) << "falls through";
+    box->SetEnabled(true);
+    box->isTrigger = true;
+    // Beside the fallen ball.
+    auto hit = Physics::Raycast({3, 5, 0}, Vec3::down, 10, Physics::kDefaultRaycastLayers, QueryTriggers::Collide);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.Get(), box) << "back, now as a trigger";
+    EXPECT_FALSE(Physics::Raycast({3, 5, 0}, Vec3::down, 4.6f)) << "triggers are skipped by default";
 }
 
 TEST(PhysicsBodies, TransformMovesTeleportAndKinematicBodiesFollowTheirTransform) {

@@ -17,6 +17,5 @@ ENGINE_REGISTER_COMPONENT(PlayerStatus) {
         .Field<&PlayerStatus::engineBlown>("engineBlown")
         .Field<&PlayerStatus::engineDead>("engineDead")
         .Field<&PlayerStatus::CarController>("CarController")
-        .Field<&PlayerStatus::TipInComplete>("TipInComplete")
-        .Field<&PlayerStatus::engineTempModifier>("engineTempModifier");
+        .Field<&PlayerStatus::TipInComplete>("TipInComplete");
 }

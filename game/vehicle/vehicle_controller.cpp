@@ -6,8 +6,17 @@
 #include "engine/core/reflection.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_system.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_physics.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/projected_decal.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
 #include "game/events/player_status.h"
+#include "game/vehicle/driving_rules.h"
 
 namespace {
 
@@ -25,15 +34,122 @@ using VC = VehicleController;
 [[maybe_unused]] const bool accelTypeRegistered = engine::RegisterEnum<VC::AccelType>(
     "AccelType", {{"Buttons", VC::AccelType::Buttons}, {"Slider", VC::AccelType::Slider}});
 
+const char* DriveTrainName(VC::DriveTrain d) {
+    switch (d) {
+        case VC::DriveTrain::FWD: return "FWD";
+        case VC::DriveTrain::RWD: return "RWD";
+        case VC::DriveTrain::AWD: return "AWD";
+        case VC::DriveTrain::NOWD: return "NOWD";
+    }
+    return "";
+}
+
 }  // namespace
 
 void VehicleController::Awake() {
+    m_PlayerStatus = GetComponent<PlayerStatus>();
+    engine::Prefs& prefs = engine::Prefs::Current();
+    fullsendmode = prefs.GetString("EffectMoreSmoke", "False") == "False" ? 1 : 3;
+    autocountersteer = prefs.GetString("CounterSteer", "True") == "False" ? 0 : 1;
+    wheels = {wheelCollider_FL, wheelCollider_FR, wheelCollider_RL, wheelCollider_RR};
     if (!rpmTorqueCurveKeys.empty()) {
         std::vector<engine::Keyframe> keys;
         keys.reserve(rpmTorqueCurveKeys.size());
         for (const engine::Vec4& k : rpmTorqueCurveKeys) keys.emplace_back(k.x, k.y, k.z, k.w);
         rpmTorqueCurve.SetKeys(std::move(keys));
     }
+}
+
+void VehicleController::Start() {
+    carRigidbody = GetComponent<engine::Rigidbody>();
+    if (carRigidbody && cOM) carRigidbody->SetCenterOfMass(cOM->localPosition());
+    currentGear = 1;
+
+    QualityLevel = engine::Platform::Current().quality().level();
+    const int smokeMax = static_cast<int>((QualityLevel + 1) / 6.0f * 500 * fullsendmode);
+    for (const Ref<engine::ParticleSystem>& smoke : {wheelSmoke_FL, wheelSmoke_FR, wheelSmoke_RL, wheelSmoke_RR})
+        if (smoke) smoke->maxParticles = smokeMax;
+
+    engine::Prefs& prefs = engine::Prefs::Current();
+    const std::string steering = prefs.GetString("SteeringType", "Buttons");
+    if (steering == "Buttons") steeringType = SteeringType::Buttons;
+    else if (steering == "Slider") steeringType = SteeringType::Slider;
+    else if (steering == "Tilt") steeringType = SteeringType::Tilt;
+    const std::string accel = prefs.GetString("AccelType", "Buttons");
+    if (accel == "Buttons") accelType = AccelType::Buttons;
+    else if (accel == "Slider") accelType = AccelType::Slider;
+
+    if (wheelCollider_RL) WheelColliderSideForceRearDefault = wheelCollider_RL->sideGrip->forceCoefficient;
+    if (wheelCollider_FL) WheelColliderSideForceFrontDefault = wheelCollider_FL->sideGrip->forceCoefficient;
+    CurrentSceneName = engine::SceneManager::GetActiveScene().name();
+}
+
+void VehicleController::Update() {
+    if (TyreFireEnabledForLevel == 1 && TyreFireScoreHit == 1) TyreFireEnabled = 1;
+    if (CarEnabled) {
+        ControlStep(engine::Time::deltaTime());
+        if (automaticTrans) AutomaticGearbox();
+    } else {
+        FreezeControls();
+    }
+}
+
+void VehicleController::FixedUpdate() {
+    const float dt = engine::Time::deltaTime();
+    TyreContact(dt);
+    SetTyreCompound();
+    const bool carEnabled = CarEnabled;
+    Drivetrain(dt, carEnabled);
+    if (carEnabled) {
+        SteerFrontWheels();
+        ChassisDrag();
+        WriteJudge();
+    }
+    YawAssist();
+    FrontGrip();
+    RearGrip();
+    BrakeStandNudge();
+}
+
+bool VehicleController::EngineDead() const {
+    const PlayerStatus* judge = m_PlayerStatus.Get();
+    return judge && judge->engineDead;
+}
+
+bool VehicleController::IsFreeDrive() const { return driving::IsFreeDriveScene(CurrentSceneName); }
+
+float VehicleController::CurrentSpeed() const {
+    return carRigidbody ? carRigidbody->velocity().magnitude() : 0.0f;
+}
+
+int VehicleController::CarDirection() const {
+    if (CurrentSpeed() < 1) return 0;
+    return velocityAngle_ > -90 && velocityAngle_ < 90 ? 1 : -1;
+}
+
+void VehicleController::ChangeDrivetrain() {
+    switch (driveTrain) {
+        case DriveTrain::FWD: driveTrain = DriveTrain::RWD; break;
+        case DriveTrain::RWD: driveTrain = DriveTrain::AWD; break;
+        case DriveTrain::AWD: driveTrain = DriveTrain::FWD; break;
+        // No drive stays no drive: the next value would lie outside the enumeration.
+        case DriveTrain::NOWD: break;
+    }
+}
+
+void VehicleController::WriteJudge() {
+    PlayerStatus* judge = m_PlayerStatus.Get();
+    if (!judge) {
+        m_PlayerStatus = GetComponent<PlayerStatus>();
+        return;
+    }
+    const float load = engineRPM / maxRPM;
+    judge->rpmAngle = load * 240;
+    judge->currentGear = currentGear - 1;
+    judge->isReverse = isReverse;
+    judge->currentVelocity = carVelocityZ;
+    judge->driveTrain = DriveTrainName(driveTrain);
+    judge->engineTempFactor = load * load;
 }
 
 ENGINE_REGISTER_COMPONENT(VehicleController) {
@@ -50,6 +166,7 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::inputClutch>("inputClutch")
         .Field<&VC::cOM>("cOM")
         .Field<&VC::CameraTarget>("CameraTarget")
+        .Field<&VC::carRigidbody>("carRigidbody")
         .Field<&VC::engineTorque>("engineTorque")
         .Field<&VC::engineTorqueEXTRA>("engineTorqueEXTRA")
         .Field<&VC::brakesTorqueFront>("brakesTorqueFront")
@@ -58,6 +175,10 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::currentTorque>("currentTorque")
         .Field<&VC::frontBrakeTorque>("frontBrakeTorque")
         .Field<&VC::rearBrakeTorque>("rearBrakeTorque")
+        .Field<&VC::wheelCollider_FL>("wheelCollider_FL")
+        .Field<&VC::wheelCollider_FR>("wheelCollider_FR")
+        .Field<&VC::wheelCollider_RL>("wheelCollider_RL")
+        .Field<&VC::wheelCollider_RR>("wheelCollider_RR")
         .Field<&VC::wheelTrans_FL>("wheelTrans_FL")
         .Field<&VC::wheelTrans_FR>("wheelTrans_FR")
         .Field<&VC::wheelTrans_RL>("wheelTrans_RL")
@@ -119,11 +240,16 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::whiteRight>("whiteRight")
         .Field<&VC::maxSteeringAngle>("maxSteeringAngle")
         .Field<&VC::currentSteeringAngle>("currentSteeringAngle")
+        .Field<&VC::steeringSlider>("steeringSlider")
+        .Field<&VC::SteerLeft>("SteerLeft")
+        .Field<&VC::SteerRight>("SteerRight")
         .Field<&VC::sliderValue>("sliderValue")
         .Field<&VC::doSteer>("doSteer")
         .Field<&VC::doSteerKeyboard>("doSteerKeyboard")
         .Field<&VC::steeringDirection>("steeringDirection")
         .Field<&VC::carStability>("carStability")
+        .Field<&VC::AccelSlider>("AccelSlider")
+        .Field<&VC::AccelButton>("AccelButton")
         .Field<&VC::engineSound>("engineSound")
         .Field<&VC::tireSound>("tireSound")
         .Field<&VC::tirePopSound>("tirePopSound")
@@ -174,5 +300,8 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Method<&VC::StartHandBraking>("StartHandBraking")
         .Method<&VC::StopHandBraking>("StopHandBraking")
         .Method<&VC::StartClutch>("StartClutch")
-        .Method<&VC::StopClutch>("StopClutch");
+        .Method<&VC::StopClutch>("StopClutch")
+        .Method<&VC::ChangeDrivetrain>("ChangeDrivetrain")
+        .Method<&VC::ShiftUp>("ShiftUp")
+        .Method<&VC::ShiftDown>("ShiftDown");
 }

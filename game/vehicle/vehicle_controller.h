@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/routine.h"
 #include "engine/core/object.h"
 #include "engine/math/animation_curve.h"
 #include "engine/math/vec.h"
@@ -168,6 +169,9 @@ public:
     std::vector<engine::Vec4> rpmTorqueCurveKeys;
 
     void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void Update() override;
 
     // Public operations.
     void StartAddingThrottle() { startThrottle = true; }
@@ -179,9 +183,43 @@ public:
     void StartClutch() { clutchPushed = true; }
     void StopClutch() { clutchPushed = false; }
 
+    void ChangeDrivetrain();
+    // Timed gear change with a throttle cut; first gear is the lowest a request
+    // reaches (reverse is entered with the brake pedal).
+    void ShiftUp();
+    void ShiftDown();
+
+    float CurrentSpeed() const;                 // magnitude of the body's velocity
+    float SpeedInHour() const { return CurrentSpeed() * 3.6f; }
+    int CarDirection() const;                   // 0 at rest, else 1 forward / -1 by VelocityAngle
     float VelocityAngle() const { return velocityAngle_; }
     void SetVelocityAngle(float value) { velocityAngle_ = value; }
+    // The active scene at start-up was a free-drive scene.
+    bool IsFreeDrive() const;
 
 private:
+    bool EngineDead() const;
+    float StepTime() const;
+    // Frame.
+    void ControlStep(float dt);
+    void Steer(float dt);
+    void AutomaticGearbox();
+    void FreezeControls();
+    engine::Routine ChangingGear(int targetGear);
+    // Physics step.
+    void TyreContact(float dt);
+    void WheelParticles();
+    void SetTyreCompound();
+    void Drivetrain(float dt, bool carEnabled);
+    void CancelTorques();
+    void SteerFrontWheels();
+    void ChassisDrag();
+    void WriteJudge();
+    void YawAssist();
+    void FrontGrip();
+    void RearGrip();
+    void BrakeStandNudge();
+
     float velocityAngle_ = 0;   // never set by the model itself
+    int reverseEntries_ = 0;    // lets a gear change that outlived a reverse entry drop its gear
 };

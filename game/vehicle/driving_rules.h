@@ -1,0 +1,64 @@
+#pragma once
+// The driving model's arithmetic, as free functions of plain numbers so that
+// each rule can be checked on its own. Units as in VehicleController.
+
+#include <optional>
+#include <string_view>
+
+namespace driving {
+
+// A tyre slip kept to two decimals, halves to the even hundredth (0.125 -> 0.12).
+float RoundSlip(float slip);
+
+// The on-screen throttle slider's curve: finer control at small openings, with
+// a jump at each band's bound. The bounds are compared in double precision.
+float ThrottleCurve(float sliderValue);
+
+// Engine speed the drivetrain asks for this step, before the rate limit.
+struct EngineTargetInput {
+    bool engineDead = false;
+    int currentGear = 1;
+    bool isReverse = false;
+    float inputClutch = 1;
+    float inputThrottle = 0;
+    float drivenWheelRpm = 0;
+    float finalGearRatio = 0;
+    float gearRatio = 0;            // ratio of the engaged gear
+    float reverseRatio = 0;         // gearRatios[0]
+    float minRPM = 1000;
+    float maxRPM = 10000;
+};
+float TargetEngineRpm(const EngineTargetInput& in);
+
+// The engine speed moves toward its target by at most dt * (maxRPM - minRPM).
+float StepEngineRpm(float engineRPM, float target, float dt, float minRPM, float maxRPM);
+
+// Front-wheel steering lock at body speed `speed`.
+float SteeringLock(float maxSteeringAngle, float speed);
+
+// Linear drag of the body. A car without engine torque has no sound ratio:
+// it takes the limits (0.01 at rest, 2 when moving) rather than 0/0.
+float LinearDrag(float speed, float engineTorqueTotal);
+
+// Angular drag of the body; free-drive scenes steady the car more.
+float AngularDrag(float speed, float carStability, bool freeDriveScene);
+
+// Road speed for the gauge from the engine speed and the gearing; 0 while the
+// rear-left wheel does not turn forward.
+float GaugeSpeed(float rearLeftRpm, float tireRadius, float engineRPM, float finalGearRatio, float gearRatio);
+
+// Health lost by one tyre in one step.
+float TyreWear(float dt, float sideSlip, float frontSlip, float wheelRpm, float tyreQuality);
+
+// Rear side and forward grip of a compound (0..3); none for other values.
+struct CompoundGrip {
+    float side = 0;
+    float forward = 0;
+};
+std::optional<CompoundGrip> CompoundGripOf(int compound);
+
+// A scene in which the car gets automatic counter-steer, speed-scaled angular
+// drag and a stabilising rear grip.
+bool IsFreeDriveScene(std::string_view sceneName);
+
+}  // namespace driving

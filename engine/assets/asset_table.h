@@ -12,10 +12,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -82,6 +84,27 @@ private:
     std::unordered_map<const T*, std::string> keys_;
     long long next_ = 1;
     int sinceSweep_ = 0;
+};
+
+// What a component keeps of the run-time assets its key fields name. Such a key
+// resolves only while something holds the asset, so a renderer whose own material
+// copy nobody else keeps would lose it; the component holds them here instead.
+// Content assets stay loaded for the run and need no holding.
+template <class T>
+class AssetHold {
+public:
+    // Holds the run-time assets `keys` name now, and lets go of any others.
+    void Update(AssetTable<T>& table, std::span<const std::string> keys) {
+        std::vector<std::shared_ptr<T>> next;              // resolved before the old ones go
+        for (const std::string& key : keys)
+            if (!key.empty() && !table.IsContentKey(key))
+                if (auto asset = table.Find(key)) next.push_back(std::move(asset));
+        held_.swap(next);
+    }
+    void Update(AssetTable<T>& table, const std::string& key) { Update(table, std::span<const std::string>(&key, 1)); }
+
+private:
+    std::vector<std::shared_ptr<T>> held_;
 };
 
 }  // namespace engine

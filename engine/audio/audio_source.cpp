@@ -28,6 +28,8 @@ ENGINE_REGISTER_COMPONENT(AudioSource) {
         .Method<&AudioSource::PlayDelayed>("PlayDelayed");
 }
 
+void AudioSource::Awake() { GetClip(); }
+
 void AudioSource::OnEnable() {
     AudioSystem::Get().Join(*this);
     havePosition_ = false;
@@ -39,9 +41,15 @@ void AudioSource::OnDisable() {
     AudioSystem::Get().Leave(*this);
 }
 
-std::shared_ptr<AudioClip> AudioSource::GetClip() const { return AudioSystem::Get().clips().Find(clip); }
+std::shared_ptr<AudioClip> AudioSource::GetClip() const {
+    held_.Update(AudioSystem::Get().clips(), clip);
+    return AudioSystem::Get().clips().Find(clip);
+}
 
-void AudioSource::SetClip(std::shared_ptr<AudioClip> c) { clip = AudioSystem::Get().clips().KeyOf(c); }
+void AudioSource::SetClip(std::shared_ptr<AudioClip> c) {
+    clip = AudioSystem::Get().clips().KeyOf(c);
+    held_.Update(AudioSystem::Get().clips(), clip);
+}
 
 void AudioSource::Play() { PlayDelayed(0); }
 

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_playback.h"
+#include "engine/assets/asset_table.h"
 #include "engine/core/behaviour.h"
 #include "engine/math/vec.h"
 
@@ -26,6 +27,7 @@ public:
     float maxDistance = 500;                               // metres: no further fading beyond
     float dopplerLevel = 1;                                // 0: no Doppler shift
 
+    void Awake() override;                                 // holds a clip made at run time
     void OnEnable() override;
     void OnDisable() override;
 
@@ -54,6 +56,7 @@ private:
     Vec3 lastPosition_;
     Vec3 velocity_;
     bool havePosition_ = false;
+    mutable AssetHold<AudioClip> held_;
 };
 
 }  // namespace engine

@@ -36,6 +36,8 @@ namespace {
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 }
 
+void Camera::Awake() { GetTargetTexture(); }
+
 void Camera::OnEnable() { RenderSystem::Get().Join(*this); }
 void Camera::OnDisable() { RenderSystem::Get().Leave(*this); }
 
@@ -58,11 +60,13 @@ void Camera::ServeDraw() {
 }
 
 std::shared_ptr<RenderTexture> Camera::GetTargetTexture() const {
+    held_.Update(RenderSystem::Get().renderTextures(), targetTexture);
     return RenderSystem::Get().renderTextures().Find(targetTexture);
 }
 
 void Camera::SetTargetTexture(std::shared_ptr<RenderTexture> texture) {
     targetTexture = RenderSystem::Get().renderTextures().KeyOf(texture);
+    held_.Update(RenderSystem::Get().renderTextures(), targetTexture);
 }
 
 int Camera::pixelWidth() const {

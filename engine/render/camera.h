@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset_table.h"
 #include "engine/core/behaviour.h"
 #include "engine/math/ray.h"
 #include "engine/math/vec.h"
@@ -37,6 +38,7 @@ public:
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
     DepthTextureMode depthTextureMode = DepthTextureMode::None;
 
+    void Awake() override;                                 // holds a target made at run time
     void OnEnable() override;
     void OnDisable() override;
 
@@ -71,6 +73,7 @@ public:
 
 private:
     int drawCount_ = 0;
+    mutable AssetHold<RenderTexture> held_;
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@ ENGINE_REGISTER_COMPONENT(ColorLookupEffect) {
 }
 
 std::shared_ptr<Texture2D> ColorLookupEffect::GetLookupTexture() const {
+    held_.Update(RenderSystem::Get().textures(), lookupTexture);
     return RenderSystem::Get().textures().Find(lookupTexture);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/asset_table.h"
 #include "engine/core/behaviour.h"
 #include "engine/render/texture.h"
 
@@ -29,7 +30,12 @@ public:
     std::string lookupTexture;                             // texture key
     float contribution = 1;                                // 0: untouched, 1: fully graded
 
+    void Awake() override { GetLookupTexture(); }         // holds a texture made at run time
+
     std::shared_ptr<Texture2D> GetLookupTexture() const;
+
+private:
+    mutable AssetHold<Texture2D> held_;
 };
 
 }  // namespace engine

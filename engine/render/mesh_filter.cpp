@@ -9,9 +9,15 @@ ENGINE_REGISTER_COMPONENT(MeshFilter) {
     type.Field<&MeshFilter::sharedMesh>("sharedMesh");
 }
 
-std::shared_ptr<Mesh> MeshFilter::GetSharedMesh() const { return RenderSystem::Get().meshes().Find(sharedMesh); }
+std::shared_ptr<Mesh> MeshFilter::GetSharedMesh() const {
+    held_.Update(RenderSystem::Get().meshes(), sharedMesh);
+    return RenderSystem::Get().meshes().Find(sharedMesh);
+}
 
-void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) { sharedMesh = RenderSystem::Get().meshes().KeyOf(mesh); }
+void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+    sharedMesh = RenderSystem::Get().meshes().KeyOf(mesh);
+    held_.Update(RenderSystem::Get().meshes(), sharedMesh);
+}
 
 std::shared_ptr<Mesh> MeshFilter::GetMesh() {
     auto current = GetSharedMesh();

@@ -1,10 +1,12 @@
 #pragma once
 // MeshFilter: which mesh an object shows. The registered field is the mesh's key
-// (see engine/assets/asset_table.h); the accessors resolve it.
+// (see engine/assets/asset_table.h); the accessors resolve it and hold a mesh
+// made at run time, for as long as the key names it.
 
 #include <memory>
 #include <string>
 
+#include "engine/assets/asset_table.h"
 #include "engine/core/component.h"
 #include "engine/render/mesh.h"
 
@@ -24,6 +26,7 @@ public:
 
 private:
     std::string instanceKey_;                              // the key of the copy GetMesh made
+    mutable AssetHold<Mesh> held_;
 };
 
 }  // namespace engine

@@ -14,15 +14,25 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer) {
         .Field<&MeshRenderer::probeAnchor>("probeAnchor");
 }
 
+void MeshRenderer::Awake() {
+    held_.Update(RenderSystem::Get().materials(), sharedMaterials);
+    // A filter has no callbacks of its own; resolving its mesh here makes a copy
+    // hold what its original held.
+    if (MeshFilter* filter = GetComponent<MeshFilter>()) filter->GetSharedMesh();
+}
+
 void MeshRenderer::OnEnable() { RenderSystem::Get().Join(*this); }
 void MeshRenderer::OnDisable() { RenderSystem::Get().Leave(*this); }
 
 std::shared_ptr<Material> MeshRenderer::GetSharedMaterial() const {
-    return sharedMaterials.empty() ? nullptr : RenderSystem::Get().materials().Find(sharedMaterials.front());
+    if (sharedMaterials.empty()) return nullptr;
+    held_.Update(RenderSystem::Get().materials(), sharedMaterials);
+    return RenderSystem::Get().materials().Find(sharedMaterials.front());
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     sharedMaterials.assign(1, RenderSystem::Get().materials().KeyOf(material));
+    held_.Update(RenderSystem::Get().materials(), sharedMaterials);
 }
 
 std::vector<std::shared_ptr<Material>> MeshRenderer::GetSharedMaterials() const {
@@ -30,6 +40,7 @@ std::vector<std::shared_ptr<Material>> MeshRenderer::GetSharedMaterials() const 
     std::vector<std::shared_ptr<Material>> out;
     out.reserve(sharedMaterials.size());
     for (const std::string& key : sharedMaterials) out.push_back(table.Find(key));
+    held_.Update(table, sharedMaterials);
     return out;
 }
 
@@ -37,6 +48,7 @@ void MeshRenderer::SetSharedMaterials(const std::vector<std::shared_ptr<Material
     auto& table = RenderSystem::Get().materials();
     sharedMaterials.clear();
     for (const auto& m : materials) sharedMaterials.push_back(table.KeyOf(m));
+    held_.Update(table, sharedMaterials);
 }
 
 std::shared_ptr<Material> MeshRenderer::InstanceOf(std::size_t slot) {
@@ -47,6 +59,7 @@ std::shared_ptr<Material> MeshRenderer::InstanceOf(std::size_t slot) {
     auto copy = shared ? Material::MakeInstance(*shared) : std::make_shared<Material>();
     if (!shared) copy->name = "Default-Material (Instance)";
     sharedMaterials[slot] = instanceKeys_[slot] = table.KeyOf(copy);
+    held_.Update(table, sharedMaterials);
     return copy;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset_table.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/render/material.h"
@@ -21,6 +22,7 @@ public:
     bool castShadows = true;
     Ref<Transform> probeAnchor;                            // where reflections are sampled; own transform when empty
 
+    void Awake() override;                                 // holds the run-time assets its keys name
     void OnEnable() override;
     void OnDisable() override;
 
@@ -44,6 +46,7 @@ private:
     std::shared_ptr<Material> InstanceOf(std::size_t slot);
 
     std::vector<std::string> instanceKeys_;               // the copies this renderer made, by slot
+    mutable AssetHold<Material> held_;
 };
 
 }  // namespace engine

@@ -57,6 +57,7 @@ MinMaxFloat Value(float value, float minFraction) {
 }  // namespace
 
 void ParticleSystem::Awake() {
+    GetMaterial();                                         // holds a material made at run time
     sim_ = ParticleSimulation(randomSeed != 0 ? randomSeed : RenderSystem::Get().NextParticleSeed());
 }
 
@@ -128,6 +129,9 @@ void ParticleSystem::StepFrame() {
     Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
 }
 
-std::shared_ptr<Material> ParticleSystem::GetMaterial() const { return RenderSystem::Get().materials().Find(material); }
+std::shared_ptr<Material> ParticleSystem::GetMaterial() const {
+    held_.Update(RenderSystem::Get().materials(), material);
+    return RenderSystem::Get().materials().Find(material);
+}
 
 }  // namespace engine

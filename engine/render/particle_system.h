@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset_table.h"
 #include "engine/core/behaviour.h"
 #include "engine/math/color.h"
 #include "engine/render/material.h"
@@ -88,6 +89,7 @@ private:
 
     ParticleModules modules_;
     ParticleSimulation sim_;
+    mutable AssetHold<Material> held_;
 };
 
 }  // namespace engine

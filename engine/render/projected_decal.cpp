@@ -19,12 +19,20 @@ ENGINE_REGISTER_COMPONENT(ProjectedDecal) {
         .Method<&ProjectedDecal::Rebuild>("Rebuild");
 }
 
+void ProjectedDecal::Awake() { GetMaterial(); }
+
 void ProjectedDecal::OnEnable() { RenderSystem::Get().Join(*this); }
 void ProjectedDecal::OnDisable() { RenderSystem::Get().Leave(*this); }
 
-std::shared_ptr<Material> ProjectedDecal::GetMaterial() const { return RenderSystem::Get().materials().Find(material); }
+std::shared_ptr<Material> ProjectedDecal::GetMaterial() const {
+    held_.Update(RenderSystem::Get().materials(), material);
+    return RenderSystem::Get().materials().Find(material);
+}
 
-void ProjectedDecal::SetMaterial(std::shared_ptr<Material> m) { material = RenderSystem::Get().materials().KeyOf(m); }
+void ProjectedDecal::SetMaterial(std::shared_ptr<Material> m) {
+    material = RenderSystem::Get().materials().KeyOf(m);
+    held_.Update(RenderSystem::Get().materials(), material);
+}
 
 void ProjectedDecal::Rebuild() {
     Mat4 worldToDecal = transform().worldToLocalMatrix();

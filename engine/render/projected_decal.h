@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/asset_table.h"
 #include "engine/core/behaviour.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -21,6 +22,7 @@ public:
     float pushDistance = 0.001f;                           // metres lifted off the surface
     int affectedLayers = -1;                               // layers whose meshes receive it
 
+    void Awake() override;                                 // holds a material made at run time
     void OnEnable() override;
     void OnDisable() override;
 
@@ -35,6 +37,7 @@ public:
 private:
     std::shared_ptr<Mesh> mesh_;
     int rebuildCount_ = 0;
+    mutable AssetHold<Material> held_;
 };
 
 }  // namespace engine

@@ -81,6 +81,21 @@ TEST(AudioSource, PlaysOnlyWhileEnabledAndWithAClip) {
     EXPECT_FALSE(on->isPlaying());
 }
 
+TEST(AudioSource, KeepsAClipMadeAtRunTimeAndCopiesDoToo) {
+    AudioFixture f;
+    AudioSource* s = MakeSource("");
+    s->SetClip(AudioClip::Synthesize("Horn", 2, 400));      // held by nothing else
+    f.engine.RunFrame();
+    s->Play();
+    EXPECT_TRUE(s->isPlaying());
+    ASSERT_NE(s->GetClip(), nullptr);
+    EXPECT_EQ(s->GetClip()->name, "Horn");
+    GameObject* copy = Instantiate(&s->gameObject());
+    Object::DestroyImmediate(&s->gameObject());
+    ASSERT_NE(copy->GetComponent<AudioSource>()->GetClip(), nullptr);
+    EXPECT_FLOAT_EQ(copy->GetComponent<AudioSource>()->GetClip()->length(), 2);
+}
+
 TEST(AudioSource, PlayOnAwakeFromContent) {
     AudioFixture f;
     SceneManager::LoadScene("Street");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
 #include "engine/render/mesh_filter.h"
 #include "tests/engine/render/render_fixture.h"
 
@@ -62,6 +63,29 @@ TEST(MeshRenderer, InstantiateSharesTheSameMaterialsAndMesh) {
     EXPECT_EQ(clone->GetComponent<MeshFilter>()->GetSharedMesh(), mesh);
     // Asking the copy for its own material copies again.
     EXPECT_NE(r->GetMaterial(), own);
+}
+
+TEST(MeshRenderer, RunTimeAssetsStayWithTheirRenderersAndCopies) {
+    RenderFixture f;
+    Car car = MakeCar();
+    car.renderer->GetMaterial()->SetMainColor(Color::blue); // nobody else keeps the copy
+    car.filter->GetMesh()->RecalculateBounds();
+    auto camera = GameObject::Create("Shot")->AddComponent<Camera>();
+    camera->SetTargetTexture(std::make_shared<RenderTexture>(64, 32));
+    f.engine.RunFrame();
+    ASSERT_NE(car.renderer->GetSharedMaterial(), nullptr);
+    EXPECT_TRUE(car.renderer->GetSharedMaterial()->color() == Color::blue);
+    ASSERT_NE(car.filter->GetSharedMesh(), nullptr);
+    EXPECT_EQ(car.filter->GetSharedMesh()->name, "Cube Instance");
+    ASSERT_NE(camera->GetTargetTexture(), nullptr);
+    EXPECT_EQ(camera->pixelWidth(), 64);
+
+    GameObject* clone = Instantiate(car.go);
+    Object::DestroyImmediate(car.go);
+    auto* r = clone->GetComponent<MeshRenderer>();
+    ASSERT_NE(r->GetSharedMaterial(), nullptr);
+    EXPECT_TRUE(r->GetSharedMaterial()->color() == Color::blue);
+    EXPECT_NE(clone->GetComponent<MeshFilter>()->GetSharedMesh(), nullptr);
 }
 
 TEST(MeshRenderer, FrameListHoldsEnabledRenderersOnActiveObjects) {

@@ -155,8 +155,14 @@ TEST(Load, ADamagedSaveFileLoadsFromTheBackup) {
         fixture.profile().Save();
         WriteBytes(fixture.SavePath(), c.damage(FileBytes(fixture.SavePath())));
 
+        std::string damaged = FileBytes(fixture.SavePath());
         MyGameData& loaded = fixture.Restart();
         EXPECT_EQ(Saved(loaded), saved) << c.label;
+
+        // The next save keeps the damaged file aside rather than writing over it.
+        loaded.Save();
+        EXPECT_EQ(FileBytes(fixture.SavePath().string() + ".damaged"), damaged) << c.label;
+        EXPECT_EQ(ReadRecord(fixture.SavePath()).cash, saved.cash) << c.label;
     }
 }
 

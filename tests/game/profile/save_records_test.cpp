@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/serial/record_set.h"
 #include "engine/serial/serial_error.h"
 #include "engine/serial/serializer.h"
@@ -137,6 +139,21 @@ TEST(SaveRecords, DamagedStreamsAreRefused) {
     };
     for (const auto& c : cases)
         EXPECT_THROW(DeserializePlayerProgress(c.bytes), engine::serial::SerialError) << c.label;
+}
+
+TEST(SaveRecords, AnInstallDateOutsideTheCalendarIsRefused) {
+    // The writer refuses such a date, so patch the ticks of a valid stream:
+    // 62 bits of ticks past the last day of the calendar.
+    PlayerProgress p;
+    p.installdate = engine::DateTime(2021, 6, 5);
+    std::vector<std::uint8_t> bytes = SerializePlayerProgress(p);
+    std::uint64_t packed = static_cast<std::uint64_t>(p.installdate.Ticks());
+    std::uint8_t pattern[8];
+    for (int i = 0; i < 8; ++i) pattern[i] = static_cast<std::uint8_t>(packed >> (8 * i));
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
+    ASSERT_NE(at, bytes.end());
+    for (int i = 0; i < 8; ++i) at[i] = i == 7 ? 0x3F : 0xFF;
+    EXPECT_THROW(DeserializePlayerProgress(bytes), engine::serial::SerialError);
 }
 
 TEST(SaveRecords, ARootOfAnotherClassIsRefused) {

@@ -47,7 +47,7 @@ const OptionDef kOptions[] = {
          return std::string();
      }},
     {"--max-seconds", "S",
-     "stop after S seconds of game time; with a script, stopping\n"
+     "stop after S seconds of frames (unscaled); with a script, stopping\n"
      "before its end is a failure",
      [](Options& o, std::string_view v) {
          double s = 0;

@@ -17,5 +17,6 @@ ENGINE_REGISTER_COMPONENT(PlayerStatus) {
         .Field<&PlayerStatus::engineBlown>("engineBlown")
         .Field<&PlayerStatus::engineDead>("engineDead")
         .Field<&PlayerStatus::CarController>("CarController")
-        .Field<&PlayerStatus::TipInComplete>("TipInComplete");
+        .Field<&PlayerStatus::TipInComplete>("TipInComplete")
+        .Field<&PlayerStatus::engineTempModifier>("engineTempModifier");
 }

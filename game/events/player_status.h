@@ -22,4 +22,5 @@ public:
     bool engineBlown = false, engineDead = false;
     engine::Ref<VehicleController> CarController;
     int TipInComplete = 0;          // the driving model counts pad uses once this is 1
+    float engineTempModifier = 1;   // the car's reliability, 0..1000, set by the assembler
 };

@@ -533,7 +533,16 @@ void CheckContentFile(const std::filesystem::path& file) {
     EngineState& s = EngineAccess::State();
     const std::string display = DisplayPath(file);
     Json doc = ReadJsonFile(file, display);
-    const ContentKind kind = doc.is_object() && doc.contains("object") ? ContentKind::Template : ContentKind::Scene;
+    // The folder says what a file must be, so a template saved under scenes/ is caught here
+    // and not first by LoadScene.
+    ContentKind kind = doc.is_object() && doc.contains("object") ? ContentKind::Template : ContentKind::Scene;
+    std::error_code ec;
+    const auto rel = std::filesystem::relative(file, s.engine.contentDirectory(), ec);
+    if (!ec && !rel.empty()) {
+        const std::string top = rel.begin()->string();
+        if (top == "scenes") kind = ContentKind::Scene;
+        else if (top == "resources") kind = ContentKind::Template;
+    }
     SceneData* scratch = s.NewScene("(content check)", false);
     try {
         auto roots = LoadContentFile(file, kind, *scratch);

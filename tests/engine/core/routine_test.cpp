@@ -190,7 +190,7 @@ TEST(Routine, WaitsForAnAsyncSceneLoad) {
     f.runner->StartCoroutine(f.runner->Load("Missing"));
     LogCapture log;
     f.engine.RunFrames(2);
-    EXPECT_EQ(f.runner->steps.back() == "failed" || std::count(f.runner->steps.begin(), f.runner->steps.end(), "failed") == 1, true);
+    EXPECT_EQ(std::count(f.runner->steps.begin(), f.runner->steps.end(), "failed"), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Missing"));
 }
 

@@ -23,4 +23,27 @@ ENGINE_REGISTER_COMPONENT(CallbackRecorder) {
         .Field<&CallbackRecorder::deactivateOnUpdate>("deactivateOnUpdate");
 }
 
+ENGINE_REGISTER_ENUM(ProbeMode, {{"Idle", ProbeMode::Idle}, {"Busy", ProbeMode::Busy}});
+
+ENGINE_REGISTER_COMPONENT(Probe) {
+    type.Field<&Probe::count>("count")
+        .Field<&Probe::speed>("speed")
+        .Field<&Probe::flag>("flag")
+        .Field<&Probe::text>("text")
+        .Field<&Probe::offset>("offset")
+        .Field<&Probe::tint>("tint")
+        .Field<&Probe::mode>("mode")
+        .Field<&Probe::gears>("gears")
+        .Resource<&Probe::engineName>("engineName", "Engines/Engine_")
+        .Field<&Probe::target>("target")
+        .Field<&Probe::partner>("partner")
+        .Field<&Probe::onPoke>("onPoke")
+        .Field<&Probe::onValue>("onValue")
+        .Method<&Probe::SetCount>("SetCount")
+        .Method<&Probe::SetSpeed>("SetSpeed")
+        .Method<&Probe::SetFlag>("SetFlag")
+        .Method<&Probe::SetText>("SetText")
+        .Method<&Probe::Poke>("Poke");
+}
+
 }  // namespace engine::test

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
+#include "engine/math/color.h"
+#include "engine/math/vec.h"
 
 namespace engine::test {
 
@@ -32,6 +35,34 @@ public:
 
 private:
     bool updated_ = false;
+};
+
+enum class ProbeMode { Idle, Busy };
+
+// One field of each kind content can set, and handler methods of each argument kind.
+class Probe : public Behaviour {
+public:
+    int count = 0;
+    float speed = 1;
+    bool flag = false;
+    std::string text;
+    Vec3 offset{};
+    Color tint = Color{1, 1, 1, 1};
+    ProbeMode mode = ProbeMode::Idle;
+    std::vector<float> gears;
+    std::string engineName;              // a template under "Engines/Engine_"
+    Ref<GameObject> target;
+    Ref<Probe> partner;
+    Event<> onPoke;
+    Event<float> onValue;
+
+    void SetCount(int value) { count = value; }
+    void SetSpeed(float value) { speed = value; }
+    void SetFlag(bool value) { flag = value; }
+    void SetText(std::string value) { text = std::move(value); }
+    void Poke() { ++pokes; }
+
+    int pokes = 0;
 };
 
 // A fresh Engine whose content directory is the tests' own.

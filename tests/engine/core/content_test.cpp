@@ -1,0 +1,177 @@
+#include "engine/core/content.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "tests/engine/core/test_behaviours.h"
+
+namespace engine::test {
+namespace {
+
+TEST(Content, FieldsOfEveryKindLoad) {
+    CoreFixture f;
+    SceneManager::LoadScene("Handlers");
+    auto* panel = GameObject::Find("Panel")->GetComponent<Probe>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->offset, (Vec3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(panel->tint.r, 1);
+    EXPECT_FLOAT_EQ(panel->tint.g, 0);
+    EXPECT_NEAR(panel->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(panel->mode, ProbeMode::Busy);
+    EXPECT_EQ(panel->gears, (std::vector<float>{3.5f, 2, 1.25f}));
+    EXPECT_FLOAT_EQ(panel->speed, 1) << "a field the file leaves out keeps its declared default";
+}
+
+TEST(Content, PersistentHandlersPassEachArgumentKind) {
+    CoreFixture f;
+    SceneManager::LoadScene("Handlers");
+    auto* button = GameObject::Find("Canvas/Button")->GetComponent<Probe>();
+    auto* panel = GameObject::Find("Panel")->GetComponent<Probe>();
+    ASSERT_EQ(button->onPoke.GetPersistentEventCount(), 5);
+
+    button->onPoke.Invoke();
+    EXPECT_EQ(panel->text, "pressed");
+    EXPECT_EQ(panel->count, 7);
+    EXPECT_FLOAT_EQ(panel->speed, 2.5f);
+    EXPECT_TRUE(panel->flag);
+    EXPECT_EQ(panel->pokes, 1);
+
+    button->onValue.Invoke(0.75f);  // the dynamic call takes the event's value, the other its own
+    EXPECT_FLOAT_EQ(panel->speed, 0.75f);
+    EXPECT_EQ(panel->count, 1);
+}
+
+TEST(Content, AHandlerWhoseTargetIsGoneLogsAndDoesNothing) {
+    CoreFixture f;
+    SceneManager::LoadScene("Handlers");
+    auto* button = GameObject::Find("Canvas/Button")->GetComponent<Probe>();
+    Object::DestroyImmediate(GameObject::Find("Panel"));
+    LogCapture log;
+    button->onPoke.Invoke();
+    EXPECT_EQ(log.Count(LogLevel::Error), 5);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Probe.SetText"));
+}
+
+TEST(Content, TheTestContentPassesTheCheck) {
+    CoreFixture f;
+    for (const ContentError& e : CheckAllContent()) ADD_FAILURE() << e.what();
+}
+
+// A content folder of its own, written by the test.
+struct BadContent {
+    static std::filesystem::path MakeRoot() {
+        auto root = std::filesystem::path(::testing::TempDir()) / ("core_content_" + std::to_string(::getpid())) / "content";
+        std::filesystem::create_directories(root / "scenes");
+        std::filesystem::create_directories(root / "resources");
+        Journal().clear();
+        return root;
+    }
+    static EngineSettings SettingsFor(const std::filesystem::path& root) {
+        EngineSettings s = CoreFixture::Settings();
+        s.contentDirectory = root;
+        return s;
+    }
+    ~BadContent() {
+        std::error_code ec;
+        std::filesystem::remove_all(root.parent_path(), ec);
+    }
+    void Write(const std::string& relative, const std::string& text) const {
+        std::ofstream(root / relative, std::ios::binary) << text;
+    }
+
+    std::filesystem::path root = MakeRoot();
+    Engine engine{SettingsFor(root)};
+};
+
+// A scene whose one object carries a Probe with `fields`.
+std::string ProbeScene(const std::string& fields) {
+    return R"({ "objects": [ { "name": "Box", "children": [ { "name": "Lid" } ],
+                "components": [ { "type": "Probe", "fields": {)" + fields + "} } ] } ] }";
+}
+
+TEST(Content, BadContentNamesTheFileAndTheJsonPath) {
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* path;      // JSON path in the error
+        const char* fragment;  // part of the problem text
+    } cases[] = {
+        {"unknown type", R"({ "objects": [ { "name": "X", "components": [ { "type": "Warp" } ] } ] })",
+         "/objects/0/components/0/type", "unknown component type \"Warp\""},
+        {"unknown field", ProbeScene(R"("colour": 1)"), "/objects/0/components/0/fields/colour", "no field \"colour\""},
+        {"number as text", ProbeScene(R"("speed": "fast")"), "/objects/0/components/0/fields/speed", "expected a number"},
+        {"float for int", ProbeScene(R"("count": 1.5)"), "/objects/0/components/0/fields/count", "expected an integer"},
+        {"short vector", ProbeScene(R"("offset": [1, 2])"), "/objects/0/components/0/fields/offset", "[x, y, z]"},
+        {"bad colour", ProbeScene(R"("tint": "#12345")"), "/objects/0/components/0/fields/tint", "#RRGGBB"},
+        {"unknown enum", ProbeScene(R"("mode": "Asleep")"), "/objects/0/components/0/fields/mode", "not a value of ProbeMode"},
+        {"list element", ProbeScene(R"("gears": [1, true])"), "/objects/0/components/0/fields/gears/1", "expected a number"},
+        {"missing reference", ProbeScene(R"("target": "Box/Nope")"), "/objects/0/components/0/fields/target",
+         "no object at path \"Box/Nope\""},
+        {"reference without the component", ProbeScene(R"("partner": "Box/Lid")"),
+         "/objects/0/components/0/fields/partner", "has no Probe"},
+        {"missing template", ProbeScene(R"("target": {"resource": "Cars/Nope"})"),
+         "/objects/0/components/0/fields/target", "no resource \"Cars/Nope\""},
+        {"missing resource name", ProbeScene(R"("engineName": "W16")"), "/objects/0/components/0/fields/engineName",
+         "no resource \"Engines/Engine_W16\""},
+        {"unknown method", ProbeScene(R"("onPoke": [ { "target": "Box", "component": "Probe", "method": "Explode" } ])"),
+         "/objects/0/components/0/fields/onPoke/0/method", "no registered method \"Explode\""},
+        {"wrong argument", ProbeScene(R"("onPoke": [ { "target": "Box", "component": "Probe", "method": "SetFlag", "argument": "yes" } ])"),
+         "/objects/0/components/0/fields/onPoke/0/argument", "expected true or false"},
+        {"handler target missing", ProbeScene(R"("onPoke": [ { "target": "Crate", "component": "Probe", "method": "Poke" } ])"),
+         "/objects/0/components/0/fields/onPoke/0/target", "no object at path \"Crate\""},
+        {"dynamic of the wrong kind", ProbeScene(R"("onValue": [ { "target": "Box", "component": "Probe", "method": "SetText", "dynamic": true } ])"),
+         "/objects/0/components/0/fields/onValue/0/method", "takes string"},
+        {"unknown object key", R"({ "objects": [ { "name": "X", "colour": "red" } ] })", "/objects/0/colour", "unknown key"},
+        {"nameless object", R"({ "objects": [ { "children": [] } ] })", "/objects/0/name", "needs a \"name\""},
+        {"layer out of range", R"({ "objects": [ { "name": "X", "layer": 32 } ] })", "/objects/0/layer", "0 to 31"},
+        {"no objects", R"({ "object": { "name": "X" } })", "/object", "unknown key"},
+        {"not JSON", R"({ "objects": [ )", "", "invalid JSON"},
+    };
+    for (const Case& c : cases) {
+        BadContent f;
+        f.Write("scenes/Bad.json", c.json);
+        try {
+            CheckContentFile(f.root / "scenes" / "Bad.json");
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "content/scenes/Bad.json") << c.what;
+            EXPECT_EQ(e.jsonPath(), c.path) << c.what << ": " << e.what();
+            EXPECT_NE(e.problem().find(c.fragment), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST(Content, ABadSceneLogsOneErrorAndKeepsTheCurrentScene) {
+    BadContent f;
+    f.Write("scenes/Good.json", R"({ "objects": [ { "name": "Stays" } ] })");
+    f.Write("scenes/Bad.json", ProbeScene(R"("speed": "fast")"));
+    SceneManager::LoadScene("Good");
+    LogCapture log;
+    SceneManager::LoadScene("Bad");
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "content/scenes/Bad.json: /objects/0/components/0/fields/speed"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Good");
+    EXPECT_NE(GameObject::Find("Stays"), nullptr);
+    EXPECT_EQ(GameObject::Find("Box"), nullptr) << "nothing of the bad file remains";
+    EXPECT_TRUE(Journal().empty()) << "no callback ran on the half-built scene";
+}
+
+TEST(Content, CheckAllContentReportsEachBadFileOnce) {
+    BadContent f;
+    f.Write("scenes/Good.json", R"({ "objects": [ { "name": "Fine" } ] })");
+    f.Write("scenes/Bad.json", ProbeScene(R"("count": "x")"));
+    f.Write("resources/Broken.json", R"({ "object": { "name": "B", "components": [ { "type": "Nope" } ] } })");
+    auto errors = CheckAllContent();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].file(), "content/resources/Broken.json");
+    EXPECT_EQ(errors[1].file(), "content/scenes/Bad.json");
+}
+
+}  // namespace
+}  // namespace engine::test

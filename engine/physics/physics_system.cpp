@@ -309,9 +309,12 @@ void PhysicsSystem::Rebuild() {
         DestroyCollider(c);
         CreateCollider(c, want);
     }
-    // Custom centres of mass set before the colliders existed.
+    // Custom centres of mass given before the body existed. Only when they differ:
+    // moving the centre rebuilds the body, which restarts its contact pairs.
     for (const Ref<Rigidbody>& ref : bodies_)
-        if (ref->customCom_ && world_.IsValid(ref->body_)) world_.SetCenterOfMass(ref->body_, ref->com_);
+        if (ref->customCom_ && world_.IsValid(ref->body_) &&
+            (world_.GetCenterOfMass(ref->body_) - ref->com_).sqrMagnitude() > 1e-12f)
+            world_.SetCenterOfMass(ref->body_, ref->com_);
 
     auto attachWheel = [&](auto& wheel) {
         Rigidbody* want = BodyFor(wheel);

@@ -282,6 +282,17 @@ TEST(PhysicsCallbacks, CollisionReachesTheBodysObjectWithItsContacts) {
     EXPECT_GT(hit.relativeVelocity.magnitude(), 5) << "fell about 2.5 m";
     EXPECT_GT(hit.impulse.y, 0);
     EXPECT_GT(journal->collisionStays, 0);
+    // Colliders coming and going elsewhere leave a resting pair alone.
+    crate->GetComponent<Rigidbody>()->SetCenterOfMass({0, -0.2f, 0});
+    f.Run(0.2f);
+    const std::size_t lines = journal->lines.size();
+    GameObject* other = GameObject::Create("Elsewhere");
+    other->transform().SetPosition({50, 0, 0});
+    other->AddComponent<SphereCollider>();
+    f.Run(0.2f);
+    Object::Destroy(other);
+    f.Run(0.2f);
+    EXPECT_EQ(journal->lines.size(), lines) << journal->lines.back();
 }
 
 TEST(PhysicsCallbacks, ACallbackThatThrowsIsLoggedAndOthersStillRun) {

@@ -48,7 +48,9 @@ PlayerProgress SampleProgress() {
 
 TEST(SaveRecords, RoundTripKeepsEveryField) {
     PlayerProgress p = SampleProgress();
-    EXPECT_EQ(DeserializePlayerProgress(SerializePlayerProgress(p)), p);
+    PlayerProgress back = DeserializePlayerProgress(SerializePlayerProgress(p));
+    EXPECT_EQ(back, p);
+    EXPECT_EQ(back.installdate.Kind(), engine::DateTimeKind::Local);  // dates compare by ticks alone
 }
 
 TEST(SaveRecords, RootIsPlayerProgressWithMembersInDeclarationOrder) {

@@ -45,6 +45,8 @@ std::string PressUiPath(const std::string& path) { return engine::UiDriver::Pres
 std::string ActOnUiPath(const UiStep& step) {
     using Kind = UiStep::Kind;
     switch (step.kind) {
+        case Kind::Hold: return engine::UiDriver::Hold(step.path).error;
+        case Kind::Release: return engine::UiDriver::Release(step.path).error;
         case Kind::Slide: return engine::UiDriver::SetSlider(step.path, step.value).error;
         case Kind::Toggle: return engine::UiDriver::SetToggle(step.path, step.on).error;
         case Kind::Pick: return engine::UiDriver::PickOption(step.path, step.text).error;

@@ -23,14 +23,14 @@ constexpr const char* kFirstScene = "SplashScreen";
 
 // Presses the widget at an object path of the running scenes, as a touch would.
 std::string PressUiPath(const std::string& path);
-// Plays a slide, toggle, pick or type step on the widget at its path.
+// Plays a hold, release, slide, toggle, pick or type step on the widget at its path.
 std::string ActOnUiPath(const UiStep& step);
 
 struct RunSetup {
     std::filesystem::path contentDirectory = GAME_CONTENT_DIR;
     engine::EnvLookup env = engine::ProcessEnvironment();
     UiPress press = PressUiPath;  // how press steps reach the UI; empty: they fail
-    UiAct act = ActOnUiPath;      // how slide, toggle, pick and type steps reach it; empty: they fail
+    UiAct act = ActOnUiPath;      // how the other UI steps reach it; empty: they fail
 };
 
 // Plays one run; returns the exit code (see options.h). The run's output

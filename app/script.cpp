@@ -50,6 +50,8 @@ engine::Key KeyOf(const json& step, const char* field) {
 StepAction ParseAction(const json& step, const std::string& action) {
     constexpr double kFloatMax = std::numeric_limits<float>::max();
     if (action == "press") return PressStep{Text(step, "press")};
+    if (action == "holdUi") return UiStep{UiStep::Kind::Hold, Text(step, "holdUi"), 0, false, {}};
+    if (action == "releaseUi") return UiStep{UiStep::Kind::Release, Text(step, "releaseUi"), 0, false, {}};
     if (action == "slide") {
         if (!step.contains("value")) throw StepError("\"slide\" needs a \"value\"");
         return UiStep{UiStep::Kind::Slide, Text(step, "slide"),
@@ -124,7 +126,7 @@ const std::set<std::string>& ExtraFields(const std::string& action) {
     return none;
 }
 
-const std::set<std::string> kActions = {"press",  "slide", "toggle", "pick", "type", "hold",      "release", "holdButton", "releaseButton",
+const std::set<std::string> kActions = {"press",  "holdUi", "releaseUi", "slide", "toggle", "pick", "type", "hold",      "release", "holdButton", "releaseButton",
                                         "axis",   "tilt",      "joysticks", "wait",     "waitFrames",
                                         "expectScene", "answerDialog"};
 
@@ -190,6 +192,8 @@ std::string Describe(const Step& step) {
             if constexpr (std::is_same_v<T, PressStep>) s << "press " << a.path;
             else if constexpr (std::is_same_v<T, UiStep>) {
                 switch (a.kind) {
+                    case UiStep::Kind::Hold: s << "hold " << a.path; break;
+                    case UiStep::Kind::Release: s << "release " << a.path; break;
                     case UiStep::Kind::Slide: s << "slide " << a.path << " to " << a.value; break;
                     case UiStep::Kind::Toggle: s << "toggle " << a.path << (a.on ? " on" : " off"); break;
                     case UiStep::Kind::Pick: s << "pick \"" << a.text << "\" in " << a.path; break;

@@ -3,6 +3,8 @@
 // as a player would.
 //
 //   {"press": "Canvas/Menu/PlayButton"}        press a UI button by object path
+//   {"holdUi": "CarUI/RaceUI/Control/Accel"}, {"releaseUi": "CarUI/RaceUI/Control/Accel"}
+//                                              keep a finger on a UI control, lift it
 //   {"slide": "Canvas/Settings/Volume", "value": 0.5}
 //                                              move a UI slider to the value
 //   {"toggle": "Canvas/Settings/Effects", "on": false}
@@ -39,8 +41,8 @@ namespace app {
 
 struct PressStep { std::string path; };
 struct UiStep {
-    enum class Kind { Slide, Toggle, Pick, Type };
-    Kind kind = Kind::Slide;
+    enum class Kind { Hold, Release, Slide, Toggle, Pick, Type };
+    Kind kind = Kind::Hold;
     std::string path;
     float value = 0;   // Slide
     bool on = false;   // Toggle

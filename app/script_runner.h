@@ -17,7 +17,8 @@ namespace app {
 
 // Presses the UI button at an object path; returns an error, empty on success.
 using UiPress = std::function<std::string(const std::string& path)>;
-// Plays a slide, toggle, pick or type step on the UI; returns an error, empty on success.
+// Plays a UI step other than press (hold, release, slide, toggle, pick, type);
+// returns an error, empty on success.
 using UiAct = std::function<std::string(const UiStep& step)>;
 
 class ScriptRunner {
@@ -34,7 +35,7 @@ public:
     // each frame; `frameTime` is the real time the coming frame will take.
     Status Advance(const std::string& activeScene, double frameTime);
 
-    // How slide, toggle, pick and type steps reach the UI; without it they fail.
+    // How the UI steps other than press reach the UI; without it they fail.
     void SetUiActions(UiAct act) { act_ = std::move(act); }
 
     Status status() const { return status_; }

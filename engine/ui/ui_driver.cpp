@@ -188,24 +188,63 @@ UiResult UiDriver::Press(std::string_view path) {
     });
 }
 
-UiResult UiDriver::Tap(std::string_view path) {
+namespace {
+
+Vec2 Centre(const RectTransform& rt) {
+    const auto corners = rt.GetWorldCorners();
+    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+}
+
+// Where a finger on the object would land, when nothing covers it there.
+UiResult TouchPoint(std::string_view path, Vec2& centre) {
     std::string error;
     GameObject* go = LocateActive(path, error);
     if (!go) return Fail(error);
-    auto* rt = dynamic_cast<RectTransform*>(&go->transform());
-    if (!rt) return Fail(Quote(path) + " has no RectTransform to tap");
+    const auto* rt = RectTransform::Of(&go->transform());
+    if (!rt) return Fail(Quote(path) + " has no RectTransform to touch");
     if (!UnderEnabledCanvas(*go)) return Fail(Quote(path) + " is not under an enabled Canvas");
-    const auto corners = rt->GetWorldCorners();
-    const Vec2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
-    UiSystem& ui = UiSystem::Get();
-    const auto hit = ui.Raycast(centre);
+    centre = Centre(*rt);
+    const auto hit = UiSystem::Get().Raycast(centre);
     if (!hit) return Fail("nothing takes a touch at the centre of " + Quote(path));
     if (hit->gameObject != go && !hit->gameObject->transform().IsChildOf(go->transform()) &&
         !go->transform().IsChildOf(hit->gameObject->transform()))
         return Fail(Quote(path) + " is covered by " + Quote(PathOf(*hit->gameObject)));
+    return Ok();
+}
+
+}  // namespace
+
+UiResult UiDriver::Tap(std::string_view path) {
+    Vec2 centre;
+    if (UiResult r = TouchPoint(path, centre); !r) return r;
     return Guard(path, [&] {
+        UiSystem& ui = UiSystem::Get();
         ui.PointerDown(centre);
         ui.PointerUp(centre);
+        return Ok();
+    });
+}
+
+UiResult UiDriver::Hold(std::string_view path) {
+    Vec2 centre;
+    if (UiResult r = TouchPoint(path, centre); !r) return r;
+    return Guard(path, [&] {
+        UiSystem::Get().PointerDown(centre);
+        return Ok();
+    });
+}
+
+UiResult UiDriver::Release(std::string_view path) {
+    UiSystem& ui = UiSystem::Get();
+    if (!ui.pointerHeld()) return Fail("nothing is held to release at " + Quote(path));
+    std::string error;
+    GameObject* go = Locate(path, &error);
+    if (!go) return Fail(error);
+    // At the object's centre; where the finger is when the object has gone inactive since.
+    const auto* rt = RectTransform::Of(&go->transform());
+    const Vec2 at = rt && go->activeInHierarchy() ? Centre(*rt) : ui.pointerPosition();
+    return Guard(path, [&] {
+        ui.PointerUp(at);
         return Ok();
     });
 }

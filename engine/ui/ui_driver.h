@@ -53,6 +53,13 @@ public:
     // A touch at the centre of the object's rectangle, through the ray cast: what
     // is on top there gets it. Screen-space canvases only.
     static UiResult Tap(std::string_view path);
+    // Puts a finger down at the centre of the object's rectangle, through the ray
+    // cast as Tap, and keeps it there: a held control (a throttle pedal) acts until
+    // Release lifts it. A finger already held elsewhere is lifted first, without a click.
+    static UiResult Hold(std::string_view path);
+    // Lifts the held finger at the centre of the object's rectangle: the up handlers
+    // run, and the click when the press began on it. Fails when nothing is held.
+    static UiResult Release(std::string_view path);
     // Drags a slider to the value (clamped to its range, rounded for whole numbers).
     static UiResult SetSlider(std::string_view path, float value);
     // Taps the toggle when it is not already in that state.

@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_group.h"
@@ -96,17 +97,40 @@ void CollectHits(Canvas& canvas, const Ray& ray, std::vector<UiHit>& out) {
     out.insert(out.end(), drawn.rbegin(), drawn.rend());
 }
 
-// The component that takes a pointer at `go`: itself or the nearest one above
-// that is enabled and is a selectable or a scroll view.
-Behaviour* PointerTarget(GameObject& go) {
-    for (Transform* t = &go.transform(); t; t = t->parent()) {
+// Which pointer events a component takes, as the platform's handler interfaces
+// say: every selectable takes presses, the clickable ones clicks, sliders and
+// scroll views drags, and an event trigger all of them.
+bool TakesDown(const Component& c) { return dynamic_cast<const Selectable*>(&c) || dynamic_cast<const EventTrigger*>(&c); }
+bool TakesClick(const Component& c) {
+    return dynamic_cast<const Button*>(&c) || dynamic_cast<const Toggle*>(&c) || dynamic_cast<const Dropdown*>(&c) ||
+           dynamic_cast<const InputField*>(&c) || dynamic_cast<const EventTrigger*>(&c);
+}
+bool TakesDrag(const Component& c) {
+    return dynamic_cast<const Slider*>(&c) || dynamic_cast<const ScrollRect*>(&c) ||
+           dynamic_cast<const EventTrigger*>(&c);
+}
+
+// The object an event goes to: `go` or the nearest object above it with an
+// enabled component that takes the event.
+GameObject* HandlerObject(GameObject* go, bool (*takes)(const Component&)) {
+    for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (!b || !b->isActiveAndEnabled()) continue;
-            if (dynamic_cast<Selectable*>(b) || dynamic_cast<ScrollRect*>(b)) return b;
+            const auto* b = dynamic_cast<const Behaviour*>(c.get());
+            if (b && b->isActiveAndEnabled() && takes(*b)) return &t->gameObject();
         }
     }
     return nullptr;
+}
+
+// The enabled behaviours of `go` of type T, in component order; a copy, since
+// handlers may add or remove components.
+template <class T>
+std::vector<Ref<T>> Handlers(GameObject* go) {
+    std::vector<Ref<T>> out;
+    if (!go) return out;
+    for (T* c : go->GetComponents<T>())
+        if (c->isActiveAndEnabled()) out.emplace_back(c);
+    return out;
 }
 
 Vec3 ScreenToWorld(Vec2 p) { return {p.x, p.y, 0}; }
@@ -174,51 +198,88 @@ std::optional<UiHit> UiSystem::Raycast(Vec2 screenPoint) const {
 std::optional<UiHit> UiSystem::TopHit(Vec2 screenPoint) const { return Raycast(screenPoint); }
 
 void UiSystem::PointerDown(Vec2 screenPoint) {
+    if (downObject_ || clickObject_ || dragObject_) PointerCancel();  // a press never released
     pointerPosition_ = screenPoint;
+    dragging_ = false;
     auto hit = TopHit(screenPoint);
-    Behaviour* target = hit ? PointerTarget(*hit->gameObject) : nullptr;
+    GameObject* under = hit ? hit->gameObject : nullptr;
+    GameObject* click = HandlerObject(under, &TakesClick);
     // Touching anything but the field being edited ends its edit.
-    if (auto* editing = focusedInput(); editing && target != editing) editing->DeactivateInputField();
-    pressed_ = target;
-    if (auto* s = dynamic_cast<Selectable*>(target); s && s->AcceptsInput()) {
-        s->SetPressed(true);
-        if (auto* slider = dynamic_cast<Slider*>(s)) slider->DragTo(hit->worldPoint);
-    }
+    if (InputField* editing = focusedInput(); editing && (!click || &editing->gameObject() != click))
+        editing->DeactivateInputField();
+    downObject_ = HandlerObject(under, &TakesDown);
+    clickObject_ = click;
+    dragObject_ = HandlerObject(under, &TakesDrag);
+    for (auto& s : Handlers<Selectable>(downObject_.Get()))
+        if (s && s->AcceptsInput()) {
+            s->SetPressed(true);
+            if (auto* slider = dynamic_cast<Slider*>(s.Get())) slider->DragTo(hit->worldPoint);
+        }
+    for (auto& e : Handlers<EventTrigger>(downObject_.Get()))
+        if (e) e->Fire(PointerEvent::Down);
 }
 
 void UiSystem::PointerMove(Vec2 screenPoint) {
     const Vec2 delta = screenPoint - pointerPosition_;
     pointerPosition_ = screenPoint;
-    Behaviour* target = pressed_.Get();
+    GameObject* target = dragObject_.Get();
     if (!target) return;
-    if (auto* slider = dynamic_cast<Slider*>(target)) {
-        slider->DragTo(ScreenToWorld(screenPoint));
-    } else if (auto* scroll = dynamic_cast<ScrollRect*>(target)) {
+    const bool began = !dragging_;
+    dragging_ = true;
+    for (auto& slider : Handlers<Slider>(target))
+        if (slider) slider->DragTo(ScreenToWorld(screenPoint));
+    for (auto& scroll : Handlers<ScrollRect>(target)) {
+        if (!scroll) continue;
         const Vec3 scale = scroll->transform().lossyScale();
         if (scale.x != 0 && scale.y != 0) scroll->Scroll({delta.x / scale.x, delta.y / scale.y});
+    }
+    for (auto& e : Handlers<EventTrigger>(target)) {
+        if (!e) continue;
+        if (began) e->Fire(PointerEvent::BeginDrag);
+        e->Fire(PointerEvent::Drag);
     }
 }
 
 void UiSystem::PointerUp(Vec2 screenPoint) {
     pointerPosition_ = screenPoint;
-    Behaviour* pressed = pressed_.Get();
-    pressed_.Reset();
-    auto* selectable = dynamic_cast<Selectable*>(pressed);
-    if (selectable) selectable->SetPressed(false);
-    if (!selectable || dynamic_cast<Slider*>(selectable)) return;
-    // A click needs the release over the widget that was pressed.
-    auto hit = TopHit(screenPoint);
-    if (!hit || PointerTarget(*hit->gameObject) != pressed) return;
-    if (auto* b = dynamic_cast<Button*>(selectable)) b->Press();
-    else if (auto* t = dynamic_cast<Toggle*>(selectable)) t->Press();
-    else if (auto* d = dynamic_cast<Dropdown*>(selectable)) d->Press();
-    else if (auto* f = dynamic_cast<InputField*>(selectable)) f->ActivateInputField();
+    Release(true);
 }
 
-void UiSystem::PointerCancel() {
-    if (auto* s = dynamic_cast<Selectable*>(pressed_.Get())) s->SetPressed(false);
-    pressed_.Reset();
+void UiSystem::Release(bool click) {
+    // In the platform's order: up, then the click, then the end of the drag.
+    GameObject* down = downObject_.Get();
+    GameObject* clicked = clickObject_.Get();
+    GameObject* drag = dragObject_.Get();
+    const bool dragged = dragging_;
+    downObject_.Reset();
+    clickObject_.Reset();
+    dragObject_.Reset();
+    dragging_ = false;
+    if (down)
+        for (Selectable* s : down->GetComponents<Selectable>()) s->SetPressed(false);
+    for (auto& e : Handlers<EventTrigger>(down))
+        if (e) e->Fire(PointerEvent::Up);
+    // A click needs the release over the object that was pressed.
+    if (click && clicked) {
+        auto hit = TopHit(pointerPosition_);
+        if (hit && HandlerObject(hit->gameObject, &TakesClick) == clicked) {
+            for (const auto& c : Handlers<Behaviour>(clicked)) {
+                Behaviour* b = c.Get();
+                if (!b) continue;
+                if (auto* button = dynamic_cast<Button*>(b)) button->Press();
+                else if (auto* toggle = dynamic_cast<Toggle*>(b)) toggle->Press();
+                else if (auto* dropdown = dynamic_cast<Dropdown*>(b)) dropdown->Press();
+                else if (auto* field = dynamic_cast<InputField*>(b)) field->ActivateInputField();
+                else if (auto* trigger = dynamic_cast<EventTrigger*>(b)) trigger->Fire(PointerEvent::Click);
+            }
+        }
+    }
+    if (dragged)
+        for (auto& e : Handlers<EventTrigger>(drag))
+            if (e) e->Fire(PointerEvent::EndDrag);
 }
+
+void UiSystem::PointerCancel() { Release(false); }
 
 void UiSystem::BeginFrame() {
     const Input* input = Engine::Current().FindSubsystem<Input>();

@@ -71,11 +71,16 @@ public:
     bool IsPointerOverUI() const { return IsPointerOverUI(pointerPosition_); }
     Vec2 pointerPosition() const { return pointerPosition_; }
 
-    // Pointer input. Down presses the selectable under the point (or starts a drag
-    // of a slider or scroll view); Up over the same selectable clicks it.
+    // Pointer input. Down goes to the nearest object (under the point or above it)
+    // that takes presses, and starts a drag of the nearest one that takes drags
+    // (a slider, a scroll view); Up releases both, and clicks the nearest clickable
+    // object when the pointer is still over it. Cancel releases without a click.
     void PointerDown(Vec2 screenPoint);
     void PointerMove(Vec2 screenPoint);
     void PointerUp(Vec2 screenPoint);
+    void PointerCancel();
+    // An object holds the press now (down and not yet released).
+    bool pointerHeld() const { return static_cast<bool>(downObject_) || static_cast<bool>(clickObject_); }
     // Keyboard text to the input field being edited; false when none is.
     bool TypeCharacters(std::string_view characters);
     InputField* focusedInput() const;
@@ -90,14 +95,19 @@ private:
     std::vector<UiHit> CastScreen(Vec2 screenPoint) const;
     std::vector<UiHit> CastWorld(const Ray& ray) const;
     std::optional<UiHit> TopHit(Vec2 screenPoint) const;
-    // A press that ends without a click (a touch cancelled by the system).
-    void PointerCancel();
+    // Ends the press: pressed states off, the up handlers, the click when asked
+    // for and the pointer is still over the pressed object, the end of the drag.
+    void Release(bool click);
 
     Vec2 screenSize_{1920, 1080};
     PointerRay pointerRay_;
     ui_internal::TextMeasure measure_ = &ui_internal::MeasureMonospace;
     Vec2 pointerPosition_;
-    Ref<Behaviour> pressed_;            // the selectable pressed, or the drag target
+    // The objects the current press went to; empty when nothing is pressed.
+    Ref<GameObject> downObject_;        // got the down, gets the up
+    Ref<GameObject> clickObject_;       // gets the click when released over it
+    Ref<GameObject> dragObject_;        // gets the moves
+    bool dragging_ = false;
     Ref<Behaviour> focused_;           // an InputField
     int fingerId_ = -1;                 // the touch being followed, -1 when none
     bool mouseDown_ = false;

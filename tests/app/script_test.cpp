@@ -43,19 +43,23 @@ TEST(Script, ReadsEveryKindOfStep) {
 TEST(Script, ReadsUiSteps) {
     ParsedScript s = ParseScript(R"([
         {"slide": "Canvas/Settings/Volume", "value": 0.25},
+        {"holdUi": "CarUI/RaceUI/Control/Accel"},
+        {"releaseUi": "CarUI/RaceUI/Control/Accel"},
         {"toggle": "Canvas/Settings/Effects", "on": false},
         {"pick": "Canvas/Settings/Quality", "option": "High"},
         {"type": "Canvas/Plate/Input", "text": ""}
     ])", "test");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.steps.size(), 4u);
+    ASSERT_EQ(s.steps.size(), 6u);
     const char* described[] = {
-        "slide Canvas/Settings/Volume to 0.25", "toggle Canvas/Settings/Effects off",
+        "slide Canvas/Settings/Volume to 0.25", "hold CarUI/RaceUI/Control/Accel", "release CarUI/RaceUI/Control/Accel",
+        "toggle Canvas/Settings/Effects off",
         "pick \"High\" in Canvas/Settings/Quality", "type \"\" into Canvas/Plate/Input",
     };
     for (std::size_t i = 0; i < s.steps.size(); ++i) EXPECT_EQ(Describe(s.steps[i]), described[i]) << i;
     EXPECT_EQ(std::get<UiStep>(s.steps[0].action).value, 0.25f);
-    EXPECT_EQ(std::get<UiStep>(s.steps[2].action).text, "High");
+    EXPECT_EQ(std::get<UiStep>(s.steps[4].action).text, "High");
+    EXPECT_EQ(std::get<UiStep>(s.steps[1].action).kind, UiStep::Kind::Hold);
 }
 
 TEST(Script, EmptyListIsAValidScript) {

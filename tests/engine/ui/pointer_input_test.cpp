@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -96,6 +97,31 @@ TEST(PointerInput, DraggingASliderFollowsTheFinger) {
     f.scripted.TouchUp(0, {275, 12});
     f.engine.RunFrame();
     EXPECT_NEAR(f.slider->value(), 0.75f, 1e-4f);
+}
+
+TEST(PointerInput, AnEventTriggerHearsEveryPointerEventAndTakesThemFromItsParent) {
+    PointerFixture f;
+    // A pad with a trigger on top of the button: the trigger takes the click too.
+    GameObject* pad = UiFixture::MakeBox("Pad", f.button->transform(), 0, 0, 100, 100);
+    pad->AddComponent<Image>();
+    auto* trigger = pad->AddComponent<EventTrigger>();
+    std::vector<std::string> events;
+    trigger->pointerDown.AddListener([&] { events.push_back("down"); });
+    trigger->pointerUp.AddListener([&] { events.push_back("up"); });
+    trigger->pointerClick.AddListener([&] { events.push_back("click"); });
+    trigger->beginDrag.AddListener([&] { events.push_back("begin"); });
+    trigger->drag.AddListener([&] { events.push_back("drag"); });
+    trigger->endDrag.AddListener([&] { events.push_back("end"); });
+    f.scripted.TouchDown(0, {50, 50});
+    f.engine.RunFrame();
+    f.scripted.TouchMove(0, {55, 50});
+    f.engine.RunFrame();
+    f.scripted.TouchMove(0, {60, 50});
+    f.engine.RunFrame();
+    f.scripted.TouchUp(0, {60, 50});
+    f.engine.RunFrame();
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "begin", "drag", "drag", "up", "click", "end"}));
+    EXPECT_EQ(f.clicks, 0);
 }
 
 TEST(PointerInput, PointerOverUiFollowsTheMouse) {

@@ -95,6 +95,45 @@ TEST(UiDriverTap, GoesThroughTheRayCast) {
     EXPECT_TRUE(f.calls().empty());
 }
 
+TEST(UiDriverHold, AHeldControlActsUntilReleased) {
+    MenuFixture f;
+    ASSERT_TRUE(UiDriver::Hold("Canvas/Accel"));
+    EXPECT_TRUE(UiSystem::Get().pointerHeld());
+    EXPECT_EQ(f.calls(), (Lines{"Say:down"}));
+    f.engine.RunFrames(3);
+    EXPECT_EQ(f.calls(), (Lines{"Say:down"}));
+    ASSERT_TRUE(UiDriver::Release("Canvas/Accel"));
+    EXPECT_EQ(f.calls(), (Lines{"Say:down", "Say:up", "Click"}));
+    EXPECT_FALSE(UiSystem::Get().pointerHeld());
+
+    const UiResult again = UiDriver::Release("Canvas/Accel");
+    EXPECT_FALSE(again.ok);
+    EXPECT_NE(again.error.find("nothing is held"), std::string::npos) << again.error;
+}
+
+TEST(UiDriverHold, AControlHiddenWhileHeldRunsNoMoreHandlers) {
+    MenuFixture f;
+    ASSERT_TRUE(UiDriver::Hold("Canvas/Accel"));
+    GameObject::Find("Canvas/Accel")->SetActive(false);
+    // As on the platform, an inactive object is sent nothing, not even the up:
+    // whoever hides a held control stops what it started.
+    ASSERT_TRUE(UiDriver::Release("Canvas/Accel"));
+    EXPECT_EQ(f.calls(), (Lines{"Say:down"}));
+    EXPECT_FALSE(UiSystem::Get().pointerHeld());
+}
+
+TEST(UiDriverHold, HoldingAButtonPressesItOnlyOnRelease) {
+    MenuFixture f;
+    ASSERT_TRUE(UiDriver::Hold("Canvas/Play"));
+    EXPECT_TRUE(f.calls().empty());
+    EXPECT_TRUE(GameObject::Find("Canvas/Play")->GetComponent<Button>()->isPressed());
+    // A second hold elsewhere lifts the first finger without a click.
+    ASSERT_TRUE(UiDriver::Hold("Canvas/Accel"));
+    EXPECT_FALSE(GameObject::Find("Canvas/Play")->GetComponent<Button>()->isPressed());
+    EXPECT_EQ(f.calls(), (Lines{"Say:down"}));
+    EXPECT_FALSE(UiDriver::Hold("Canvas/Locked/Nothing"));
+}
+
 TEST(UiDriverSlider, MovesToTheValueAndNotifiesOnlyOnChange) {
     MenuFixture f;
     struct Case { float to; float shown; Lines calls; } cases[] = {

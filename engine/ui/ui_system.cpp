@@ -281,6 +281,8 @@ void UiSystem::Release(bool click) {
 
 void UiSystem::PointerCancel() { Release(false); }
 
+bool UiSystem::pointerHeld() const { return static_cast<bool>(downObject_) || static_cast<bool>(clickObject_); }
+
 void UiSystem::BeginFrame() {
     const Input* input = Engine::Current().FindSubsystem<Input>();
     if (!input) return;

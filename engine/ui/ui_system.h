@@ -80,7 +80,7 @@ public:
     void PointerUp(Vec2 screenPoint);
     void PointerCancel();
     // An object holds the press now (down and not yet released).
-    bool pointerHeld() const { return static_cast<bool>(downObject_) || static_cast<bool>(clickObject_); }
+    bool pointerHeld() const;
     // Keyboard text to the input field being edited; false when none is.
     bool TypeCharacters(std::string_view characters);
     InputField* focusedInput() const;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "drive_fixture.h"
 
@@ -129,6 +131,193 @@ TEST(VehicleScenario, ClutchPushedInFirstFreeRevsWithoutDrive) {
     for (int w = 0; w < 4; ++w) EXPECT_EQ(f.Wheel(w).motorTorque, 0) << w;
     EXPECT_LT(f.Speed(), 0.2f);
     EXPECT_EQ(f.car->currentGear, 1);
+}
+
+}  // namespace
+}  // namespace drive_test
+
+namespace drive_test {
+namespace {
+
+using engine::Key;
+
+TEST(VehicleScenario, BrakeAndMotorTorquesByPedal) {
+    DriveFixture f;
+    f.Run(1);
+    struct Case {
+        const char* what;
+        float throttle, brake, handbrake;
+        bool startReversing;
+        float frontBrake, rearBrake, frontMotor;
+        bool reversing;
+    } cases[] = {
+        {"nothing pressed: idle holds and engine braking", 0, 0, 0, false, 50, 250, 0, false},
+        {"a touch of brake below the threshold", 0, 0.05f, 0, false, 50, 250, 0, false},
+        {"brake at rest engages reverse: the front wheels pull back", 0, 0.5f, 0, false, 10, 50, -250, true},
+        {"full brake in reverse", 0, 1, 0, true, 10, 50, -500, true},
+        {"hand brake: the rear wheels only", 0, 0, 1, false, 50, 20 * 100 * 0.5f + 10, 0, false},
+        {"foot brake with throttle: a brake stand", 1, 1, 0, false, 12000 * 0.5f + 10, 50, 0, false},
+        {"throttle leaves reverse", 0.5f, 0, 0, true, 50, 50, 0, false},
+    };
+    for (const Case& c : cases) {
+        f.car->isReverse = c.startReversing;
+        f.car->currentGear = c.startReversing ? 0 : 1;
+        f.car->directinputThrottle = c.throttle;
+        f.car->inputThrottle = c.throttle;
+        f.car->inputBrake = c.brake;
+        f.car->inputHandbrake = c.handbrake;
+        f.Frames(1);
+        EXPECT_FLOAT_EQ(f.Wheel(FL).brakeTorque, c.frontBrake) << c.what;
+        EXPECT_FLOAT_EQ(f.Wheel(FR).brakeTorque, c.frontBrake) << c.what;
+        EXPECT_FLOAT_EQ(f.Wheel(RL).brakeTorque, c.rearBrake) << c.what;
+        EXPECT_FLOAT_EQ(f.Wheel(RR).brakeTorque, c.rearBrake) << c.what;
+        EXPECT_FLOAT_EQ(f.Wheel(FL).motorTorque, c.frontMotor) << c.what;
+        EXPECT_EQ(f.car->isReverse, c.reversing) << c.what;
+        EXPECT_EQ(f.car->currentGear, c.reversing ? 0 : 1) << c.what;
+        if (c.throttle == 0 && !c.reversing) EXPECT_EQ(f.Wheel(RL).motorTorque, 0) << c.what;
+        f.car->directinputThrottle = 0;
+        f.Frames(10);
+        f.body->SetVelocity({});
+        f.body->SetAngularVelocity({});
+    }
+}
+
+TEST(VehicleScenario, GearChangeThatEndsAfterReverseWasEngagedIsDropped) {
+    DriveFixture f;
+    f.Run(1);
+    f.car->ShiftUp();          // lands 0.25 s from now
+    f.input.Hold(Key::S);      // reverse is engaged within a few steps
+    f.Run(0.5f);
+    EXPECT_TRUE(f.car->isReverse);
+    EXPECT_EQ(f.car->currentGear, 0) << "the late second gear does not replace reverse";
+    EXPECT_FALSE(f.car->changingGear);
+}
+
+TEST(VehicleScenario, DestroyedAndBurningRearTyres) {
+    DriveFixture f;
+    f.Run(1);
+    f.input.Hold(Key::S);
+    f.input.Hold(Key::W);
+    f.Run(2);
+    ASSERT_GT(f.car->wheelSmoke_RL->rateOverTime, 0);
+    EXPECT_EQ(f.car->wheelSparks_RL->rateOverTime, 0);
+
+    f.judge->tireHealth_RL = 4;
+    f.Frames(1);
+    EXPECT_EQ(f.car->wheelSmoke_RL->rateOverTime, 0) << "a destroyed tyre makes no smoke";
+    EXPECT_GT(f.car->wheelSparks_RL->rateOverTime, 0) << "the rim sparks";
+    EXPECT_LE(f.car->wheelSparks_RL->rateOverTime, 250);
+    EXPECT_TRUE(f.car->wheelDebris_RL->isPlaying());
+    EXPECT_GT(f.car->wheelSmoke_RR->rateOverTime, 0) << "the other side still smokes";
+
+    f.car->engineTorque = 1600;
+    f.car->TyreFireEnabled = 1;
+    f.Frames(1);
+    EXPECT_EQ(f.car->wheelFire_RR->rateOverTime, 20);
+    EXPECT_EQ(f.car->wheelSmoke_RR->rateOverTime, 0) << "it burns instead of smoking";
+    EXPECT_FLOAT_EQ(f.car->wheelFire_RR->speedModifier, f.car->inputThrottle);
+
+    f.car->Offtrack = 1;
+    f.Frames(1);
+    EXPECT_EQ(f.car->wheelFire_RR->rateOverTime, 0) << "off track: no fire";
+    EXPECT_EQ(f.car->wheelSmoke_RR->rateOverTime, 0) << "off track: no smoke";
+    EXPECT_EQ(f.car->wheelDirt_RL->rateOverTime, 100) << "dirt flies";
+    EXPECT_EQ(f.car->wheelDirt_RR->rateOverTime, 100);
+}
+
+TEST(VehicleScenario, RearGripFollowsTheCompoundInEventsAndHoldsTheRoadInFreeDrive) {
+    DriveFixture f;
+    f.Run(1);
+    ASSERT_TRUE(f.car->IsFreeDrive());
+    EXPECT_FLOAT_EQ(f.Wheel(RL).sideGrip->forceCoefficient, 1.8f) << "free drive, off the throttle";
+    f.input.Hold(Key::W);
+    f.Frames(5);
+    EXPECT_FLOAT_EQ(f.Wheel(RL).sideGrip->forceCoefficient, 0.7f) << "on the throttle: the Street compound";
+    EXPECT_FLOAT_EQ(f.Wheel(RL).forwardGrip->forceCoefficient, 1.2f);
+    f.input.Release(Key::W);
+    f.car->CurrentSceneName = "02 - Stadium";  // as if set up in an event
+    f.Frames(5);
+    EXPECT_FLOAT_EQ(f.Wheel(RR).sideGrip->forceCoefficient, 0.7f) << "events: always the compound";
+    f.car->tyreCompound = VehicleController::TyreCompound::Sport;
+    f.Frames(1);
+    EXPECT_FLOAT_EQ(f.Wheel(RR).sideGrip->forceCoefficient, 1.0f);
+    EXPECT_FLOAT_EQ(f.Wheel(RR).forwardGrip->forceCoefficient, 1.6f);
+    f.car->tyreCompound = static_cast<VehicleController::TyreCompound>(7);
+    f.Frames(1);
+    EXPECT_FLOAT_EQ(f.Wheel(RR).forwardGrip->forceCoefficient, 1.6f) << "an unknown compound keeps the last grip";
+}
+
+TEST(VehicleScenario, FrontGripRisesWhenCoastingStraight) {
+    DriveFixture f;
+    f.Run(1);
+    const float authored = f.car->WheelColliderSideForceFrontDefault;
+    EXPECT_FLOAT_EQ(f.Wheel(FL).sideGrip->forceCoefficient, authored) << "at rest";
+    f.input.Hold(Key::W);
+    f.Run(2);
+    EXPECT_FLOAT_EQ(f.Wheel(FL).sideGrip->forceCoefficient, authored) << "on the throttle";
+    f.input.Release(Key::W);
+    f.Frames(3);
+    EXPECT_FLOAT_EQ(f.Wheel(FL).sideGrip->forceCoefficient, 1.8f) << "coasting";
+    EXPECT_FLOAT_EQ(f.Wheel(FR).sideGrip->forceCoefficient, 1.8f);
+}
+
+TEST(VehicleScenario, CounterSteerInFreeDrivePullsAgainstTheTurn) {
+    for (int counterSteer : {1, 0}) {
+        DriveFixture f;
+        f.Run(1);
+        f.car->autocountersteer = counterSteer;
+        f.body->SetAngularVelocity({0, 1, 0});
+        f.Frames(1);
+        EXPECT_NEAR(f.car->inputSteering, counterSteer ? -0.08f : 0.0f, 1e-5f) << counterSteer;
+    }
+}
+
+TEST(VehicleScenario, SpeedPropertiesOfTheBody) {
+    DriveFixture f;
+    f.Run(1);
+    EXPECT_EQ(f.car->CarDirection(), 0) << "at rest";
+    f.body->SetVelocity(f.body->rotation() * engine::Vec3{0, 0, 10});
+    EXPECT_NEAR(f.car->CurrentSpeed(), 10, 1e-4f);
+    EXPECT_NEAR(f.car->SpeedInHour(), 36, 1e-3f);
+    EXPECT_EQ(f.car->CarDirection(), 1);
+    f.body->SetVelocity(f.body->rotation() * engine::Vec3{0, 0, -10});
+    EXPECT_EQ(f.car->CarDirection(), 1) << "the angle behind it is never set";
+}
+
+// Everything a burnout leaves behind, as exact bits: a change in determinism shows at once.
+std::uint64_t BurnoutStateHash() {
+    DriveFixture f;
+    f.Run(1);
+    f.input.Hold(Key::S);
+    f.input.Hold(Key::W);
+    f.input.Hold(Key::A);
+    f.Run(4);
+    const engine::Vec3 p = f.Position(), v = f.body->velocity();
+    const float values[] = {p.x, p.y, p.z, v.x, v.y, v.z, f.car->engineRPM, f.car->frontSlip_RL, f.car->sideSlip_RR,
+                            f.judge->tireHealth_RL, f.judge->tireHealth_FR, f.car->currentSteeringAngle};
+    std::uint64_t hash = 1469598103934665603ull;
+    for (float value : values) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+    return hash;
+}
+
+TEST(VehicleScenario, BurnoutIsDeterministic) { EXPECT_EQ(BurnoutStateHash(), BurnoutStateHash()); }
+
+TEST(VehicleScenario, YawAssistTurnsTheCarWithThrottleAndSteering) {
+    // No steering lock: whatever turns the car is the yaw assist.
+    DriveFixture f;
+    f.Run(1);
+    f.car->maxSteeringAngle = 0;
+    f.input.Hold(Key::W);
+    f.Run(1.5f);
+    ASSERT_GT(f.Speed(), 3);
+    f.input.Hold(Key::D);
+    f.Run(0.5f);
+    EXPECT_GT(f.body->angularVelocity().y, 0.1f) << "to the right, with the steering";
+    EXPECT_EQ(f.car->currentSteeringAngle, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
@@ -133,7 +134,22 @@ std::vector<Ref<T>> Handlers(GameObject* go) {
     return out;
 }
 
-Vec3 ScreenToWorld(Vec2 p) { return {p.x, p.y, 0}; }
+bool OnWorldCanvas(const Component& c) {
+    for (Transform* t = &c.transform(); t; t = t->parent())
+        for (Canvas* canvas : t->gameObject().GetComponents<Canvas>())
+            if (canvas->enabled() && canvas->isRootCanvas()) return canvas->renderMode == RenderMode::WorldSpace;
+    return false;
+}
+
+// Where a ray meets the plane of a rectangle, in world space.
+std::optional<Vec3> OnPlane(const Ray& ray, const Transform& rt) {
+    const Vec3 o = rt.InverseTransformPoint(ray.origin);
+    const Vec3 d = rt.InverseTransformVector(ray.direction);
+    if (std::fabs(d.z) < 1e-9f) return std::nullopt;
+    const float t = -o.z / d.z;
+    if (t < 0) return std::nullopt;
+    return rt.TransformPoint({o.x + d.x * t, o.y + d.y * t, 0});
+}
 
 }  // namespace
 
@@ -179,12 +195,18 @@ std::vector<UiHit> UiSystem::CastWorld(const Ray& ray) const {
 
 std::vector<UiHit> UiSystem::RaycastAll(Vec2 screenPoint) const {
     std::vector<UiHit> hits = CastScreen(screenPoint);
-    if (pointerRay_)
-        if (auto ray = pointerRay_(screenPoint)) {
-            auto world = CastWorld(*ray);
-            hits.insert(hits.end(), world.begin(), world.end());
-        }
+    if (auto ray = PointerRayAt(screenPoint)) {
+        auto world = CastWorld(*ray);
+        hits.insert(hits.end(), world.begin(), world.end());
+    }
     return hits;
+}
+
+std::optional<Ray> UiSystem::PointerRayAt(Vec2 screenPoint) const {
+    if (pointerRay_) return pointerRay_(screenPoint);
+    const Camera* camera = Camera::main();
+    if (!camera) return std::nullopt;
+    return camera->ViewportPointToRay({screenPoint.x / screenSize_.x, screenPoint.y / screenSize_.y, 0});
 }
 
 std::vector<UiHit> UiSystem::RaycastAll(const Ray& worldRay) const { return CastWorld(worldRay); }
@@ -226,8 +248,12 @@ void UiSystem::PointerMove(Vec2 screenPoint) {
     if (!target) return;
     const bool began = !dragging_;
     dragging_ = true;
-    for (auto& slider : Handlers<Slider>(target))
-        if (slider) slider->DragTo(ScreenToWorld(screenPoint));
+    for (auto& slider : Handlers<Slider>(target)) {
+        if (!slider) continue;
+        if (!OnWorldCanvas(*slider)) slider->DragTo({screenPoint.x, screenPoint.y, 0});
+        else if (auto ray = PointerRayAt(screenPoint))
+            if (auto point = OnPlane(*ray, slider->transform())) slider->DragTo(*point);
+    }
     for (auto& scroll : Handlers<ScrollRect>(target)) {
         if (!scroll) continue;
         const Vec3 scale = scroll->transform().lossyScale();

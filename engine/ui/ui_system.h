@@ -48,10 +48,12 @@ public:
     Vec2 screenSize() const { return screenSize_; }
     void SetScreenSize(Vec2 pixels);    // a window backend reports its size here
 
-    // Screen point to a world ray, for world-space canvases; installed by the camera
-    // side. Without it only screen-space canvases take pointer input.
+    // Screen point to a world ray, for world-space canvases. Without one installed
+    // the main camera's ray through the same fraction of the screen is used, and
+    // with no main camera only screen-space canvases take pointer input.
     using PointerRay = std::function<std::optional<Ray>(Vec2 screenPoint)>;
     void SetPointerRay(PointerRay toRay) { pointerRay_ = std::move(toRay); }
+    std::optional<Ray> PointerRayAt(Vec2 screenPoint) const;
 
     // Text measurement; the headless default is a fixed advance per character.
     const ui_internal::TextMeasure& textMeasure() const { return measure_; }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -90,6 +92,40 @@ TEST(UiRaycast, WorldSpaceCanvasByDistance) {
     UiSystem::Get().SetPointerRay([](Vec2) { return std::optional<Ray>(Ray({0, 0, 0}, {0, 0, 1})); });
     ASSERT_TRUE(UiSystem::Get().Raycast(Vec2{400, 300}));
     EXPECT_EQ(UiSystem::Get().Raycast(Vec2{400, 300})->gameObject->name, "Near");
+}
+
+TEST(UiRaycast, WorldSpaceButtonsThroughTheMainCamera) {
+    UiFixture f;
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>();
+    // A 4 × 2 unit panel 10 units ahead, with a slider across its whole width.
+    GameObject* panel = CreateUiObject("PanelWorldSpace", nullptr);
+    panel->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    auto& rt = static_cast<RectTransform&>(panel->transform());
+    rt.SetSizeDelta({400, 200});
+    rt.SetLocalScale({0.01f, 0.01f, 0.01f});
+    rt.SetPosition({0, 0, 10});
+    GameObject* track = UiFixture::MakeBox("Slider", panel->transform(), 0, 0, 400, 200);
+    track->AddComponent<Image>();
+    auto* slider = track->AddComponent<Slider>();
+
+    // The screen's centre looks straight at the panel's centre.
+    auto hit = UiSystem::Get().Raycast(Vec2{400, 300});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject->name, "Slider");
+    EXPECT_NEAR(hit->distance, 10, 0.5f);
+    UiSystem& ui = UiSystem::Get();
+    ui.PointerDown({400, 300});
+    EXPECT_NEAR(slider->value(), 0.5f, 1e-3f);
+    // Dragging right moves the value along the panel, through the camera's ray.
+    const Vec3 rightEdgeish = cam->GetComponent<Camera>()->WorldToViewportPoint({1.5f, 0, 10});
+    ui.PointerMove({rightEdgeish.x * 800, rightEdgeish.y * 600});
+    ui.PointerUp({rightEdgeish.x * 800, rightEdgeish.y * 600});
+    EXPECT_NEAR(slider->value(), 0.875f, 1e-3f);
+
+    cam->SetActive(false);  // no main camera: world canvases take no screen pointer
+    EXPECT_FALSE(UiSystem::Get().Raycast(Vec2{400, 300}));
 }
 
 TEST(UiPointer, AClickNeedsTheReleaseOverTheSameButton) {

@@ -17,7 +17,11 @@ void Dropdown::Describe(TypeRegistrar<Dropdown>& type) {
         .Field<&Dropdown::onValueChanged>("onValueChanged");
 }
 
-void Dropdown::Start() { RefreshShownValue(); }
+void Dropdown::Start() {
+    // An authored value past the options is brought into range quietly.
+    if (!options.empty()) m_Value = std::clamp(m_Value, 0, static_cast<int>(options.size()) - 1);
+    RefreshShownValue();
+}
 
 void Dropdown::OnDisable() {
     expanded_ = false;

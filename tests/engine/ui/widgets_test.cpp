@@ -147,6 +147,19 @@ TEST(DropdownValue, NotifiesOnlyOnChangeAndRefreshesTheCaption) {
     EXPECT_EQ(seen, std::vector<int>{2});
 }
 
+TEST(DropdownValue, AnAuthoredValuePastTheOptionsIsClampedAtStart) {
+    WidgetFixture f;
+    auto* dropdown = f.Make<Dropdown>("Dropdown");
+    dropdown->options = {"Low", "High"};
+    dropdown->SetValueWithoutNotify(1);
+    dropdown->options = {"Only"};  // as content may leave it: value 1 of one option
+    int notified = 0;
+    dropdown->onValueChanged.AddListener([&](int) { ++notified; });
+    f.engine.RunFrame();
+    EXPECT_EQ(dropdown->value(), 0);
+    EXPECT_EQ(notified, 0);
+}
+
 TEST(DropdownList, OpensOnPressAndChoosingClosesIt) {
     WidgetFixture f;
     auto* dropdown = f.Make<Dropdown>("Dropdown");

@@ -60,8 +60,12 @@ Engine::~Engine() {
         for (GameObject* go : roots)
             if (state_->store.Resolve(go->handle()) == go) EngineAccess::DestroyNow(*go);
     }
-    for (GameObject* go : state_->store.AllGameObjects())
-        if (!go->transform().parent() && state_->store.Resolve(go->handle()) == go) EngineAccess::DestroyNow(*go);
+    // By handle: destroying a root frees its children, which the list also holds.
+    std::vector<ObjectHandle> rest;
+    for (GameObject* go : state_->store.AllGameObjects()) rest.push_back(go->handle());
+    for (ObjectHandle h : rest)
+        if (auto* go = static_cast<GameObject*>(state_->store.Resolve(h)); go && !go->transform().parent())
+            EngineAccess::DestroyNow(*go);
     state_->coroutines.Clear();
     for (auto it = state_->subsystems.rbegin(); it != state_->subsystems.rend(); ++it) it->subsystem.reset();
     state_->subsystems.clear();

@@ -232,7 +232,7 @@ bool CoroutineScheduler::Ready(const Entry& e, Phase phase, std::uint64_t seq) c
         case K::ScaledTime: return t.frameCount > e.suspendFrame && t.time >= e.wait.until;
         case K::RealTime: return t.frameCount > e.suspendFrame && t.unscaledTime >= e.wait.until;
         case K::Until: return t.frameCount > e.suspendFrame && e.wait.condition && e.wait.condition();
-        case K::Operation: return e.wait.operation.isDone();
+        case K::Operation: return !e.wait.operation || e.wait.operation->isDone();
         case K::Coroutine: return !IsRunning(e.wait.coroutine);
         default: return false;
     }

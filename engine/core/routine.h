@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "engine/core/async_operation.h"
@@ -30,7 +31,7 @@ struct RoutineWait {
     Kind kind = Kind::NextFrame;
     double until = 0;                  // ScaledTime / RealTime
     std::function<bool()> condition;   // Until: resume once true
-    AsyncOperation operation;          // Operation
+    std::optional<AsyncOperation> operation;  // Operation; empty otherwise, as an operation allocates
     std::uint64_t coroutine = 0;       // Coroutine: the id waited on
 };
 

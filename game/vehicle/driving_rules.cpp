@@ -85,6 +85,23 @@ std::optional<CompoundGrip> CompoundGripOf(int compound) {
     }
 }
 
+float SparksRate(bool grounded, float spin) {
+    const float p = spin < 0 ? 0.0f : Min(spin, 1) * 800;
+    return (grounded ? 1.0f : 0.0f) * Min(p, 250);
+}
+
+float FrontSmokeRate(bool grounded, float throttle, float sideSlip, float frontSlip, float spin, float q) {
+    const float d = spin < 0 ? 0.0f : Min(spin, 1) * 0.75f;
+    const float slip = Min(Max(std::fabs(sideSlip), std::fabs(frontSlip)), 1);
+    return (grounded ? 1.0f : 0.0f) * Clamp(throttle * (slip * 0.25f + d) * 200 * q, 0, 50);
+}
+
+float RearSmokeRate(bool grounded, float throttle, float frontSlip, float q) {
+    const float s = Min(std::fabs(frontSlip) * 0.5f, 1);
+    const float v = s < 0.5f ? 0.0f : s * 100;
+    return (grounded ? 1.0f : 0.0f) * Clamp(throttle * v * q, 0, 50);
+}
+
 bool IsFreeDriveScene(std::string_view name) {
     return name.find("Practice Arena") != std::string_view::npos || name.find("Freeroam") != std::string_view::npos ||
            name.find("ZZTestDrive") != std::string_view::npos;

@@ -57,6 +57,13 @@ struct CompoundGrip {
 };
 std::optional<CompoundGrip> CompoundGripOf(int compound);
 
+// Particles per second of a wheel's effects. `q` is the quality share
+// (quality level + 1) / 6; an airborne wheel emits nothing. `spin` is the
+// wheel's rpm x gear / maxRPM: a wheel turning forwards in a forward gear.
+float SparksRate(bool grounded, float spin);                                   // a destroyed tyre's rim, up to 250
+float FrontSmokeRate(bool grounded, float throttle, float sideSlip, float frontSlip, float spin, float q);  // up to 50
+float RearSmokeRate(bool grounded, float throttle, float frontSlip, float q);  // none below a slip of 1, up to 50
+
 // A scene in which the car gets automatic counter-steer, speed-scaled angular
 // drag and a stabilising rear grip.
 bool IsFreeDriveScene(std::string_view sceneName);

@@ -77,25 +77,20 @@ void VehicleController::WheelParticles() {
         if (!wheel) continue;
         const bool front = i < 2;
         const WheelEffects& fx = effects[i];
-        const float g = wheel->isGrounded() ? 1.0f : 0.0f;
+        const bool grounded = wheel->isGrounded();
         const float frontSlip = this->*kFrontSlip[i];
         const float sideSlip = this->*kSideSlip[i];
-        const float spin = wheel->rpm() * currentGear / maxRPM;  // forward spin share of the engine's range
+        const float spin = wheel->rpm() * currentGear / maxRPM;
         const bool destroyed = judge && judge->*kHealth[i] <= 5;
-        const float sparks = g * Min(spin < 0 ? 0.0f : Min(spin, 1) * 800, 250);
+        const float sparks = driving::SparksRate(grounded, spin);
         if (front) {
             if (destroyed) {
                 SetRate(*fx.smoke, 0);
                 SetRate(*fx.sparks, sparks);
                 continue;
             }
-            float smoke = 0;
-            if (driveTrain == DriveTrain::FWD || driveTrain == DriveTrain::AWD) {
-                const float d = spin < 0 ? 0.0f : Min(spin, 1) * 0.75f;
-                const float slip = Min(Max(std::fabs(sideSlip), std::fabs(frontSlip)), 1);
-                smoke = g * Clamp(inputThrottle * (slip * 0.25f + d) * 200 * q, 0, 50);
-            }
-            SetRate(*fx.smoke, smoke);
+            const bool driven = driveTrain == DriveTrain::FWD || driveTrain == DriveTrain::AWD;
+            SetRate(*fx.smoke, driven ? driving::FrontSmokeRate(grounded, inputThrottle, sideSlip, frontSlip, spin, q) : 0);
             SetRate(*fx.sparks, 0);
             continue;
         }
@@ -110,9 +105,7 @@ void VehicleController::WheelParticles() {
                 SetRate(*fx.fire, 20);
                 if (engine::ParticleSystem* fire = fx.fire->Get()) fire->speedModifier = inputThrottle;
             } else {
-                const float s = Min(std::fabs(frontSlip) * 0.5f, 1);
-                const float v = s < 0.5f ? 0.0f : s * 100;  // no smoke below a longitudinal slip of 1
-                SetRate(*fx.smoke, g * Clamp(inputThrottle * v * q, 0, 50));
+                SetRate(*fx.smoke, driving::RearSmokeRate(grounded, inputThrottle, frontSlip, q));
                 if (engine::ParticleSystem* smoke = fx.smoke->Get())
                     smoke->startSize = Clamp(engineRPM / maxRPM, 0, 1) * Clamp(fullsendmode - 1, 1, 3);
                 SetRate(*fx.sparks, 0);

@@ -133,6 +133,26 @@ TEST(DrivingRules, CompoundGripTable) {
     EXPECT_FALSE(driving::CompoundGripOf(-1));
 }
 
+TEST(DrivingRules, WheelParticleRates) {
+    const float q = 1;  // quality 5
+    struct Rear { float slip, throttle, rate; } rear[] = {
+        {0.98f, 1, 0}, {1.0f, 1, 50}, {1.0f, 0.5f, 25}, {-1.2f, 1, 50}, {3, 1, 50}, {1.5f, 0.4f, 0.4f * 75},
+    };
+    for (auto [slip, throttle, rate] : rear)
+        EXPECT_FLOAT_EQ(driving::RearSmokeRate(true, throttle, slip, q), rate) << slip << " at throttle " << throttle;
+    EXPECT_FLOAT_EQ(driving::RearSmokeRate(true, 1, 1.0f, 0.5f), 25) << "quality scales it";
+    EXPECT_EQ(driving::RearSmokeRate(false, 1, 2, q), 0) << "airborne";
+
+    struct Sparks { float spin, rate; } sparks[] = {{-0.2f, 0}, {0, 0}, {0.1f, 80}, {0.3f, 240}, {0.5f, 250}, {2, 250}};
+    for (auto [spin, rate] : sparks) EXPECT_FLOAT_EQ(driving::SparksRate(true, spin), rate) << spin;
+    EXPECT_EQ(driving::SparksRate(false, 1), 0);
+
+    EXPECT_FLOAT_EQ(driving::FrontSmokeRate(true, 1, 0.1f, 0.0f, 0, q), 1 * 0.025f * 200);
+    EXPECT_FLOAT_EQ(driving::FrontSmokeRate(true, 1, 0.0f, 4.0f, 1, q), 50) << "capped";
+    EXPECT_FLOAT_EQ(driving::FrontSmokeRate(true, 0.2f, 0.0f, 0.4f, -1, q), 0.2f * 0.1f * 200) << "turning backwards";
+    EXPECT_EQ(driving::FrontSmokeRate(false, 1, 1, 1, 1, q), 0);
+}
+
 TEST(DrivingRules, FreeDriveScenesByName) {
     struct Case { const char* scene; bool freeDrive; } cases[] = {
         {"Practice Arena", true}, {"01 - Freeroam Docks", true}, {"ZZTestDrive", true},

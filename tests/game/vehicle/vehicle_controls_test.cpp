@@ -54,34 +54,55 @@ struct ControlsFixture {
 };
 
 TEST(VehicleControls, BrakeAndHandBrakeRiseWhileHeldAndDropAtOnce) {
+    // The same by key and by the on-screen pedals.
+    for (bool onScreen : {false, true}) {
+        ControlsFixture f;
+        f.Load();
+        if (onScreen) ASSERT_TRUE(engine::UiDriver::Hold("RaceUI/Control/Brake"));
+        else f.input.Hold(Key::S);
+        f.engine.RunFrame();
+        EXPECT_FLOAT_EQ(f.car->inputBrake, 0.06f) << onScreen;
+        f.engine.RunFrames(49);
+        EXPECT_NEAR(f.car->inputBrake, 0.95f, 0.005f) << onScreen;
+        if (onScreen) {
+            ASSERT_TRUE(engine::UiDriver::Release("RaceUI/Control/Brake"));
+            ASSERT_TRUE(engine::UiDriver::Hold("RaceUI/Control/HandBrake"));
+        } else {
+            f.input.Release(Key::S);
+            f.input.Hold(Key::Space);
+        }
+        f.engine.RunFrame();
+        EXPECT_EQ(f.car->inputBrake, 0) << onScreen;
+        EXPECT_FLOAT_EQ(f.car->inputHandbrake, 0.2f) << onScreen;
+        if (onScreen) ASSERT_TRUE(engine::UiDriver::Release("RaceUI/Control/HandBrake"));
+        else f.input.Release(Key::Space);
+        f.engine.RunFrame();
+        EXPECT_EQ(f.car->inputHandbrake, 0) << onScreen;
+    }
+}
+
+TEST(VehicleControls, OnScreenThrottleButtonHoldsFullThrottle) {
     ControlsFixture f;
     f.Load();
-    f.input.Hold(Key::S);
+    ASSERT_TRUE(engine::UiDriver::Hold("RaceUI/Control/Accel"));
     f.engine.RunFrame();
-    EXPECT_FLOAT_EQ(f.car->inputBrake, 0.06f);
-    f.engine.RunFrames(49);
-    EXPECT_NEAR(f.car->inputBrake, 0.95f, 0.005f);
-    f.input.Release(Key::S);
-    f.input.Hold(Key::Space);
+    EXPECT_EQ(f.car->inputThrottle, 1);
+    ASSERT_TRUE(engine::UiDriver::Release("RaceUI/Control/Accel"));
     f.engine.RunFrame();
-    EXPECT_EQ(f.car->inputBrake, 0);
-    EXPECT_FLOAT_EQ(f.car->inputHandbrake, 0.2f);
-    f.input.Release(Key::Space);
-    f.engine.RunFrame();
-    EXPECT_EQ(f.car->inputHandbrake, 0);
+    EXPECT_EQ(f.car->inputThrottle, 0);
 }
 
 TEST(VehicleControls, SteeringButtonReachesFullLockInFifteenFramesAtSixty) {
     ControlsFixture f(1.0f / 60);
     f.Load();
-    ASSERT_TRUE(engine::UiDriver::Press("RaceUI/Control/SteerRight"));
+    ASSERT_TRUE(engine::UiDriver::Hold("RaceUI/Control/SteerRight"));
     f.engine.RunFrames(14);
     EXPECT_LT(f.car->inputSteering, 1);
     f.engine.RunFrame();
     EXPECT_FLOAT_EQ(f.car->inputSteering, 1);
     // The slider shows the steering one step further on, toward the target.
     EXPECT_FLOAT_EQ(f.car->steeringSlider->value(), 1);
-    f.adapter->StopSteering();
+    ASSERT_TRUE(engine::UiDriver::Release("RaceUI/Control/SteerRight"));
     f.engine.RunFrames(3);
     EXPECT_NEAR(f.car->inputSteering, 1 - 3 * 4.0f / 60, 1e-5f) << "returns toward the centre at 4 a second";
 }

@@ -17,6 +17,7 @@
 #include "engine/ui/slider.h"
 #include "game/events/player_status.h"
 #include "game/vehicle/driving_rules.h"
+#include "game/vehicle/engine_effects.h"
 
 namespace {
 
@@ -270,6 +271,7 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::clutchPushed>("clutchPushed")
         .Field<&VC::lastExplosionTime>("lastExplosionTime")
         .Field<&VC::engineAnimated>("engineAnimated")
+        .Field<&VC::engineFlaps>("engineFlaps")
         .Field<&VC::QualityLevel>("QualityLevel")
         .Field<&VC::TyreQuality>("TyreQuality")
         .Field<&VC::BOVPlayed>("BOVPlayed")

@@ -1,0 +1,70 @@
+#pragma once
+// The calls an event makes into the game's outside-facing pieces: the camera
+// rig, the leaderboard, the ads and the cloud saves. The event code reaches
+// them only through EventLinks(); RecordingEventLinks keeps every call, in
+// order, and serves until a real implementation is installed, so a run
+// without those pieces loses nothing it would have sent.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class EventLinksClient {
+public:
+    virtual ~EventLinksClient() = default;
+    // Camera rig of the event scene.
+    virtual void SetCameraTarget(std::string_view carName) = 0;
+    virtual void SwitchCamera() = 0;
+    virtual void StartPhotoMode() = 0;
+    virtual void StopPhotoMode() = 0;
+    virtual void SetPhotoMoveMode(std::string_view mode) = 0;
+    // Game services.
+    virtual void SubmitLeaderboardScore(std::string_view leaderboardId, std::int64_t score) = 0;
+    // Ads.
+    virtual bool InterstitialLoaded() = 0;
+    virtual void ShowInterstitial() = 0;
+    virtual bool RewardedVideoLoaded() = 0;
+    // Account upload and saved-game snapshot of the save bytes.
+    virtual void StartCloudSaves() = 0;
+    // Device gallery: the screen captured `width` pixels wide under `fileName`; false when not saved.
+    virtual bool SaveScreenshotToGallery(std::string_view fileName, int width) = 0;
+};
+
+class RecordingEventLinks final : public EventLinksClient {
+public:
+    void SetCameraTarget(std::string_view carName) override { Record("camera target " + std::string(carName)); }
+    void SwitchCamera() override { Record("camera switch"); }
+    void StartPhotoMode() override { Record("photo mode start"); }
+    void StopPhotoMode() override { Record("photo mode stop"); }
+    void SetPhotoMoveMode(std::string_view mode) override { Record("photo move mode " + std::string(mode)); }
+    void SubmitLeaderboardScore(std::string_view leaderboardId, std::int64_t score) override {
+        Record("leaderboard " + std::string(leaderboardId) + " " + std::to_string(score));
+    }
+    bool InterstitialLoaded() override { return interstitialLoaded; }
+    void ShowInterstitial() override { Record("interstitial shown"); }
+    bool RewardedVideoLoaded() override { return rewardedVideoLoaded; }
+    void StartCloudSaves() override { Record("cloud saves"); }
+    bool SaveScreenshotToGallery(std::string_view fileName, int width) override {
+        Record("screenshot " + std::string(fileName) + " " + std::to_string(width));
+        return screenshotSaves;
+    }
+
+    const std::vector<std::string>& calls() const { return calls_; }
+    int Count(std::string_view prefix) const;
+    void Clear() { calls_.clear(); }
+
+    // What the stand-in ad units report.
+    bool interstitialLoaded = false;
+    bool rewardedVideoLoaded = false;
+    bool screenshotSaves = true;
+
+private:
+    void Record(std::string call) { calls_.push_back(std::move(call)); }
+    std::vector<std::string> calls_;
+};
+
+EventLinksClient& EventLinks();
+// Installs `client` (not owned; it must outlive its use); nullptr puts the recorder back.
+void SetEventLinks(EventLinksClient* client);
+RecordingEventLinks& EventLinksRecorder();

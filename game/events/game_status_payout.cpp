@@ -1,0 +1,164 @@
+// GameStatus: the finish and its payout, leaving the scene and the photo.
+#include <array>
+#include <cmath>
+#include <exception>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/math/rounding.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/text/date_time.h"
+#include "engine/text/number_format.h"
+#include "game/events/burnout_rules.h"
+#include "game/events/event_links.h"
+#include "game/events/game_status.h"
+#include "game/events/player_status.h"
+#include "game/profile/car_details.h"
+#include "game/profile/my_game_data.h"
+#include "game/vehicle/vehicle_controller.h"
+#include "services/analytics/analytics.h"
+
+namespace {
+
+void AddPref(engine::Prefs& prefs, const std::string& key, int amount) {
+    prefs.SetInt(key, prefs.GetInt(key, 0) + amount);
+}
+
+void ShowErrorDialog(const std::string& message) {
+    engine::Platform::Current().dialogs().Show(
+        {.title = "Error",
+         .message = message,
+         .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
+}
+
+bool ContainsAfterFirst(const std::string& text, std::string_view part) {
+    const std::size_t at = text.find(part);
+    return at != std::string::npos && at > 0;
+}
+
+void ShowPanel(engine::GameObject* panel, bool shown) {
+    if (panel) panel->SetActive(shown);
+}
+
+constexpr std::array<const char*, 4> kPlacingNames = {"1st", "2nd", "3rd", "4th"};
+
+}  // namespace
+
+void GameStatus::PrepareFinish() {
+    try {
+        MyGameData* profile = MyGameData::control.Get();
+        if (!profile) throw std::runtime_error("no player profile in the scene");
+        engine::Prefs& prefs = engine::Prefs::Current();
+        CarDetails* details = CarController ? CarController->GetComponent<CarDetails>() : nullptr;
+        int levelPoints = details ? details->CarLevelPoints : 0;
+        const float total = PlacingTotal();
+
+        const std::string highScoreKey = "High Score: " + SceneName + " High Score";
+        if (total > static_cast<float>(prefs.GetInt(highScoreKey, 0)))
+            prefs.SetInt(highScoreKey, static_cast<int>(total));
+
+        profile->Load();
+
+        const int placing = CurrentPlacing();
+        const std::array<int, 4> prizes = {Prize1, Prize2, Prize3, Prize4};
+        const std::array<int, 4> prizesXP = {PrizeXP1, PrizeXP2, PrizeXP3, PrizeXP4};
+        const int cash = burnout::PrizeCash(prizes[static_cast<std::size_t>(placing - 1)], RewardMultiplier,
+                                            RewardMultiplierDriverCar);
+        const int xp = prizesXP[static_cast<std::size_t>(placing - 1)];
+        profile->AddCash(cash);
+        profile->AddPlayerRep(xp);
+        AddPref(prefs, "Total Money", cash);
+        levelPoints += xp;
+        if (profile->firebaseinit)
+            services::Analytics().LogEvent("receive_hc",
+                                           {{"source", "burnout"}, {"amount", engine::FormatNumber(cash)}});
+
+        if (placing == 1) {
+            const std::string levelClass = prefs.GetString("Current Level Class", "");
+            prefs.SetInt("Level Completed: " + SceneName + "||" + levelClass, 1);
+            profile->SetInventoryCount("EventCompleted", SceneName + "||" + levelClass, 1);
+        }
+
+        // The fixed-car events drive a car the player does not own.
+        if (!ContainsAfterFirst(SceneName, "Corvane") && !ContainsAfterFirst(SceneName, "Vellhound Van"))
+            for (OwnedCar& car : profile->OwnedCars)
+                if (car.CarID == profile->SelectedCarID) car.CarLevelPoints = levelPoints;
+
+        profile->eventscomplete = std::max(profile->eventscomplete, prefs.GetInt("Total Events", 0)) + 1;
+        profile->Save();
+        AddPref(prefs, "Total Events", 1);
+        AddPref(prefs, "Since Last Ad", 1);
+
+        services::Analytics().LogEvent("level_complete", {{"level_name", SceneName}});
+
+        LeaderboardID = LeaderboardIDAndroid;
+        if (!LeaderboardID.empty()) {
+            EventLinks().SubmitLeaderboardScore(LeaderboardID, engine::RoundHalfEvenToInt64(static_cast<double>(total)));
+            engine::Log::Info("Score submitted successfully");
+        }
+
+        if (prefs.GetInt("Since Last Ad", 0) > 2) {
+            if (EventLinks().InterstitialLoaded()) {
+                EventLinks().ShowInterstitial();
+                ++profile->ads_in;
+                if (profile->firebaseinit) services::Analytics().LogEvent("custom_adView_INT");
+            }
+            prefs.SetInt("Since Last Ad", 0);
+        }
+
+        engine::Log::Info("Burnout finished: total " + engine::FormatNumber(std::floor(total), "f0") + ", placing " +
+                          kPlacingNames[static_cast<std::size_t>(placing - 1)] + ", paid " +
+                          engine::FormatNumber(cash, "$#,#") + " and " + engine::FormatNumber(xp, "#,#") +
+                          " reputation; profile saved to " +
+                          (engine::Platform::Current().dataFolder() / "_icon.ico").string());
+        UnPause();
+        EventLinks().StartCloudSaves();
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("Finish failed: ") + e.what());
+        ShowErrorDialog(std::string(e.what()) + "\n");
+    }
+}
+
+void GameStatus::FinishAndLeave(bool reload) {
+    if (DoRewardComplete != 1) {
+        DoRewardComplete = 1;
+        PrepareFinish();
+    }
+    if (reload)
+        engine::SceneManager::ReloadActiveScene();
+    else
+        engine::SceneManager::LoadScene("MainMenuSimple");
+}
+
+void GameStatus::FinishLevel() { FinishAndLeave(false); }
+
+void GameStatus::RestartFinishLevel() { FinishAndLeave(true); }
+
+void GameStatus::RestartLevel() {
+    engine::Time::SetTimeScale(1);
+    engine::AudioListener::SetPause(false);
+    engine::SceneManager::ReloadActiveScene();
+}
+
+void GameStatus::QuitLevel() {
+    UnPause();
+    const bool cruise = engine::Prefs::Current().GetString("NavigationType", "MainMenu") == "StreetCruise";
+    engine::SceneManager::LoadScene(cruise ? "14 - City Cruise" : "MainMenuSimple");
+}
+
+void GameStatus::TakeScreenshot() {
+    engine::Log::Info("Storage permissions requested for the photo");
+    ShowPanel(PhotoModePanel, false);
+    const std::string name = "Tarmacus_" + engine::DateTime::Now().ToString("yyyy-MM-dd_HH-mm-ss") + ".png";
+    const bool saved = EventLinks().SaveScreenshotToGallery(name, 3840);
+    ShowPanel(PhotoModePanel, true);
+    if (!saved)
+        engine::Platform::Current().dialogs().Show(
+            {.title = "Error",
+             .message = "Photo not saved, Ensure Tarmacus App has 'Files and Media' Permissions in your App Settings. ",
+             .buttons = {{.label = "Ok"}}});
+}

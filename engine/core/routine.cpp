@@ -118,6 +118,7 @@ Coroutine CoroutineScheduler::Start(Behaviour& owner, Routine routine, std::stri
     entry->suspendSeq = seq_;
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
+    byOwner_[Key(e.owner)].push_back(&e);
     const std::uint64_t id = e.id;
     Resume(e);
     return Coroutine(id);
@@ -172,14 +173,23 @@ void CoroutineScheduler::Resume(Entry& e) {
             Log::Error("Coroutine of " + (owner ? EngineAccess::TypeNameOf(*owner) + " on \"" + owner->gameObject().name + "\"" : std::string("a destroyed behaviour")) +
                        " threw: " + what);
         }
-        e.dead = true;
+        MarkDead(e);
         e.root = Routine();
     }
 }
 
-void CoroutineScheduler::Kill(Entry& e) {
+void CoroutineScheduler::MarkDead(Entry& e) {
     if (e.dead) return;
     e.dead = true;
+    auto it = byOwner_.find(Key(e.owner));
+    if (it == byOwner_.end()) return;
+    std::erase(it->second, &e);
+    if (it->second.empty()) byOwner_.erase(it);
+}
+
+void CoroutineScheduler::Kill(Entry& e) {
+    if (e.dead) return;
+    MarkDead(e);
     if (!e.running) e.root = Routine();  // a running one is destroyed once it suspends
 }
 
@@ -190,17 +200,19 @@ void CoroutineScheduler::Stop(std::uint64_t id) {
 }
 
 void CoroutineScheduler::StopAll(const Behaviour& owner) {
-    const ObjectHandle h = owner.handle();
-    for (auto& e : entries_)
-        if (e->owner == h) Kill(*e);
-    if (depth_ == 0) Compact();
+    auto it = byOwner_.find(Key(owner.handle()));
+    if (it == byOwner_.end()) return;
+    // Dead entries leave the list at the next compaction, after a phase.
+    const std::vector<Entry*> live = it->second;
+    for (Entry* e : live) Kill(*e);
 }
 
 void CoroutineScheduler::StopInvokes(const Behaviour& owner, std::string_view name) {
-    const ObjectHandle h = owner.handle();
-    for (auto& e : entries_)
-        if (e->owner == h && !e->invokeName.empty() && (name.empty() || e->invokeName == name)) Kill(*e);
-    if (depth_ == 0) Compact();
+    auto it = byOwner_.find(Key(owner.handle()));
+    if (it == byOwner_.end()) return;
+    const std::vector<Entry*> live = it->second;
+    for (Entry* e : live)
+        if (!e->invokeName.empty() && (name.empty() || e->invokeName == name)) Kill(*e);
 }
 
 bool CoroutineScheduler::IsRunning(std::uint64_t id) const {
@@ -210,10 +222,10 @@ bool CoroutineScheduler::IsRunning(std::uint64_t id) const {
 }
 
 bool CoroutineScheduler::IsInvoking(const Behaviour& owner, std::string_view name) const {
-    const ObjectHandle h = owner.handle();
-    for (const auto& e : entries_)
-        if (e->owner == h && !e->dead && !e->invokeName.empty() && (name.empty() || e->invokeName == name))
-            return true;
+    auto it = byOwner_.find(Key(owner.handle()));
+    if (it == byOwner_.end()) return false;
+    for (const Entry* e : it->second)
+        if (!e->invokeName.empty() && (name.empty() || e->invokeName == name)) return true;
     return false;
 }
 
@@ -264,6 +276,7 @@ void CoroutineScheduler::Compact() {
 
 void CoroutineScheduler::Clear() {
     for (auto& e : entries_) e->dead = true;
+    byOwner_.clear();
     // Frames are destroyed here; their locals' destructors may still read the engine.
     std::vector<std::unique_ptr<Entry>> doomed;
     doomed.swap(entries_);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -75,6 +76,27 @@ void BM_FrameLoop(benchmark::State& state) { RunFrameLoop(state, false); }
 void BM_FrameLoopWithCoroutines(benchmark::State& state) { RunFrameLoop(state, true); }
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameLoopWithCoroutines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Destroying N objects whose behaviours each run a coroutine, as a scene switch does.
+void BM_DestroyWithCoroutines(benchmark::State& state) {
+    Engine engine(FixedStepSettings());
+    const int count = static_cast<int>(state.range(0));
+    std::vector<GameObject*> objects;
+    for (auto _ : state) {
+        state.PauseTiming();
+        objects.clear();
+        for (int i = 0; i < count; ++i) {
+            GameObject* go = GameObject::Create("Ticker");
+            auto* ticker = go->AddComponent<Ticker>();
+            ticker->StartCoroutine(ticker->Pulse());
+            objects.push_back(go);
+        }
+        state.ResumeTiming();
+        for (GameObject* go : objects) Object::DestroyImmediate(go);
+    }
+    state.counters["behaviours"] = count;
+}
+BENCHMARK(BM_DestroyWithCoroutines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A root with 18 children of 10 grandchildren each, and one more child: 200 objects. Every object
 // has a Ticker that refers to its own object and to its parent's Ticker, so the

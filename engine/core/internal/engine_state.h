@@ -104,9 +104,14 @@ private:
     bool Ready(const Entry& e, Phase phase, std::uint64_t seq) const;
     void Resume(Entry& e);
     void Kill(Entry& e);
+    void MarkDead(Entry& e);
     void Compact();
+    static std::uint64_t Key(ObjectHandle h) { return (std::uint64_t(h.serial) << 32) | h.index; }
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    // Live routines per owner: stopping a behaviour's routines happens for every
+    // behaviour that is deactivated or destroyed, and must not walk all of them.
+    std::unordered_map<std::uint64_t, std::vector<Entry*>> byOwner_;
     Entry* current_ = nullptr;
     std::uint64_t nextId_ = 0;
     std::uint64_t seq_ = 0;

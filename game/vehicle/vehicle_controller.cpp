@@ -16,6 +16,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "game/events/player_status.h"
+#include "engine/random/random.h"
+#include "game/profile/car_customisation.h"
 #include "game/vehicle/driving_rules.h"
 #include "game/vehicle/engine_effects.h"
 
@@ -63,6 +65,7 @@ void VehicleController::Awake() {
 
 void VehicleController::Start() {
     carRigidbody = GetComponent<engine::Rigidbody>();
+    carCustomisation = GetComponent<CarCustomisation>();
     if (carRigidbody && cOM) carRigidbody->SetCenterOfMass(cOM->localPosition());
     currentGear = 1;
 
@@ -79,6 +82,9 @@ void VehicleController::Start() {
     const std::string accel = prefs.GetString("AccelType", "Buttons");
     if (accel == "Buttons") accelType = AccelType::Buttons;
     else if (accel == "Slider") accelType = AccelType::Slider;
+
+    if (engine::Random::Current().Range(1, 5) == 1 && carCustomisation)
+        TyreFireEnabledForLevel = carCustomisation->TyreFireEnabled;
 
     if (wheelCollider_RL) WheelColliderSideForceRearDefault = wheelCollider_RL->sideGrip->forceCoefficient;
     if (wheelCollider_FL) WheelColliderSideForceFrontDefault = wheelCollider_FL->sideGrip->forceCoefficient;
@@ -294,6 +300,7 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::TyreSlapRight>("TyreSlapRight")
         .Field<&VC::LockoutController>("LockoutController")
         .Field<&VC::CurrentSceneName>("CurrentSceneName")
+        .Field<&VC::carCustomisation>("carCustomisation")
         .Field<&VC::needHelp>("needHelp")
         .Method<&VC::StartAddingThrottle>("StartAddingThrottle")
         .Method<&VC::StopAddingThrottle>("StopAddingThrottle")

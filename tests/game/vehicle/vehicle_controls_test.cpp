@@ -17,6 +17,8 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_driver.h"
+#include "engine/random/random.h"
+#include "game/profile/car_customisation.h"
 #include "game/profile/my_game_data.h"
 #include "game/vehicle/input_gatherer.h"
 #include "game/vehicle/vehicle_controller.h"
@@ -264,6 +266,26 @@ TEST(VehicleControls, SmokeSettingsAndQualityAtStartUp) {
         EXPECT_EQ(f.car->QualityLevel, c.quality);
         EXPECT_EQ(smoke->maxParticles, c.smokeMax) << c.moreSmoke << " at quality " << c.quality;
     }
+}
+
+TEST(VehicleControls, OneRunInFourMayShowTyreFire) {
+    int mayBurn = 0;
+    const int runs = 200;
+    for (int seed = 1; seed <= runs; ++seed) {
+        ControlsFixture f;
+        engine::Random::Current().InitState(seed);
+        f.Load(true, false);
+        f.car->gameObject().AddComponent<CarCustomisation>()->TyreFireEnabled = 1;
+        f.engine.RunFrame();
+        ASSERT_NE(f.car->carCustomisation.Get(), nullptr);
+        mayBurn += f.car->TyreFireEnabledForLevel;
+        EXPECT_EQ(f.car->TyreFireEnabled, 0) << "latched only once the judge's score allows it";
+        f.car->TyreFireScoreHit = 1;
+        f.engine.RunFrame();
+        EXPECT_EQ(f.car->TyreFireEnabled, f.car->TyreFireEnabledForLevel) << seed;
+    }
+    EXPECT_GT(mayBurn, runs / 4 - 20);
+    EXPECT_LT(mayBurn, runs / 4 + 20);
 }
 
 TEST(VehicleControls, ChangeDrivetrainCyclesAndKeepsNoDrive) {

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "drive_fixture.h"
+#include "engine/core/resources.h"
+#include "game/profile/car_customisation.h"
 
 namespace drive_test {
 namespace {
@@ -318,6 +320,55 @@ TEST(VehicleScenario, YawAssistTurnsTheCarWithThrottleAndSteering) {
     f.Run(0.5f);
     EXPECT_GT(f.body->angularVelocity().y, 0.1f) << "to the right, with the steering";
     EXPECT_EQ(f.car->currentSteeringAngle, 0);
+}
+
+}  // namespace
+}  // namespace drive_test
+
+namespace drive_test {
+namespace {
+
+using engine::Key;
+
+// An authored car from the catalogue, assembled with its stock parts on the pad
+// in place of the pad's own car.
+struct AuthoredCar : DriveFixture {
+    explicit AuthoredCar(const std::string& carName) {
+        engine::Object::Destroy(&car->gameObject());
+        Frames(1);
+        engine::GameObject* source = engine::Resources::Load("Cars/" + carName);
+        if (!source) throw std::runtime_error("no template Cars/" + carName);
+        engine::GameObject* root = engine::Instantiate(source);
+        root->transform().SetPosition({0, 0.3f, 0});
+        root->SetActive(true);
+        auto* assembler = root->GetComponent<CarCustomisation>();
+        assembler->StartManual();
+        assembler->ApplyCustomisations({});
+        car = root->GetComponent<VehicleController>();
+        judge = root->GetComponent<PlayerStatus>();
+        body = root->GetComponent<engine::Rigidbody>();
+        car->CarEnabled = true;
+    }
+};
+
+TEST(VehicleScenario, AuthoredRearDriveCarHoldsABurnout) {
+    AuthoredCar f("Brawler");
+    ASSERT_GT(f.car->engineTorque, 0) << "the assembler fitted the engine";
+    f.Run(1);
+    const engine::Vec3 start = f.Position();
+    f.input.Hold(Key::S);
+    f.input.Hold(Key::W);
+    f.Run(1);
+    float leastSlip = 1e9f;
+    for (int frame = 0; frame < 200; ++frame) {
+        f.Frames(1);
+        leastSlip = std::min({leastSlip, f.car->frontSlip_RL, f.car->frontSlip_RR});
+    }
+    EXPECT_LT((f.Position() - start).magnitude(), 1.0f);
+    EXPECT_GE(leastSlip, 1);
+    EXPECT_GT(f.car->engineRPM, f.car->maxRPM - 1000);
+    EXPECT_LT(f.judge->tireHealth_RL, 98);
+    EXPECT_GT(f.judge->tireHealth_FL, 99);
 }
 
 }  // namespace

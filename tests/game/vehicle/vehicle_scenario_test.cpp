@@ -227,6 +227,27 @@ TEST(VehicleScenario, DestroyedAndBurningRearTyres) {
     EXPECT_EQ(f.car->wheelDirt_RR->rateOverTime, 100);
 }
 
+TEST(VehicleScenario, AirborneWheelsStopSmokingButKeepTheirSlipsAndWear) {
+    DriveFixture f;
+    f.Run(1);
+    f.input.Hold(Key::S);
+    f.input.Hold(Key::W);
+    f.Run(2);
+    ASSERT_GT(f.car->wheelSmoke_RR->rateOverTime, 0);
+    f.body->SetPositionAndRotation(f.Position() + engine::Vec3{0, 3, 0}, f.body->rotation());
+    f.body->SetVelocity({});
+    f.Frames(2);
+    ASSERT_FALSE(f.Wheel(RR).isGrounded());
+    const float slip = f.car->frontSlip_RR;
+    const float health = f.judge->tireHealth_RR;
+    f.Frames(3);
+    ASSERT_FALSE(f.Wheel(RR).isGrounded());
+    EXPECT_EQ(f.car->wheelSmoke_RR->rateOverTime, 0);
+    EXPECT_EQ(f.car->frontSlip_RR, slip) << "the last contact's slip";
+    EXPECT_GE(slip, 1);
+    EXPECT_LT(f.judge->tireHealth_RR, health) << "still wearing";
+}
+
 TEST(VehicleScenario, RearGripFollowsTheCompoundInEventsAndHoldsTheRoadInFreeDrive) {
     DriveFixture f;
     f.Run(1);

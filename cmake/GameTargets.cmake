@@ -70,9 +70,9 @@ endfunction()
 # a file that no code names, so content naming such a type would not load. The
 # object files go in directly, with the libraries' outside dependencies, and no
 # archive of ours is linked whole: CMake repeats archives on the link line, and a
-# repeated whole archive defines everything twice. <target>'s own DEPS must not
-# be libraries that link an archive whole. Runs at the end of configuration,
-# when every library exists.
+# repeated whole archive defines everything twice. A library that <target>
+# already links whole (through its own dependencies) is left as it is. Runs at
+# the end of configuration, when every library exists.
 function(game_link_all_libraries target)
   # Arguments of a deferred call expand when it runs; EVAL fixes the name now.
   cmake_language(EVAL CODE
@@ -131,10 +131,31 @@ endfunction()
 
 function(_game_link_all_libraries_now target)
   get_property(libs GLOBAL PROPERTY GAME_PRODUCT_LIBRARIES)
+  # Archives the target links whole already, through what it links itself.
+  set(own "")
+  set(ignored "")
+  _game_link_closure(${target} own ignored)
+  set(whole "")
+  foreach(t IN LISTS own)
+    get_target_property(raw ${t} INTERFACE_LINK_LIBRARIES)
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(more ${t} LINK_LIBRARIES)
+      list(APPEND raw ${more})
+    endif()
+    foreach(item IN LISTS raw)
+      if(item MATCHES "LINK_LIBRARY:WHOLE_ARCHIVE,([^>]+)>")
+        string(REPLACE "," ";" names "${CMAKE_MATCH_1}")
+        list(APPEND whole ${names})
+      endif()
+    endforeach()
+  endforeach()
   set(reached "")
   set(plain "")
   foreach(lib IN LISTS libs)
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    if(NOT lib IN_LIST whole)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    endif()
     _game_link_closure(${lib} reached plain)
   endforeach()
   # Everything else they need, except our own archives (already in as objects)

@@ -91,9 +91,9 @@ constexpr BodyGroup kBodyGroups[] = {
     {"Exhausts", "CarMesh/Parts/Exhausts"},
 };
 
+// Lists come from other devices and the cloud too: a value that is not a
+// number is treated as not given.
 bool Finite(float v) { return std::isfinite(v); }
-// A value from another device or the cloud that is not a number leaves its target as it is.
-float OrUnchanged(float v) { return Finite(v) ? v : CarCustomisation::kUnchanged; }
 
 // Truncated toward zero; false when the value has no 32-bit integer.
 bool TruncateToInt(float v, int& out) {
@@ -310,17 +310,20 @@ void CarCustomisation::ApplyEntry(const OwnedCarSelection& e) {
     } else if (cat == "SelectedWheels") {
         SetWheel(sub, e.strOption1.str());
     } else if (cat == "Suspension") {
-        if (sub == "Height" && Finite(e.flOption1)) ApplySuspension(e.flOption1);
-        else if (sub == "Tilt" && Finite(e.flOption1)) ApplySuspensionTilt(e.flOption1);
-        else if (sub == "CamberFront") ApplySuspensionChange("Front", kUnchanged, OrUnchanged(e.flOption1));
-        else if (sub == "CamberRear") ApplySuspensionChange("Rear", kUnchanged, OrUnchanged(e.flOption1));
-        else if (sub == "OffsetFront") ApplySuspensionChange("Front", OrUnchanged(e.flOption1), kUnchanged);
-        else if (sub == "OffsetRear") ApplySuspensionChange("Rear", OrUnchanged(e.flOption1), kUnchanged);
+        // A value that is not a number leaves its target as it is: the entry is skipped.
+        if (!Finite(e.flOption1)) return;
+        if (sub == "Height") ApplySuspension(e.flOption1);
+        else if (sub == "Tilt") ApplySuspensionTilt(e.flOption1);
+        else if (sub == "CamberFront") ApplySuspensionChange("Front", kUnchanged, e.flOption1);
+        else if (sub == "CamberRear") ApplySuspensionChange("Rear", kUnchanged, e.flOption1);
+        else if (sub == "OffsetFront") ApplySuspensionChange("Front", e.flOption1, kUnchanged);
+        else if (sub == "OffsetRear") ApplySuspensionChange("Rear", e.flOption1, kUnchanged);
     } else if (cat == "WheelSize") {
-        if (sub == "SizeFront") ApplyWheelChange("Front", OrUnchanged(e.flOption1), kUnchanged, kUnchanged);
-        else if (sub == "SizeRear") ApplyWheelChange("Rear", OrUnchanged(e.flOption1), kUnchanged, kUnchanged);
-        else if (sub == "WidthFront") ApplyWheelChange("Front", kUnchanged, OrUnchanged(e.flOption1), kUnchanged);
-        else if (sub == "WidthRear") ApplyWheelChange("Rear", kUnchanged, OrUnchanged(e.flOption1), kUnchanged);
+        if (!Finite(e.flOption1)) return;
+        if (sub == "SizeFront") ApplyWheelChange("Front", e.flOption1, kUnchanged, kUnchanged);
+        else if (sub == "SizeRear") ApplyWheelChange("Rear", e.flOption1, kUnchanged, kUnchanged);
+        else if (sub == "WidthFront") ApplyWheelChange("Front", kUnchanged, e.flOption1, kUnchanged);
+        else if (sub == "WidthRear") ApplyWheelChange("Rear", kUnchanged, e.flOption1, kUnchanged);
     } else if (cat == "TyreSize") {
         ApplyTyreSizeEntry(sub, e.flOption1);
     } else if (cat == "TyreColour") {

@@ -121,15 +121,16 @@ void CarCustomisation::CollectEngineEffects() {
     VehicleController* vc = Controller();
     if (!vc || !EngineHolder) return;
     engine::GameObject& holder = EngineHolder->gameObject();
-    if (fittedEngine_) vc->engineFlaps = holder.GetComponentInChildren<FlapRotateSimple>(true);
+    // Only fitted parts count: a hidden part's flap or flames would act for a part the car does not have.
+    if (fittedEngine_) vc->engineFlaps = holder.GetComponentInChildren<FlapRotateSimple>(false);
     // Rebuilt from what exists now, so a removed engine leaves no entries behind.
     vc->exhaustBurstEngine.clear();
-    for (EngineParticlePlaceholder* p : holder.GetComponentsInChildren<EngineParticlePlaceholder>(true)) {
+    for (EngineParticlePlaceholder* p : holder.GetComponentsInChildren<EngineParticlePlaceholder>(false)) {
         if (p->disableInbuilt) vc->disableInbuiltBackfire = true;
         AddOnce(vc->exhaustBurstEngine, p->createdParticles.Get());
     }
-    std::erase_if(vc->exhaustBurstCar, [](const auto& r) { return !r; });
-    for (Exhaust* exhaust : gameObject().GetComponentsInChildren<Exhaust>(true)) {
+    vc->exhaustBurstCar.clear();
+    for (Exhaust* exhaust : gameObject().GetComponentsInChildren<Exhaust>(false)) {
         if (!exhaust->createdParticles) continue;
         vc->disableInbuiltBackfire = true;
         AddOnce(vc->exhaustBurstCar, exhaust->createdParticles.Get());

@@ -224,7 +224,7 @@ def car_template(name, car):
         wheels.append({
             "name": "Wheel_" + suffix, "position": [sx * car["track"], 0.5, sz * car["wheelbase"]],
             "components": [{"type": "WheelPhysics", "fields": {
-                "tireRadius": 0.34, "rimRadius": 0.26, "suspensionDistance": 0.3, "mass": 20,
+                "tireRadius": 0.4, "rimRadius": 0.26, "suspensionDistance": 0.3, "mass": 20,
                 "visualWheel": ref("Wheel_%s/Wheel%s" % (suffix, suffix)),
                 "forwardExtremumSlip": 1, "forwardExtremumValue": 1.6 if front else 1.2,
                 "forwardAsymptoteSlip": 3, "forwardAsymptoteValue": 1.3 if front else 0.6,

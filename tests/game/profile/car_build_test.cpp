@@ -8,9 +8,11 @@
 #include "engine/physics/physics_types.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/text_mesh.h"
+#include "engine/render/texture.h"
 #include "game/profile/car_build.h"
 #include "game/profile/car_customisation.h"
 #include "game/profile/car_details.h"
+#include "game/profile/catalogue_records.h"
 #include "game/profile/car_spawner.h"
 #include "game/vehicle/engine_effects.h"
 #include "game/vehicle/vehicle_controller.h"
@@ -56,6 +58,22 @@ TEST(CarBuild, TheSelectedOwnedCarIsBuiltFromItsTemplate) {
     ASSERT_TRUE(wisp);
     EXPECT_EQ(wisp->GetComponent<CarCustomisation>()->PlateText[1]->text, "WISPY");
     EXPECT_EQ(f.profile().CurrentCarLevelPoints, 700);
+}
+
+TEST(CarBuild, TheSceneReflectionMapAndEngineTextureCatalogueReachTheCar) {
+    ProfileFixture f;
+    auto* holder = engine::GameObject::Create("GlobalCarResources");
+    auto* catalogueObject = engine::GameObject::Create("EngineMaterials");
+    catalogueObject->transform().SetParent(&holder->transform());
+    auto* catalogue = catalogueObject->AddComponent<EngineMaterials>();
+    f.profile().OwnedCars = {Owned("Brawler", "B2", "", 0)};
+    f.profile().SelectedCarID = "B2";
+    auto cube = std::make_shared<engine::Texture2D>(4, 4);
+    engine::GameObject* car = car_build::BuildSelectedCar(f.profile(), cube);
+    ASSERT_TRUE(car);
+    auto* assembler = car->GetComponent<CarCustomisation>();
+    EXPECT_EQ(assembler->PaintMaterial()->GetTexture("_Cube"), cube);
+    EXPECT_EQ(assembler->EngineMaterialsArray.Get(), catalogue);
 }
 
 TEST(CarBuild, AMissingCarOrTemplateBuildsNothing) {

@@ -40,6 +40,9 @@ std::string DisplayPath(const std::filesystem::path& file) {
 namespace {
 
 std::string Describe(const Json& j) {
+    // Containers by kind only: dumping a deeply nested one recurses without bound.
+    if (j.is_array()) return "an array of " + std::to_string(j.size()) + (j.size() == 1 ? " value" : " values");
+    if (j.is_object()) return "an object";
     std::string text = j.dump();
     if (text.size() > 60) text = text.substr(0, 57) + "...";
     return text;
@@ -54,12 +57,14 @@ struct PendingRef {
 
 struct PendingCall {
     EventBase* event;
-    Json call;
+    const Json* call;  // into the document, which outlives resolving
     std::string jsonPath;
 };
 
 class Loader {
 public:
+    static constexpr int kMaxDepth = 100;
+
     Loader(std::string file, SceneData& into) : file_(std::move(file)), into_(into) {}
 
     [[noreturn]] void Fail(const std::string& jsonPath, const std::string& message) const {
@@ -73,8 +78,11 @@ public:
         }
     }
 
-    GameObject* BuildObject(const Json& j, const std::string& path, Transform* parent) {
+    GameObject* BuildObject(const Json& j, const std::string& path, Transform* parent, int depth = 1) {
         if (!j.is_object()) Fail(path, "expected an object, got " + Describe(j));
+        // Loading, copying and destroying walk hierarchies recursively; a damaged
+        // file must not nest deep enough to exhaust the stack.
+        if (depth > kMaxDepth) Fail(path, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
         CheckKeys(j, path,
                   {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
         auto name = j.find("name");
@@ -123,7 +131,7 @@ public:
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) Fail(path + "/children", "expected an array of objects");
             for (std::size_t i = 0; i < it->size(); ++i)
-                BuildObject((*it)[i], path + "/children/" + std::to_string(i), &go->transform());
+                BuildObject((*it)[i], path + "/children/" + std::to_string(i), &go->transform(), depth + 1);
         }
         return go;
     }
@@ -325,7 +333,7 @@ public:
                 if (!j.is_array()) Fail(path, "expected an array of handler calls");
                 EventBase* event = type.asEvent(address);
                 event->persistentCalls.clear();
-                for (std::size_t i = 0; i < j.size(); ++i) calls_.push_back({event, j[i], path + "/" + std::to_string(i)});
+                for (std::size_t i = 0; i < j.size(); ++i) calls_.push_back({event, &j[i], path + "/" + std::to_string(i)});
                 return;
             }
             case FieldKind::List: {
@@ -382,7 +390,7 @@ public:
     }
 
     void ResolveCall(const PendingCall& pending) {
-        const Json& j = pending.call;
+        const Json& j = *pending.call;
         const std::string& path = pending.jsonPath;
         if (!j.is_object()) Fail(path, "expected a handler call object");
         CheckKeys(j, path, {"target", "component", "method", "argument", "dynamic"});

@@ -95,7 +95,19 @@ std::string ProbeScene(const std::string& fields) {
                 "components": [ { "type": "Probe", "fields": {)" + fields + "} } ] } ] }";
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST(Content, BadContentNamesTheFileAndTheJsonPath) {
+    // Damaged files that would recurse deep enough to exhaust the stack.
+    const std::string deepObjects = R"({ "objects": [ )" + Repeat(R"({ "name": "o", "children": [ )", 150) +
+                                    Repeat("] }", 150) + " ] }";
+    const std::string deepValue = R"({ "objects": [ { "name": "X", "position": )" + Repeat("[", 100000) +
+                                  Repeat("]", 100000) + " } ] }";
+    const std::string deepPath = "/objects/0" + Repeat("/children/0", 100);
     struct Case {
         const char* what;
         std::string json;
@@ -132,6 +144,8 @@ TEST(Content, BadContentNamesTheFileAndTheJsonPath) {
         {"layer out of range", R"({ "objects": [ { "name": "X", "layer": 32 } ] })", "/objects/0/layer", "0 to 31"},
         {"no objects", R"({ "object": { "name": "X" } })", "/object", "unknown key"},
         {"not JSON", R"({ "objects": [ )", "", "invalid JSON"},
+        {"objects nested too deep", deepObjects, deepPath.c_str(), "nest deeper than 100 levels"},
+        {"deeply nested value", deepValue, "/objects/0/position", "got an array of 1 value"},
     };
     for (const Case& c : cases) {
         BadContent f;

@@ -21,6 +21,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/events/burnout_rules.h"
+#include "game/events/pad_use_script.h"
 #include "game/profile/car_details.h"
 #include "game/vehicle/vehicle_controller.h"
 
@@ -470,3 +471,5 @@ ENGINE_REGISTER_COMPONENT(PlayerStatus) {
         .Method<&P::RestoreTyres>("RestoreTyres")
         .Method<&P::RestoreFrontTyres>("RestoreFrontTyres");
 }
+
+ENGINE_REGISTER_COMPONENT(PadUseScript) { type.Field<&PadUseScript::Multiplier>("Multiplier"); }

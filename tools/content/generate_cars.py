@@ -150,6 +150,13 @@ CARS = {
         gears=[-3.2, 2.9, 1.9, 1.3, 1.0], final=3.55, torque_curve=[[0, 0.7, 0, 0.5], [0.45, 1, 0, 0], [1, 0.75, 0, 0]],
         description="Rear-drive muscle with a big V8; built for smoke", liveries=[], pro_wheels=[],
         days=[1, 2, 3, 4, 5, 6, 7]),
+    # The fixed car of the test event: the muscle car's build under its own name.
+    "TestVehicle": dict(
+        type="Wrecker", price=0, engine="V8Big", induction="NA", drive="RWD", mass=1600,
+        size=[1.9, 0.6, 4.8], wheelbase=1.45, track=0.82, modifiable=0, pro=0, yard=[0.3, 0.3, 0.3, 1],
+        gears=[-3.2, 2.9, 1.9, 1.3, 1.0], final=3.55, torque_curve=[[0, 0.7, 0, 0.5], [0.45, 1, 0, 0], [1, 0.75, 0, 0]],
+        description="The event organisers' test car", liveries=[], pro_wheels=[],
+        days=[1, 2, 3, 4, 5, 6, 7]),
     "Wisp": dict(
         type="Barn", price=3500, engine="RotaryTwin", induction="NA", drive="RWD", mass=1100,
         size=[1.7, 0.5, 4.1], wheelbase=1.25, track=0.75, modifiable=1, pro=0, yard=[0.9, 0.9, 0.85, 1],
@@ -314,12 +321,22 @@ def car_template(name, car):
         children.append({"name": "Liveries", "children": [
             {"name": n, "components": [{"type": "ProCarLivery", "fields": {
                 "liveryName": n, "texture": tex, "material": mat}}]} for n, tex, mat in car["liveries"]]})
+    children.append({"name": "EngineEffects", "position": [0, 0.9, l / 2 - 0.6], "children": [
+        particle("Steam", startSpeed=3, startColor=[0.9, 0.9, 0.9, 0.6]),
+        particle("Smoke", rateOverTime=20, startColor=[0.2, 0.2, 0.2, 0.8]),
+        particle("Fire", rateOverTime=30, startLifetime=0.4, startColor=[1, 0.5, 0.1, 1]),
+    ]})
+    judge = {"CarController": path, "engineSteam": ref("EngineEffects/Steam"),
+             "engineSmoke": ref("EngineEffects/Smoke"), "engineFire": ref("EngineEffects/Fire")}
+    for suffix, _, _ in WHEELS:
+        judge["wheelColl_" + suffix] = ref("Wheel_" + suffix)
+        judge["tireMesh_" + suffix] = ref("Wheel_%s/Wheel%s/Tyre" % (suffix, suffix))
     assembler_sounds = [ref("InductionSounds/" + n) for n, _, _ in induction_sounds]
     root = {"name": name, "components": [
         {"type": "Rigidbody", "fields": {"mass": car["mass"], "canSleep": False}},
         {"type": "CarDetails", "fields": details},
         {"type": "CarCustomisation", "fields": assembler},
-        {"type": "PlayerStatus", "fields": {"CarController": path}},
+        {"type": "PlayerStatus", "fields": judge},
         {"type": "VehicleController", "fields": controller},
         {"type": "InductionSoundCollection", "fields": {"availableSounds": assembler_sounds}},
     ], "children": children}

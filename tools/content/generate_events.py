@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Writes the judged burnout event scenes under content/scenes/: the arena,
+the car collection, the controllers and the whole event display. Run it after
+changing the layout; the output is committed."""
+
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SCENES = os.path.join(ROOT, "content", "scenes")
+
+CARS = ["Brawler", "KestrelGT", "Wisp", "TestVehicle"]
+GS = "Controllers"  # the object carrying GameStatus, InputGatherer and the set-up
+
+
+def rect(pos=(0, 0), size=(160, 40), anchor=(0.5, 0.5)):
+    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                                 "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+def text(name, value="", pos=(0, 0), size=(240, 40), active=True, font=24):
+    o = {"name": name, "components": [rect(pos, size), {"type": "Text", "fields": {
+        "text": value, "fontSize": font, "alignment": "MiddleCenter", "raycastTarget": False}}]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def image(name, sprite="", pos=(0, 0), size=(64, 64), active=True, children=None, extra=None):
+    o = {"name": name, "components": [rect(pos, size), {"type": "Image", "fields": {
+        "sprite": sprite, "raycastTarget": False}}] + (extra or [])}
+    if not active:
+        o["active"] = False
+    if children:
+        o["children"] = children
+    return o
+
+
+def handler(method, argument=None, dynamic=False, target=GS, component="GameStatus"):
+    h = {"target": target, "component": component, "method": method}
+    if argument is not None:
+        h["argument"] = argument
+    if dynamic:
+        h["dynamic"] = True
+    return h
+
+
+def button(name, label, pos, handlers, size=(220, 60), interactable=True, events=None):
+    fields = {"onClick": handlers, "interactable": interactable}
+    comps = [rect(pos, size), {"type": "Image", "fields": {"sprite": "UI/Button"}}, {"type": "Button", "fields": fields}]
+    if events:
+        comps.append(events)
+    return {"name": name, "components": comps, "children": [text("Label", label, size=size)]}
+
+
+def slider(name, pos, handlers, size=(300, 30)):
+    return {"name": name, "components": [rect(pos, size), {"type": "Image", "fields": {"sprite": "UI/SliderBack"}},
+                                         {"type": "Slider", "fields": {"onValueChanged": handlers}}]}
+
+
+def panel(name, children, active=True):
+    o = {"name": name, "components": [rect((0, 0), (1920, 1080)), {"type": "Image", "fields": {
+        "sprite": "", "color": [0, 0, 0, 0], "raycastTarget": False}}], "children": children}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def controls():
+    held = lambda down, up: {"type": "EventTrigger", "fields": {
+        "pointerDown": [handler(down, component="InputGatherer")],
+        "pointerUp": [handler(up, component="InputGatherer")]}}
+    return {"name": "Control", "components": [rect((0, 0), (1920, 1080))], "children": [
+        {"name": "SteerSlider", "components": [rect((-700, -430), (400, 40)), {"type": "Image"},
+                                               {"type": "Slider", "fields": {"minValue": -1, "maxValue": 1}},
+                                               held("StartSteering", "StopSteering")]},
+        button("SteerLeft", "<", (-820, -300), [], size=(120, 120), events=held("SteerLeft", "StopSteering")),
+        button("SteerRight", ">", (-580, -300), [], size=(120, 120), events=held("SteerRight", "StopSteering")),
+        {"name": "AccelSlider", "components": [rect((700, -480), (400, 40)), {"type": "Image"},
+                                               {"type": "Slider"}, held("StartThrottle", "StopThrottle")]},
+        button("Accel", "GAS", (820, -280), [], size=(160, 200), events=held("StartAddingThrottle", "StopAddingThrottle")),
+        button("Brake", "BRAKE", (600, -280), [], size=(160, 200), events=held("StartBraking", "StopBraking")),
+        button("Handbrake", "HAND", (380, -280), [], size=(160, 120),
+               events=held("StartHandBraking", "StopHandBraking")),
+        button("ShiftUp", "+", (880, 0), [handler("ShiftUp", component="InputGatherer")], size=(100, 100)),
+        button("ShiftDown", "-", (880, -120), [handler("ShiftDown", component="InputGatherer")], size=(100, 100)),
+    ]}
+
+
+def race_ui():
+    popup_sprites = ["Popups/Tip", "Popups/Donut", "Popups/Ouch", "Popups/Back", "Popups/Boom", "Popups/Smoke",
+                     "Popups/SoClose", "Popups/Cooked", "Popups/Launch"]
+    return panel("RaceUI", [
+        controls(),
+        {"name": "Tachometer", "components": [rect((700, -100), (300, 300))], "children": [
+            text("Gear", "1", (0, -40), (80, 60), font=40),
+            text("Drivetrain", "", (0, -90), (120, 30)),
+            text("Speed", "0", (0, 40), (120, 40)),
+            image("Needle", "Gauges/Needle", (0, 0), (8, 140)),
+            image("LaunchZone", "Gauges/LaunchZone", (0, 0), (300, 300)),
+            text("HealthStatus", "ENGINE OK", (0, -130), (200, 30)),
+        ]},
+        {"name": "TempGauge", "components": [rect((450, -100), (160, 160))], "children": [
+            image("TempNeedle", "Gauges/TempNeedle", (0, 0), (6, 70)),
+        ]},
+        text("ScoreText", "0", (0, 460), (400, 60), font=48),
+        image("imgScoreTicker", "Popups/Frame", (0, 200), (360, 160), children=[
+            image("InnerImage", "", (0, 20), (200, 100)),
+            text("InnerText", "", (0, -50), (300, 40)),
+        ], extra=[{"type": "ImageArray", "fields": {"Images": popup_sprites}},
+                  {"type": "AudioSource", "fields": {"clip": "Audio/Event/Popup", "playOnAwake": False}}]),
+        {"name": "CarStatus", "components": [rect((-750, 300), (200, 260))], "children": [
+            image("FrontLeftTyre", "Icons/Tyre", (-50, 80), (40, 70)),
+            image("FrontRightTyre", "Icons/Tyre", (50, 80), (40, 70)),
+            image("RearLeftTyre", "Icons/Tyre", (-50, -80), (40, 70)),
+            image("RearRightTyre", "Icons/Tyre", (50, -80), (40, 70)),
+        ]},
+        text("TimerText", "", (0, 380), (200, 50), font=36),
+        button("btnPause", "II", (880, 480), [handler("Pause")], size=(100, 80)),
+    ], active=False)
+
+
+def targets(suffix, y):
+    return [text("txtScoreToBeat%d%s" % (i, suffix), "", (200, y - 50 * i), (240, 40)) for i in (1, 2, 3)]
+
+
+def intro():
+    return panel("TrackIntroPanel", [
+        text("txtTrackName", "", (0, 300), (800, 80), active=False, font=56),
+        image("imgLine1", "UI/Line", (0, 250), (800, 6), active=False),
+        text("txtTrackNote", "", (0, 200), (400, 50), active=False),
+        image("imgLine2", "UI/Line", (0, 150), (800, 6), active=False),
+        text("Targets", "SCORES TO BEAT", (0, 60), (400, 40)),
+        *targets("", 60),
+        *[text("txtReward%d" % i, "", (-200, 60 - 50 * i), (240, 40)) for i in (1, 2, 3)],
+        text("txtMusicName", "", (0, -400), (600, 40)),
+        image("imgMusicIcon", "Icons/Music", (-340, -400), (40, 40)),
+    ])
+
+
+def countdown():
+    return [text(name, label, (0, 100), (400, 200), active=False, font=120) for name, label in
+            [("txtRaceStart5", "5"), ("txtRaceStart4", "4"), ("txtRaceStart3", "3"), ("txtRaceStart2", "2"),
+             ("txtRaceStart1", "1"), ("txtRaceStartGo", "GO")]]
+
+
+def finish():
+    parts = ["TipIn", "Donuts", "Taps", "Reverse", "Launch", "Tyres", "Smoke", "CloseCalls", "Engine", "PadUse"]
+    labels = ["Tip-in", "Donuts", "Taps", "Reversing", "Launch", "Tyres", "Smoke", "Close calls", "Engine", "Pad use"]
+    rows = []
+    for i, (part, label) in enumerate(zip(parts, labels)):
+        y = 300 - 45 * i
+        rows.append(text("lbl" + part, label, (-300, y), (240, 40)))
+        rows.append(text("txt%sPoints" % part, "", (-60, y), (200, 40)))
+    return panel("FinishPanel", rows + [
+        text("lblTotal", "TOTAL", (-300, -170), (240, 50)),
+        text("txtTotalPoints", "0", (-60, -170), (200, 50), font=36),
+        text("txtPosition", "", (300, 250), (200, 80), font=56),
+        text("txtReward", "", (300, 160), (240, 60), font=40),
+        *targets("End", 100),
+        image("imgMultiplier", "Badges/Multiplier", (500, 160), (80, 80)),
+        image("imgMultiplierDriverBonus", "Badges/DriverCar", (580, 160), (80, 80)),
+        image("imgDriverBonus", "Badges/DriverBonus", (660, 160), (80, 80)),
+        text("txtBonusAmount", "", (560, 80), (240, 40)),
+        button("btnShowAd", "DOUBLE IT", (300, -260), [], interactable=False),
+        button("btnFinish", "FINISH", (300, -360), [handler("FinishLevel")], interactable=False),
+        button("btnRestart", "RESTART", (-300, -360), [handler("RestartFinishLevel")], interactable=False),
+        button("btnShare", "SHARE", (0, -440), [handler("ShareResult")]),
+    ], active=False)
+
+
+def pause():
+    return panel("PausePanel", [
+        text("lblPaused", "PAUSED", (0, 400), (400, 80), font=56),
+        *targets("Pause", 300),
+        button("btnResume", "RESUME", (0, 100), [handler("UnPause")]),
+        button("btnSettings", "SETTINGS", (0, 20), [handler("ShowSettings")]),
+        button("btnPhoto", "PHOTO", (0, -60), [handler("ShowPhotoMode")]),
+        button("btnRestartLevel", "RESTART", (0, -140), [handler("RestartLevel")]),
+        button("btnQuit", "QUIT", (0, -220), [handler("QuitLevel")]),
+    ], active=False)
+
+
+def settings():
+    return panel("SettingsPanel", [
+        text("lblVolume", "Volume", (-250, 200)),
+        slider("sldVolume", (100, 200), [handler("SetVolume", dynamic=True)]),
+        text("lblMusic", "Music", (-250, 120)),
+        slider("sldMusicVolume", (100, 120), [handler("SetMusicVolume", dynamic=True)]),
+        {"name": "ddlQuality", "components": [rect((100, 40), (300, 40)), {"type": "Image"}, {"type": "Dropdown",
+            "fields": {"options": ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"],
+                       "onValueChanged": [handler("SetQuality", dynamic=True)]}}]},
+        button("BtnQualityLow", "LOW", (-250, -60), [handler("SetQuality", 0)]),
+        button("BtnQualityMed", "MEDIUM", (0, -60), [handler("SetQuality", 1)]),
+        button("BtnQualityHigh", "HIGH", (250, -60), [handler("SetQuality", 2)]),
+        button("btnBack", "BACK", (0, -200), [handler("HideSettings")]),
+    ], active=False)
+
+
+def photo():
+    return panel("PhotoModePanel", [
+        button("btnRotate", "ROTATE", (-250, -440), [handler("SetPhotoMode", "Rotate")]),
+        button("btnPan", "PAN", (0, -440), [handler("SetPhotoMode", "Pan")]),
+        button("btnTakePhoto", "PHOTO", (250, -440), [handler("TakeScreenshot")]),
+        button("btnClose", "CLOSE", (600, -440), [handler("HidePhotoMode")]),
+    ], active=False)
+
+
+def car_ui():
+    return {"name": "CarUI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+        race_ui(), intro(), *countdown(), finish(), pause(), settings(), photo()]}
+
+
+def box(name, pos, size, tag="Untagged", trigger=False, extra=None):
+    o = {"name": name, "position": list(pos), "tag": tag,
+         "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": trigger}}] + (extra or [])}
+    return o
+
+
+def arena(pads, close_calls):
+    walls = [box("North", (0, 1, 150), (300, 2, 1)), box("South", (0, 1, -150), (300, 2, 1)),
+             box("East", (150, 1, 0), (1, 2, 300)), box("West", (-150, 1, 0), (1, 2, 300))]
+    objects = [
+        {"name": "Ground", "components": [{"type": "PlaneCollider", "fields": {
+            "dynamicFriction": 0.8, "staticFriction": 0.8}}]},
+        {"name": "Walls", "children": walls},
+        {"name": "Pads", "children": [
+            box("Pad%d" % i, pos, (4, 0.2, 4), tag="PadUseTrigger", trigger=True,
+                extra=[{"type": "PadUseScript", "fields": {"Multiplier": mult}}]) for i, (pos, mult) in enumerate(pads)]},
+        {"name": "CloseCalls", "children": [
+            box("CloseCall%d" % i, pos, size, tag="CloseCallTrigger", trigger=True)
+            for i, (pos, size) in enumerate(close_calls)]},
+        {"name": "Main Camera", "position": [0, 4, -12], "rotation": [12, 0, 0], "components": [
+            {"type": "Camera"}, {"type": "AudioListener"}]},
+    ]
+    return objects
+
+
+def event_scene(level, base, prizes, xp, hour, pads, close_calls, leaderboard=""):
+    collection = {"name": "CarCollection", "children": [
+        {"name": car, "components": [{"type": "CarDetails", "fields": {"CarName": car}}]} for car in CARS]}
+    controllers = {"name": GS, "components": [
+        {"type": "InputGatherer"},
+        {"type": "GameStatus", "fields": {
+            "CarUI": "CarUI", "TimerText": "CarUI/RaceUI/TimerText",
+            "PausePanel": "CarUI/PausePanel", "SettingsPanel": "CarUI/SettingsPanel",
+            "FinishPanel": "CarUI/FinishPanel", "TrackIntroPanel": "CarUI/TrackIntroPanel",
+            "RaceUI": "CarUI/RaceUI", "PhotoModePanel": "CarUI/PhotoModePanel",
+            "sldVolume": "CarUI/SettingsPanel/sldVolume", "sldMusicVolume": "CarUI/SettingsPanel/sldMusicVolume",
+            "ddlQuality": "CarUI/SettingsPanel/ddlQuality",
+            "BtnQualityLow": "CarUI/SettingsPanel/BtnQualityLow", "BtnQualityMed": "CarUI/SettingsPanel/BtnQualityMed",
+            "BtnQualityHigh": "CarUI/SettingsPanel/BtnQualityHigh",
+            "txtTotalPoints": "CarUI/FinishPanel/txtTotalPoints", "txtPosition": "CarUI/FinishPanel/txtPosition",
+            "txtReward": "CarUI/FinishPanel/txtReward",
+            **{"txt%sPoints" % p: "CarUI/FinishPanel/txt%sPoints" % p for p in
+               ["TipIn", "Donuts", "Taps", "Tyres", "Smoke", "CloseCalls", "Engine", "Reverse", "Launch", "PadUse"]},
+            **{n: "CarUI/" + n for n in ["txtRaceStart5", "txtRaceStart4", "txtRaceStart3", "txtRaceStart2",
+                                         "txtRaceStart1", "txtRaceStartGo"]},
+            **{"txtScoreToBeat%d" % i: "CarUI/TrackIntroPanel/txtScoreToBeat%d" % i for i in (1, 2, 3)},
+            **{"txtScoreToBeat%dEnd" % i: "CarUI/FinishPanel/txtScoreToBeat%dEnd" % i for i in (1, 2, 3)},
+            **{"txtScoreToBeat%dPause" % i: "CarUI/PausePanel/txtScoreToBeat%dPause" % i for i in (1, 2, 3)},
+            **{"txtReward%d" % i: "CarUI/TrackIntroPanel/txtReward%d" % i for i in (1, 2, 3)},
+            "txtTrackName": "CarUI/TrackIntroPanel/txtTrackName", "imgLine1": "CarUI/TrackIntroPanel/imgLine1",
+            "txtTrackNote": "CarUI/TrackIntroPanel/txtTrackNote", "imgLine2": "CarUI/TrackIntroPanel/imgLine2",
+            "txtMusicName": "CarUI/TrackIntroPanel/txtMusicName", "imgMusicIcon": "CarUI/TrackIntroPanel/imgMusicIcon",
+            "btnShowAd": "CarUI/FinishPanel/btnShowAd",
+            "imgMultiplier": "CarUI/FinishPanel/imgMultiplier",
+            "imgMultiplierDriverBonus": "CarUI/FinishPanel/imgMultiplierDriverBonus",
+            "imgDriverBonus": "CarUI/FinishPanel/imgDriverBonus", "txtBonusAmount": "CarUI/FinishPanel/txtBonusAmount",
+            "btnFinish": "CarUI/FinishPanel/btnFinish", "btnRestart": "CarUI/FinishPanel/btnRestart",
+            "AudioCrunch": "Audio/Event/Crunch", "AudioBeep": "Audio/Event/Beep",
+            "AudioScoreBank": "Audio/Event/ScoreBank", "AudioAmbientPractice": "Audio/Event/AmbientPractice",
+            "AudioAmbient": "Audio/Event/Ambient", "AudioCrowdIdle": "Audio/Event/CrowdIdle",
+            "AudioCrowdMid": "Audio/Event/CrowdMid"}},
+        {"type": "SceneControllerPrepare", "fields": {
+            "CarCollection": "CarCollection", "CarUI": "CarUI", "InputMobile": GS, "RaceController": GS,
+            "LevelName": level, "LeaderboardID": "", "LeaderboardIDAndroid": leaderboard, "BaseScore": base,
+            "Prize1": prizes[0], "Prize2": prizes[1], "Prize3": prizes[2], "Prize4": prizes[3],
+            "PrizeXP1": xp[0], "PrizeXP2": xp[1], "PrizeXP3": xp[2], "PrizeXP4": xp[3], "HourOfDay": hour}},
+    ]}
+    profile = {"name": "GameData", "components": [{"type": "MyGameData"}]}
+    return {"objects": [profile] + arena(pads, close_calls) + [collection, controllers, car_ui()]}
+
+
+SCENES_TO_WRITE = {
+    "21 Event - Burnout Pad": event_scene(
+        "Burnout Pad", base=2000, prizes=[3000, 1500, 800, 200], xp=[1500, 800, 400, 100], hour=8,
+        pads=[((0, 0.1, 12), 1), ((10, 0.1, 20), 2)],
+        close_calls=[((6, 1, 0), (1, 2, 6)), ((-6, 1, 0), (1, 2, 6))], leaderboard="CgkI_burnout_pad"),
+    "22 Event - Test Level": event_scene(
+        "Test Level", base=1000, prizes=[1000, 500, 250, 100], xp=[500, 250, 100, 50], hour=0,
+        pads=[((0, 0.1, 15), 1)], close_calls=[((8, 1, 5), (1, 2, 6))]),
+}
+
+
+def main():
+    for name, scene in SCENES_TO_WRITE.items():
+        path = os.path.join(SCENES, name + ".json")
+        data = (json.dumps(scene, indent=2) + "\n").encode()
+        old = open(path, "rb").read() if os.path.exists(path) else None
+        if old != data:
+            with open(path, "wb") as f:
+                f.write(data)
+            print("wrote", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    main()

@@ -160,7 +160,7 @@ private:
     void FitEngineParts();
     void CollectEngineEffects();
     void CloneEngineMaterial();
-    void ForEachWheelMaterial(std::string_view Location,
+    void PaintWheel(std::string_view Location,
                               void (*apply)(engine::Material&, engine::Color, float), engine::Color c, float chrome);
 
     std::shared_ptr<engine::Material> paint_, engineBay_, wheelsFront_, wheelsRear_, engine_, tyres_, livery_, lights_;

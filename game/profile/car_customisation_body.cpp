@@ -48,8 +48,6 @@ bool SameColor(engine::Color a, engine::Color b) {
     return dr * dr + dg * dg + db * db + da * da < 1e-10f;
 }
 
-void SetGloss(engine::Material& m, std::string_view prop, float v) { m.SetFloat(prop, v); }
-
 }  // namespace
 
 void CarCustomisation::ApplyColorChange(std::string_view type, engine::Color NewColor, engine::Color NewColor2,
@@ -89,36 +87,36 @@ void CarCustomisation::ApplyLiveryChange(std::string_view liveryName) {
     }
 }
 
-void CarCustomisation::ForEachWheelMaterial(std::string_view Location,
+void CarCustomisation::PaintWheel(std::string_view Location,
                                             void (*apply)(engine::Material&, engine::Color, float),
                                             engine::Color c, float chrome) {
     if (auto m = WheelMaterial(Location)) apply(*m, c, chrome);
 }
 
 void CarCustomisation::ApplyWheelColorChange(std::string_view Location, engine::Color NewColor, float Chrome) {
-    ForEachWheelMaterial(Location, [](engine::Material& m, engine::Color c, float chrome) {
+    PaintWheel(Location, [](engine::Material& m, engine::Color c, float chrome) {
         m.SetMainColor(c);
         m.SetColor("_Wheel_01_Color", c);
         m.SetColor("_Wheel_02_Color", c);
         m.SetColor("_Wheel_03_Color", c);
-        SetGloss(m, "_Shine", chrome);
-        SetGloss(m, "_Wheel_01_Gloss", chrome);
-        SetGloss(m, "_Wheel_02_Gloss", chrome);
-        SetGloss(m, "_Wheel_03_Gloss", chrome);
+        m.SetFloat("_Shine", chrome);
+        m.SetFloat("_Wheel_01_Gloss", chrome);
+        m.SetFloat("_Wheel_02_Gloss", chrome);
+        m.SetFloat("_Wheel_03_Gloss", chrome);
     }, NewColor, Chrome);
 }
 
 void CarCustomisation::ApplyWheelLipsColorChange(std::string_view Location, engine::Color NewColor, float Chrome) {
-    ForEachWheelMaterial(Location, [](engine::Material& m, engine::Color c, float chrome) {
+    PaintWheel(Location, [](engine::Material& m, engine::Color c, float chrome) {
         m.SetColor("_Wheel_02_Color", c);
-        SetGloss(m, "_Wheel_02_Gloss", chrome);
+        m.SetFloat("_Wheel_02_Gloss", chrome);
     }, NewColor, Chrome);
 }
 
 void CarCustomisation::ApplyWheelNutsColorChange(std::string_view Location, engine::Color NewColor, float Chrome) {
-    ForEachWheelMaterial(Location, [](engine::Material& m, engine::Color c, float chrome) {
+    PaintWheel(Location, [](engine::Material& m, engine::Color c, float chrome) {
         m.SetColor("_Wheel_03_Color", c);
-        SetGloss(m, "_Wheel_03_Gloss", chrome);
+        m.SetFloat("_Wheel_03_Gloss", chrome);
     }, NewColor, Chrome);
 }
 

@@ -14,6 +14,7 @@
 #include "game/profile/car_details.h"
 #include "game/profile/catalogue_records.h"
 #include "game/profile/car_spawner.h"
+#include "game/profile/parts_list.h"
 #include "game/vehicle/engine_effects.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "profile_fixture.h"
@@ -85,6 +86,22 @@ TEST(CarBuild, AMissingCarOrTemplateBuildsNothing) {
     EXPECT_FALSE(car_build::BuildSelectedCar(f.profile()));
     f.profile().OwnedCars[0].CarName = "../Cars/Brawler";
     EXPECT_FALSE(car_build::BuildSelectedCar(f.profile()));
+}
+
+TEST(CarBuild, WritersStoreTheListOnTheOwnedCarAndSave) {
+    ProfileFixture f;
+    f.profile().OwnedCars = {Owned("Brawler", "B2", "", 0)};
+    OwnedCar& car = f.profile().OwnedCars[0];
+    parts_list::List list = car.PartsList;
+    parts_list::WriteString(list, "BodyPart", "Bonnet", "BonnetScoop", 750);
+    parts_list::Store(f.profile(), car, list);
+    EXPECT_EQ(car.PartsList.size(), 2u);
+    ASSERT_TRUE(std::filesystem::exists(f.SavePath()));
+    MyGameData& reloaded = f.Restart();
+    ASSERT_EQ(reloaded.OwnedCars.size(), 1u);
+    ASSERT_EQ(reloaded.OwnedCars[0].PartsList.size(), 2u);
+    EXPECT_EQ(reloaded.OwnedCars[0].PartsList[1].strOption1, "BonnetScoop");
+    EXPECT_EQ(reloaded.OwnedCars[0].PartsList[1].value, 750);
 }
 
 TEST(CarSpawner, PlacesASwitchedOffDisplayCar) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assembler_fixture.h"
+#include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
@@ -151,6 +152,19 @@ TEST(CarCustomisation, AnUnknownBodyPartLeavesItsGroupEmptyAndOtherGroupsAlone) 
     EXPECT_FALSE(car.Shown("CarMesh/Parts/Bonnets/BonnetStock"));
     EXPECT_FALSE(car.Shown("CarMesh/Parts/Bonnets/BonnetScoop"));
     EXPECT_TRUE(car.Shown("CarMesh/Parts/FrontBars/FrontBarStock"));
+}
+
+TEST(CarCustomisation, AGroupChildWithoutARecordStaysHidden) {
+    AssemblerFixture f;
+    PlacedCar car = f.Place("Brawler");
+    engine::GameObject* stray = engine::GameObject::Create("StrayBonnet");
+    stray->transform().SetParent(&car.Find("CarMesh/Parts/Bonnets")->transform());
+    engine::LogCapture log;
+    car.assembler->ApplyCustomisations(List{});
+    EXPECT_FALSE(stray->activeSelf());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Car Part missing PartDetails"));
+    EXPECT_TRUE(car.Shown("CarMesh/Parts/Bonnets/BonnetStock"));
+    EXPECT_TRUE(car.Shown("CarMesh/Parts/Spoilers/SpoilerNone"));  // the next groups are still reset
 }
 
 TEST(CarCustomisation, EachCarPaintsItsOwnCopyOfTheMaterials) {

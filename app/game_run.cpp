@@ -3,6 +3,7 @@
 #include <exception>
 #include <sstream>
 
+#include "app/new_profile.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -100,9 +101,11 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
 
         out << "game " << platform.application().version() << ", data " << data.string() << ", seed "
             << options.seed << "\n";
-        engine::SceneManager::LoadScene(kFirstScene);
-        if (engine::SceneManager::GetActiveScene().name() != kFirstScene) {
-            err << "game: the first scene \"" << kFirstScene << "\" could not be loaded\n";
+        if (options.newProfile) SeedNewProfile(data, out);
+        const std::string firstScene = options.scene.value_or(kFirstScene);
+        engine::SceneManager::LoadScene(firstScene);
+        if (engine::SceneManager::GetActiveScene().name() != firstScene) {
+            err << "game: the first scene \"" << firstScene << "\" could not be loaded\n";
             return kExitFailed;
         }
 

@@ -55,6 +55,18 @@ const OptionDef kOptions[] = {
          o.maxSeconds = s;
          return std::string();
      }},
+    {"--scene", "NAME", "start in the scene NAME in place of the start-up scene",
+     [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--scene needs a scene name");
+         o.scene = std::string(v);
+         return std::string();
+     }},
+    {"--new-profile", "", "give a data folder without a save a starter profile that owns\n"
+     "one car, selected; a folder that holds a save keeps it",
+     [](Options& o, std::string_view) {
+         o.newProfile = true;
+         return std::string();
+     }},
     {"--help", "", "show this text",
      [](Options& o, std::string_view) {
          o.help = true;

@@ -17,6 +17,8 @@ struct Options {
     int seed = 1;                                     // --seed N
     std::optional<std::filesystem::path> script;      // --script FILE
     std::optional<double> maxSeconds;                 // --max-seconds S
+    std::optional<std::string> scene;                 // --scene NAME
+    bool newProfile = false;                          // --new-profile
     bool help = false;
 };
 

@@ -135,6 +135,7 @@ private:
     void ShowPlacing();
     void RewardDisplay();
     void FinishAndLeave(bool reload);
+    void LogResult(float total, int placing, int cash, int xp) const;
     void PlaySound(engine::AudioSource* source, float pitch = 1);
     static float PhaseStart(Phase phase, float timerStart);
     static bool Reached(Phase phase, float timer, float timerStart);

@@ -110,17 +110,31 @@ void GameStatus::PrepareFinish() {
             prefs.SetInt("Since Last Ad", 0);
         }
 
-        engine::Log::Info("Burnout finished: total " + engine::FormatNumber(std::floor(total), "f0") + ", placing " +
-                          kPlacingNames[static_cast<std::size_t>(placing - 1)] + ", paid " +
-                          engine::FormatNumber(cash, "$#,#") + " and " + engine::FormatNumber(xp, "#,#") +
-                          " reputation; profile saved to " +
-                          (engine::Platform::Current().dataFolder() / "_icon.ico").string());
+        LogResult(total, placing, cash, xp);
         UnPause();
         EventLinks().StartCloudSaves();
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("Finish failed: ") + e.what());
         ShowErrorDialog(std::string(e.what()) + "\n");
     }
+}
+
+void GameStatus::LogResult(float total, int placing, int cash, int xp) const {
+    auto part = [](const char* name, float value) { return std::string(name) + " " + engine::FormatNumber(value, "f0"); };
+    std::string parts = "Burnout score:";
+    const std::pair<const char*, float> rows[] = {
+        {"tip-in", frozenParts_[0]}, {"donuts", frozenParts_[1]},  {"taps", frozenParts_[2]},
+        {"reverse", frozenParts_[3]}, {"launch", frozenParts_[4]}, {"tyres", frozenParts_[5]},
+        {"smoke", frozenParts_[6]},  {"close calls", frozenParts_[7]}, {"engine", frozenParts_[8]},
+        {"pad use", frozenParts_[9]}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) parts += (i ? ", " : " ") + part(rows[i].first, rows[i].second);
+    engine::Log::Info(parts + "; total " + engine::FormatNumber(std::floor(total), "f0"));
+    engine::Log::Info("Burnout placing: " + std::string(kPlacingNames[static_cast<std::size_t>(placing - 1)]) +
+                      " (targets " + engine::FormatNumber(ScoreToBeat1, "#") + ", " +
+                      engine::FormatNumber(ScoreToBeat2, "#") + ", " + engine::FormatNumber(ScoreToBeat3, "#") +
+                      "); paid " + engine::FormatNumber(cash, "$#,#") + " and " + engine::FormatNumber(xp, "#,#") +
+                      " reputation; profile saved to " +
+                      (engine::Platform::Current().dataFolder() / "_icon.ico").string());
 }
 
 void GameStatus::FinishAndLeave(bool reload) {

@@ -157,22 +157,21 @@ std::shared_ptr<engine::Material> CarCustomisation::WheelMaterial(std::string_vi
 
 void CarCustomisation::StartManual() {
     InitCar();
+    engine::Ref<ProcCylinderTaper>* tyres[] = {&TyreFL, &TyreFR, &TyreRL, &TyreRR};
+    std::vector<engine::Ref<ProCarWheel>>* proSets[] = {&ProWheelsFL, &ProWheelsFR, &ProWheelsRL, &ProWheelsRR};
     for (int wheel = 0; wheel < 4; ++wheel) {
-        engine::Ref<ProcCylinderTaper>* slot[] = {&TyreFL, &TyreFR, &TyreRL, &TyreRR};
         engine::Transform* t = WheelTransform(wheel);
         engine::Transform* tyre = t ? t->Find("Tyre") : nullptr;
-        *slot[wheel] = tyre ? tyre->GetComponent<ProcCylinderTaper>() : nullptr;
+        *tyres[wheel] = tyre ? tyre->GetComponent<ProcCylinderTaper>() : nullptr;
         // The first build captures the tyre's authored profile.
-        if (*slot[wheel]) (*slot[wheel])->BuildMesh();
-    }
-    std::vector<engine::Ref<ProCarWheel>>* sets[] = {&ProWheelsFL, &ProWheelsFR, &ProWheelsRL, &ProWheelsRR};
-    for (int wheel = 0; wheel < 4; ++wheel) {
-        sets[wheel]->clear();
-        engine::Transform* t = WheelTransform(wheel);
+        if (*tyres[wheel]) (*tyres[wheel])->BuildMesh();
+
+        std::vector<engine::Ref<ProCarWheel>>& sets = *proSets[wheel];
+        sets.clear();
         if (!t) continue;
-        for (ProCarWheel* w : t->gameObject().GetComponentsInChildren<ProCarWheel>(true)) sets[wheel]->push_back(w);
-        for (auto& w : *sets[wheel]) w->gameObject().SetActive(false);
-        if (!sets[wheel]->empty()) (*sets[wheel])[0]->gameObject().SetActive(true);
+        for (ProCarWheel* w : t->gameObject().GetComponentsInChildren<ProCarWheel>(true)) sets.push_back(w);
+        for (auto& w : sets) w->gameObject().SetActive(false);
+        if (!sets.empty()) sets.front()->gameObject().SetActive(true);
     }
     PlateText.clear();
     for (engine::TextMesh* text : gameObject().GetComponentsInChildren<engine::TextMesh>(true)) PlateText.push_back(text);

@@ -17,11 +17,13 @@
 namespace app {
 
 // Sits in the test scene and uses the device services the way game code
-// does: a random draw stored in the preferences, and an "Error" dialog whose
-// button writes another preference.
+// does: a random draw stored in the preferences, an "Error" dialog whose
+// button writes another preference, and quitting the game.
 class RunProbe final : public engine::Behaviour {
 public:
     bool showDialog = false;
+    int quitAfterFrames = 0;  // 0: never quits
+    int quitCode = 0;
 
     void Start() override {
         engine::Prefs::Current().SetInt("draw", engine::Random::Current().Range(0, 1'000'000));
@@ -30,11 +32,22 @@ public:
                 {"Error", "something failed", {{"Ok", [] { engine::Prefs::Current().SetInt("answered", 1); }}}});
     }
 
+    void Update() override {
+        if (quitAfterFrames > 0 && ++frames_ == quitAfterFrames)
+            engine::Platform::Current().application().Quit(quitCode);
+    }
+
     void Pressed() { engine::Prefs::Current().SetInt("pressed", engine::Prefs::Current().GetInt("pressed") + 1); }
+
+private:
+    int frames_ = 0;
 };
 
 ENGINE_REGISTER_COMPONENT(RunProbe) {
-    type.Field<&RunProbe::showDialog>("showDialog").Method<&RunProbe::Pressed>("Pressed");
+    type.Field<&RunProbe::showDialog>("showDialog")
+        .Field<&RunProbe::quitAfterFrames>("quitAfterFrames")
+        .Field<&RunProbe::quitCode>("quitCode")
+        .Method<&RunProbe::Pressed>("Pressed");
 }
 
 namespace {
@@ -151,6 +164,29 @@ TEST(GameRun, DamagedPreferencesAreReportedAndKept) {
     std::ifstream kept(data / "prefs.json.damaged");
     std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "{ not json");
+}
+
+TEST(GameRun, QuittingEndsTheRunWithTheGamesCode) {
+    // The quitting scene quits with code 3 in its fifth frame.
+    const auto content = std::filesystem::path(GAME_SOURCE_DIR) / "tests/app/content_quitting";
+    struct Case {
+        const char* label;
+        std::string script;
+        int code;
+        const char* inOut;
+        const char* inErr;
+    } cases[] = {
+        {"no script", "", 3, "quit after 5 frames", ""},
+        {"script done first", R"([{"waitFrames": 2}])", kExitOk, "script done after 2 frames", ""},
+        {"quit during a step", R"([{"waitFrames": 10}])", kExitFailed, "", "the game quit during step 1"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        RunOutput r = Play(dir, {"--headless", "--data", (dir / "data").string()}, c.script, content);
+        EXPECT_EQ(r.code, c.code) << c.label << "\nout:\n" << r.out << "err:\n" << r.err;
+        EXPECT_TRUE(Has(r.out, c.inOut)) << c.label << "\nout:\n" << r.out;
+        EXPECT_TRUE(Has(r.err, c.inErr)) << c.label << "\nerr:\n" << r.err;
+    }
 }
 
 TEST(GameRun, MissingFirstSceneStopsTheRun) {

@@ -346,6 +346,8 @@ void PhysicsSystem::CreateCollider(Collider& c, Rigidbody* body) {
     def.heights.clear();
     c.sent_ = std::move(def);
     if (!c.id_) {
+        // Left out until its shape or the hierarchy changes; not retried every step.
+        c.body_.Reset();
         Log::Error("physics: collider on \"" + c.gameObject().name + "\" has invalid shape data and is left out");
         return;
     }

@@ -96,6 +96,10 @@ TEST(PhysicsScene, ContentDeclaresBodiesCollidersWheelsAndJoints) {
         EXPECT_TRUE(c->colliderId()) << name << " is in the world";
         EXPECT_EQ(c->attachedRigidbody(), nullptr) << name << " is static";
     }
+    // A static trigger lying in static ground hears nothing: only bodies make pairs.
+    auto* padJournal = GameObject::Find("Pad")->AddComponent<ContactJournal>();
+    f.Run(0.2f);
+    EXPECT_TRUE(padJournal->lines.empty()) << padJournal->lines.front();
     // The ramp's mesh and the hill's height field are solid ground.
     for (Vec3 from : {Vec3{12, 5, 2}, Vec3{-18, 5, -18}}) {
         auto hit = Physics::Raycast(from, Vec3::down, 10);
@@ -133,20 +137,25 @@ TEST(PhysicsScene, CarSettlesOnItsFourWheelsWithoutJitter) {
 }
 
 TEST(PhysicsScene, BrakeStandHoldsTheCarWhileTheRearWheelsSpin) {
-    YardCar f;
-    const Vec3 start = f.car->transform().position();
-    f.wheels[FL]->brakeTorque = f.wheels[FR]->brakeTorque = 3000;
-    f.wheels[RL]->motorTorque = f.wheels[RR]->motorTorque = 2500;
-    f.Run(3);
-    EXPECT_LT((f.car->transform().position() - start).magnitude(), 0.25f) << "nearly still";
-    for (int w : {RL, RR}) {
-        WheelPhysicsHit hit;
-        f.wheels[w]->GetGroundHit(hit);
-        EXPECT_GE(hit.forwardSlip, 1) << "wheel " << w;
-        EXPECT_GT(f.wheels[w]->rpm(), 1000) << "wheel " << w;
-        EXPECT_GE(f.wheels[w]->forwardGrip->slip, 1) << "wheel " << w;
+    // Rear drive torque per wheel against the front foot brake per wheel.
+    struct Case { float drive, frontBrake; } cases[] = {{2500, 3000}, {6000, 1760}, {12000, 1760}};
+    for (auto [drive, frontBrake] : cases) {
+        YardCar f;
+        const Vec3 start = f.car->transform().position();
+        f.wheels[FL]->brakeTorque = f.wheels[FR]->brakeTorque = frontBrake;
+        f.wheels[RL]->motorTorque = f.wheels[RR]->motorTorque = drive;
+        f.Run(3);
+        const std::string label = std::to_string(int(drive)) + " against " + std::to_string(int(frontBrake));
+        EXPECT_LT((f.car->transform().position() - start).magnitude(), 0.25f) << "nearly still, " << label;
+        for (int w : {RL, RR}) {
+            WheelPhysicsHit hit;
+            f.wheels[w]->GetGroundHit(hit);
+            EXPECT_GE(hit.forwardSlip, 1) << "wheel " << w << ", " << label;
+            EXPECT_GT(f.wheels[w]->rpm(), 1000) << "wheel " << w << ", " << label;
+            EXPECT_GE(f.wheels[w]->forwardGrip->slip, 1) << "wheel " << w << ", " << label;
+        }
+        for (int w : {FL, FR}) EXPECT_EQ(f.wheels[w]->rpm(), 0) << "front held, wheel " << w << ", " << label;
     }
-    for (int w : {FL, FR}) EXPECT_EQ(f.wheels[w]->rpm(), 0) << "front held, wheel " << w;
 }
 
 TEST(PhysicsScene, AcceleratesWithGripThenBrakingLocksTheWheelsAndStops) {
@@ -379,6 +388,31 @@ TEST(PhysicsBodies, DisabledColliderLeavesTheWorldAndComesBack) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider.Get(), box) << "back, now as a trigger";
     EXPECT_FALSE(Physics::Raycast({3, 5, 0}, Vec3::down, 4.6f)) << "triggers are skipped by default";
+}
+
+TEST(PhysicsBodies, BadShapeDataIsLoggedOnceAndLeftOut) {
+    struct Case { const char* name; void (*build)(GameObject&); } cases[] = {
+        {"mesh index out of range", [](GameObject& go) {
+             go.AddComponent<MeshCollider>()->SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 7});
+         }},
+        {"height grid of the wrong size", [](GameObject& go) {
+             go.AddComponent<HeightFieldCollider>()->SetHeights(3, 3, {0, 0, 0, 0});
+         }},
+        {"ground plane on a body", [](GameObject& go) {
+             go.AddComponent<Rigidbody>()->isKinematic = true;
+             go.AddComponent<PlaneCollider>();
+         }},
+    };
+    for (const Case& c : cases) {
+        PhysicsFixture f;
+        LogCapture log;
+        GameObject* go = GameObject::Create("Broken");
+        c.build(*go);
+        f.Run(0.5f);
+        EXPECT_EQ(log.Count(LogLevel::Error), 2) << c.name << ": the world's reason and the object's name, once";
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Broken\"")) << c.name;
+        EXPECT_FALSE(Physics::Raycast({0.2f, 5, 0.2f}, Vec3::down, 10)) << c.name;
+    }
 }
 
 TEST(PhysicsBodies, TransformMovesTeleportAndKinematicBodiesFollowTheirTransform) {

@@ -265,6 +265,8 @@ TEST(VehicleControls, SmokeSettingsAndQualityAtStartUp) {
         EXPECT_EQ(f.car->autocountersteer, c.autocounter) << c.counterSteer;
         EXPECT_EQ(f.car->QualityLevel, c.quality);
         EXPECT_EQ(smoke->maxParticles, c.smokeMax) << c.moreSmoke << " at quality " << c.quality;
+        // More smoke also lives longer; a car without engine torque takes the floor share 0.2.
+        EXPECT_FLOAT_EQ(smoke->startLifetime, 0.2f * (c.quality * 8) * c.fullsend + 5) << c.moreSmoke;
     }
 }
 

@@ -157,6 +157,9 @@ void PlayerStatus::BurstTyre(int wheel, float health) {
         mesh->gameObject().SetActive(false);
         if (const VehicleController* car = CarController.Get())
             if (car->tirePopSound) car->tirePopSound->Play();
+        // A tyre that burst with the engine off load must still be repairable,
+        // and repair restores only a recorded radius.
+        if (this->*p.radius == 0) this->*p.radius = collider->tireRadius;
         this->*p.slipF = collider->forwardGrip ? collider->forwardGrip->slipCoefficient : 1;
         this->*p.slipS = collider->sideGrip ? collider->sideGrip->slipCoefficient : 1;
     }

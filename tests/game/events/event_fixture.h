@@ -34,6 +34,9 @@ struct EventSetup {
     std::string selectedID = "car-1";
     int levelPoints = 0;
     int seed = 1;
+    float receiveMultiplier = 1;
+    int ownedCopies = 1;        // owned cars with the same ID
+    int hourOfDay = -1;         // -1: as authored
 };
 
 class EventFixture {
@@ -57,7 +60,8 @@ public:
         car.CarLabel = "PLATE";
         car.EngineType = "V8Big";
         car.CarLevelPoints = setup_.levelPoints;
-        profile->OwnedCars = {car};
+        profile->OwnedCars.assign(static_cast<std::size_t>(setup_.ownedCopies), car);
+        profile->receive_mult = setup_.receiveMultiplier;
         profile->SelectedCarID = setup_.selectedID;
         profile->Save();
 

@@ -1,0 +1,63 @@
+// A whole judged event simulated headless: set-up, intro, countdown, the 60 s
+// burnout held on the brakes and the throttle, and the results reveal, about
+// 85 s of game time at 1/60 s frames. "sim_s_per_wall_s" is game seconds per
+// second of wall time.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/random/random.h"
+#include "game/events/game_status.h"
+#include "game/profile/my_game_data.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+void BM_WholeBurnoutEvent(benchmark::State& state) {
+    double simulated = 0, wall = 0;
+    for (auto _ : state) {
+        testing_support::TempFolder folder;
+        engine::ScriptedInput input;
+        engine::Engine engine;
+        engine::PlatformDef def;
+        def.dataFolder = folder.path();
+        engine.AddSubsystem<engine::Platform>(0, def);
+        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&input);
+        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, folder.path());
+        engine::Random::Current().InitState(1);
+        auto* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
+        OwnedCar car;
+        car.CarName = "Brawler";
+        car.CarID = "bench";
+        profile->OwnedCars = {car};
+        profile->SelectedCarID = "bench";
+        const auto start = std::chrono::steady_clock::now();
+        engine::SceneManager::LoadScene("21 Event - Burnout Pad");
+        input.Hold(engine::Key::S);
+        input.Hold(engine::Key::W);
+        GameStatus* status = nullptr;
+        int frames = 0;
+        for (; frames < 60 * 100; ++frames) {
+            engine.RunFrame();
+            if (!status) status = engine::FindObjectOfType<GameStatus>();
+            if (status && status->phase() == GameStatus::kReward) break;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += frames * engine.fixedFrameTime();
+        benchmark::DoNotOptimize(status ? status->PlacingTotal() : 0.0f);
+    }
+    state.counters["sim_s_per_wall_s"] = simulated / wall;
+    state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WholeBurnoutEvent)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The finish of a judged event: placing, cash and reputation into the saved
+// profile, the records of first place and the once-per-scene guard.
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/button.h"
+#include "event_fixture.h"
+#include "game/profile/car_details.h"
+#include "game/profile/my_game_data.h"
+
+namespace {
+
+constexpr float kTotal = 12345;
+
+// Skips the drive: the judge gets a known smoke part and the timeline runs
+// from the end of the burnout to the usable Finish button.
+void EndWithTotal(EventFixture& f) {
+    f.judge()->CurrentScoreSmoke = kTotal;
+    f.Frames(2);
+    f.status->Timer = 0.01f;
+    f.RunUntilTimer(-10.05f);
+    ASSERT_EQ(f.status->phase(), GameStatus::kReward);
+    ASSERT_FLOAT_EQ(f.status->PlacingTotal(), kTotal);
+}
+
+void SetTargetsForPlacing(GameStatus& s, int placing) {
+    // The total equals the target of its placing and misses every higher one.
+    const float first = kTotal + static_cast<float>(placing - 1);
+    s.ScoreToBeat1 = first;
+    s.ScoreToBeat2 = first - 1;
+    s.ScoreToBeat3 = first - 2;
+}
+
+TEST(EventPayout, PlacingCashAndRecordsByTable) {
+    struct Case {
+        int placing, rewardMultiplier;
+        bool premium;
+        int cash, rep;
+        const char* shown;
+    } cases[] = {
+        {1, 1, false, 1000, 100, "1st"}, {2, 1, false, 500, 50, "2nd"}, {3, 1, false, 250, 25, "3rd"},
+        {4, 1, false, 100, 10, "4th"},   {1, 2, false, 2000, 100, "1st"}, {1, 2, true, 2400, 100, "1st"},
+        {2, 1, true, 600, 50, "2nd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " x" + std::to_string(c.rewardMultiplier) + (c.premium ? " premium" : ""));
+        EventFixture f;
+        ASSERT_NE(f.car(), nullptr);
+        engine::Prefs::Current().SetString("Current Level Class", "8Cyl");
+        f.status->Prize1 = 1000, f.status->Prize2 = 500, f.status->Prize3 = 250, f.status->Prize4 = 100;
+        f.status->PrizeXP1 = 100, f.status->PrizeXP2 = 50, f.status->PrizeXP3 = 25, f.status->PrizeXP4 = 10;
+        f.status->RewardMultiplier = c.rewardMultiplier;
+        if (c.premium) f.car()->GetComponent<CarDetails>()->CarType = "Premium";
+        SetTargetsForPlacing(*f.status, c.placing);
+        EndWithTotal(f);
+        EXPECT_EQ(f.TextAt("CarUI/FinishPanel/txtPosition"), c.shown);
+
+        f.status->FinishLevel();
+        MyGameData& p = *MyGameData::control;
+        EXPECT_EQ(p.coins, c.cash);
+        EXPECT_EQ(p.rep, c.rep);
+        EXPECT_EQ(p.OwnedCars.front().CarLevelPoints, c.rep) << "the car takes the prize's level points";
+        const std::string scene = kPadScene;
+        const int completed = p.GetInventoryCount("EventCompleted", scene + "||8Cyl");
+        EXPECT_EQ(completed, c.placing == 1 ? 1 : 0) << "completion only for first place";
+        EXPECT_EQ(engine::Prefs::Current().GetInt("Level Completed: " + scene + "||8Cyl", 0), c.placing == 1 ? 1 : 0);
+        EXPECT_EQ(engine::Prefs::Current().GetInt("High Score: " + scene + " High Score", 0), 12345);
+        EXPECT_EQ(engine::Prefs::Current().GetInt("Total Money", 0), c.cash);
+
+        // The save holds what was paid.
+        p.coins = 0;
+        p.Load();
+        EXPECT_EQ(p.coins, c.cash) << "paid into the save file";
+    }
+}
+
+TEST(EventPayout, FinishPressedTwicePaysOnce) {
+    for (bool restart : {false, true}) {
+        EventFixture f;
+        ASSERT_NE(f.car(), nullptr);
+        f.status->Prize4 = 100;
+        f.status->ScoreToBeat1 = f.status->ScoreToBeat2 = f.status->ScoreToBeat3 = kTotal + 1;
+        EndWithTotal(f);
+        if (restart) {
+            f.status->RestartFinishLevel();
+            f.status->RestartFinishLevel();
+        } else {
+            f.status->FinishLevel();
+            f.status->FinishLevel();
+        }
+        EXPECT_EQ(MyGameData::control->coins, 100) << (restart ? "restart" : "finish");
+        EXPECT_EQ(engine::Prefs::Current().GetInt("Total Events", 0), 1);
+        EXPECT_EQ(MyGameData::control->eventscomplete, 1);
+    }
+}
+
+TEST(EventPayout, InterstitialAfterEveryThirdFinish) {
+    struct Case { int sinceLastAd; bool loaded; int shown; int after; } cases[] = {
+        {0, true, 0, 1}, {1, true, 0, 2}, {2, true, 1, 0}, {2, false, 0, 0}, {5, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        EventFixture f;
+        ASSERT_NE(f.car(), nullptr);
+        engine::Prefs::Current().SetInt("Since Last Ad", c.sinceLastAd);
+        EventLinksRecorder().interstitialLoaded = c.loaded;
+        EndWithTotal(f);
+        f.status->FinishLevel();
+        EXPECT_EQ(EventLinksRecorder().Count("interstitial"), c.shown) << c.sinceLastAd << " since the last ad";
+        EXPECT_EQ(MyGameData::control->ads_in, c.shown);
+        EXPECT_EQ(engine::Prefs::Current().GetInt("Since Last Ad", -1), c.after) << c.sinceLastAd;
+    }
+}
+
+TEST(EventPayout, LeaderboardGetsTheTotalOnlyWithAnIdentifier) {
+    for (std::string id : {"", "CgkI_board"}) {
+        EventFixture f;
+        ASSERT_NE(f.car(), nullptr);
+        f.status->LeaderboardIDAndroid = id;
+        EndWithTotal(f);
+        f.status->FinishLevel();
+        EXPECT_EQ(EventLinksRecorder().Count("leaderboard"), id.empty() ? 0 : 1) << id;
+        if (!id.empty()) EXPECT_EQ(EventLinksRecorder().Count("leaderboard CgkI_board 12345"), 1);
+        EXPECT_EQ(EventLinksRecorder().Count("cloud saves"), 1);
+    }
+}
+
+TEST(EventPayout, ThePlacingShownIsThePlacingPaid) {
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    f.status->Prize1 = 1000, f.status->Prize2 = 500;
+    f.status->ScoreToBeat1 = kTotal + 500;
+    f.status->ScoreToBeat2 = kTotal;
+    EndWithTotal(f);
+    ASSERT_EQ(f.TextAt("CarUI/FinishPanel/txtPosition"), "2nd");
+    // The judge scores on after the burnout (a coasting car still smokes); the
+    // finish pays the placing that was shown.
+    f.judge()->CurrentScoreSmoke = kTotal + 1000;
+    f.Frames(5);
+    f.status->FinishLevel();
+    EXPECT_EQ(MyGameData::control->coins, 500);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The game's main job: a fresh data folder, the starter profile, the event
+// scene and the bundled burnout script, played by the game's own entry point.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct EventRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+EventRun PlayEvent(int seed) {
+    testing_support::TempFolder data;
+    const std::string seedText = std::to_string(seed), dataText = data.path().string();
+    const std::string script = std::string(GAME_CONTENT_DIR) + "/scripts/burnout_event.json";
+    std::vector<std::string_view> args = {"--headless", "--new-profile", "--data", dataText, "--seed", seedText,
+                                          "--scene", "21 Event - Burnout Pad", "--script", script};
+    std::ostringstream out, err;
+    EventRun run;
+    run.exitCode = app::Main(args, out, err);
+    // The data folder differs between runs; everything else must not.
+    run.out = std::regex_replace(out.str(), std::regex(dataText), "DATA");
+    run.err = err.str();
+    return run;
+}
+
+std::string Line(const std::string& text, const std::string& start) {
+    const std::size_t at = text.find(start);
+    if (at == std::string::npos) return "";
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+TEST(MainJob, PlaysAJudgedEventTheSameWayTwiceAndPlacesARealBurnout) {
+    const EventRun first = PlayEvent(1);
+    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+    const std::string score = Line(first.out, "[Info] Burnout score:");
+    const std::string placing = Line(first.out, "[Info] Burnout placing:");
+    ASSERT_FALSE(score.empty()) << first.out;
+    ASSERT_FALSE(placing.empty()) << first.out;
+    EXPECT_NE(first.out.find("new profile: owns a Brawler"), std::string::npos);
+    EXPECT_NE(placing.find("profile saved to DATA/_icon.ico"), std::string::npos) << placing;
+    EXPECT_EQ(placing.find("4th"), std::string::npos) << "a held burnout beats at least the third target: " << placing;
+    EXPECT_NE(score.find("smoke "), std::string::npos);
+
+    const EventRun second = PlayEvent(1);
+    EXPECT_EQ(second.out, first.out) << "the same seed plays the same event";
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The event scene set-up on the game's content: the car spawn procedure, the
+// fixed-car level, the prizes and the display wiring.
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "event_fixture.h"
+#include "game/profile/car_customisation.h"
+#include "game/profile/car_details.h"
+#include "game/vehicle/input_gatherer.h"
+
+namespace {
+
+int CarsInScene() { return static_cast<int>(engine::FindObjectsOfType<VehicleController>().size()); }
+
+TEST(EventSetUp, SpawnsTheSelectedCarAssembledAndWired) {
+    EventFixture f({.levelPoints = 3000});
+    ASSERT_NE(f.car(), nullptr);
+    const CarDetails* details = f.car()->GetComponent<CarDetails>();
+    EXPECT_EQ(details->CarName, "Brawler");
+    EXPECT_EQ(details->CarID, "car-1");
+    EXPECT_EQ(details->CarLabel, "PLATE");
+    EXPECT_EQ(details->CarLevelPoints, 3000);
+    EXPECT_EQ(MyGameData::control->CurrentCarLevelPoints, 3000);
+    EXPECT_EQ(f.car()->GetComponent<CarCustomisation>()->CustomisationReady, 1);
+    EXPECT_GT(f.car()->engineTorque, 0) << "the fitted engine set the torque";
+    EXPECT_EQ(CarsInScene(), 1);
+    EXPECT_EQ(f.FindAny("CarCollection"), nullptr) << "the templates are gone";
+    EXPECT_EQ(f.status->TimerStart, 75);
+
+    const PlayerStatus& j = *f.judge();
+    for (bool wired : {bool(j.tachometerGear), bool(j.tachometerDrive), bool(j.tachometerSpeed), bool(j.tachometerNeedle),
+                       bool(j.tachometerLaunchZone), bool(j.healthStatus), bool(j.TempNeedle), bool(j.ScoreText),
+                       bool(j.ScoreImage), bool(j.ScoreImageInner), bool(j.ScoreTextInner), bool(j.TyreFrontRight),
+                       bool(j.TyreFrontLeft), bool(j.TyreRearRight), bool(j.TyreRearLeft)})
+        EXPECT_TRUE(wired);
+    const VehicleController& c = *f.car();
+    for (bool wired : {bool(c.steeringSlider), bool(c.SteerLeft), bool(c.SteerRight), bool(c.AccelSlider),
+                       bool(c.AccelButton)})
+        EXPECT_TRUE(wired);
+    EXPECT_EQ(f.prepare->InputMobile->m_VehicleController.Get(), f.car());
+    EXPECT_EQ(f.TextAt("CarUI/TrackIntroPanel/txtTrackName"), "Burnout Pad");
+}
+
+TEST(EventSetUp, NoOwnedCarWithTheSelectedIdSpawnsNothingAndStartsNothing) {
+    EventFixture f({.selectedID = "someone-else"});
+    EXPECT_EQ(f.car(), nullptr);
+    EXPECT_EQ(CarsInScene(), 0);
+    EXPECT_EQ(f.status->ReadyToGo, 0);
+}
+
+TEST(EventSetUp, AnOwnedCarWithoutATemplateInTheSceneSpawnsNothing) {
+    EventFixture f({.carName = "Nonexistent"});
+    EXPECT_EQ(CarsInScene(), 0);
+    EXPECT_EQ(f.status->ReadyToGo, 0);
+}
+
+TEST(EventSetUp, DuplicateOwnedCarsSpawnOneCar) {
+    EventFixture f({.ownedCopies = 3});
+    EXPECT_EQ(CarsInScene(), 1);
+    EXPECT_EQ(f.status->ReadyToGo, 1);
+}
+
+TEST(EventSetUp, TheFixedCarLevelDrivesItsCarWithTheOwnedLevelPoints) {
+    EventFixture f({.scene = kTestLevelScene, .levelPoints = 1234});
+    ASSERT_NE(f.car(), nullptr);
+    const CarDetails* details = f.car()->GetComponent<CarDetails>();
+    EXPECT_EQ(details->CarName, "TestVehicle");
+    EXPECT_EQ(details->CarID, "NA");
+    EXPECT_EQ(details->CarLabel, "TEST");
+    EXPECT_EQ(details->CarLevelPoints, 1234);
+    EXPECT_EQ(MyGameData::control->CurrentCarLevelPoints, 1234);
+    EXPECT_EQ(f.judge()->TyreSlapKey(), "TyreSlapLevel|NA");
+}
+
+TEST(EventSetUp, PrizesScaledByTheReceiveMultiplier) {
+    struct Case { float multiplier; int prize1, prize4; } cases[] = {{1, 3000, 200}, {1.25f, 3750, 250}, {0.5f, 1500, 100}};
+    for (auto [multiplier, prize1, prize4] : cases) {
+        EventFixture f({.receiveMultiplier = multiplier});
+        EXPECT_EQ(f.status->Prize1, prize1) << multiplier;
+        EXPECT_EQ(f.status->Prize4, prize4) << multiplier;
+        EXPECT_EQ(f.status->PrizeXP1, 1500) << "reputation is not scaled";
+        EXPECT_EQ(f.TextAt("CarUI/TrackIntroPanel/txtReward1"), "$" + std::to_string(prize1));
+    }
+}
+
+TEST(EventSetUp, TrackNoteIsTheHourOrTheNext) {
+    for (int seed = 1; seed <= 6; ++seed) {
+        EventFixture f({.seed = seed});
+        const std::string note = f.TextAt("CarUI/TrackIntroPanel/txtTrackNote");
+        EXPECT_TRUE(note == "8:00pm" || note == "9:00pm") << note;
+    }
+    // Hour 0: the hour formats as an empty text.
+    EventFixture f({.scene = kTestLevelScene});
+    const std::string note = f.TextAt("CarUI/TrackIntroPanel/txtTrackNote");
+    EXPECT_TRUE(note == ":00pm" || note == "1:00pm") << note;
+}
+
+TEST(EventSetUp, FixedCarLevelRows) {
+    EXPECT_STREQ(SceneControllerPrepare::FixedCarOf("Corvane Tribute")->carName, "KRZephyr");
+    EXPECT_STREQ(SceneControllerPrepare::FixedCarOf("The VH Van")->carLabel, "VEL");
+    EXPECT_STREQ(SceneControllerPrepare::FixedCarOf("Test Level")->carID, "NA");
+    EXPECT_EQ(SceneControllerPrepare::FixedCarOf("Burnout Pad"), nullptr);
+}
+
+}  // namespace

@@ -1,7 +1,10 @@
 #include "app/game_run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <sstream>
+#include <thread>
 
 #include "app/new_profile.h"
 #include "engine/core/engine.h"
@@ -14,6 +17,10 @@
 #include "engine/random/random.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
+#ifdef GAME_HAS_WINDOW
+#include "engine/sound/sdl_sound.h"
+#include "engine/window/game_window.h"
+#endif
 
 namespace app {
 namespace {
@@ -39,6 +46,18 @@ std::string DescribeDialog(const engine::OpenDialog& d) {
     return text;
 }
 
+// Why no window can open here, before trying: empty when a display is named.
+std::string NoDisplayReason(const engine::EnvLookup& env) {
+#ifdef GAME_HAS_WINDOW
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (auto v = env(name); v && !v->empty()) return {};
+    return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+#else
+    (void)env;
+    return "this build has no window";
+#endif
+}
+
 }  // namespace
 
 std::string PressUiPath(const std::string& path) { return engine::UiDriver::Press(path).error; }
@@ -57,10 +76,6 @@ std::string ActOnUiPath(const UiStep& step) {
 }
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err, const RunSetup& setup) {
-    if (!options.headless) {
-        err << "game: this build has no window; run it with --headless\n";
-        return kExitFailed;
-    }
     std::filesystem::path data = engine::ResolveDataFolder(kGameName, options.dataFolder, setup.env);
     if (data.empty()) {
         err << "game: no data folder: give --data DIR, or set XDG_DATA_HOME or HOME\n";
@@ -79,17 +94,40 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
     LogToStream logging(out);
     try {
         engine::Engine engine({.contentDirectory = setup.contentDirectory});
-        auto& platform = engine.AddSubsystem<engine::Platform>(0, engine::PlatformDef{.dataFolder = data});
+        engine::ScriptedInput scripted;
+        auto& input = engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder);
+        bool windowed = false;
+        if (!options.headless) {
+            std::string why = NoDisplayReason(setup.env);
+#ifdef GAME_HAS_WINDOW
+            if (why.empty()) {
+                auto& window = engine.AddSubsystem<engine::window::GameWindow>(
+                    engine::window::GameWindow::kSubsystemOrder,
+                    engine::window::WindowDef{
+                        .width = options.windowWidth, .height = options.windowHeight, .fullscreen = options.fullscreen});
+                windowed = window.ok();
+                if (!windowed) why = window.error();
+            }
+            if (windowed && !options.mute) {
+                auto& sound = engine.AddSubsystem<engine::sound::SdlSound>(engine::sound::SdlSound::kSubsystemOrder);
+                if (!sound.ok()) err << "game: " << sound.error() << "; playing without sound\n";
+            }
+#endif
+            if (!windowed) err << "game: " << why << "; running headless\n";
+        }
+        // Scripted runs play the script's input, also in a window, so they stay repeatable.
+        if (!windowed || options.script) input.SetSource(&scripted);
+        auto& platform =
+            engine.AddSubsystem<engine::Platform>(0, engine::PlatformDef{.dataFolder = data, .headless = !windowed});
         if (!platform.ok()) {
             err << "game: " << platform.errors().front() << "\n";
             return kExitFailed;
         }
-        engine::ScriptedInput scripted;
-        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&scripted);
         engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
         const engine::Screen& screen = platform.screen();
-        engine::UiSystem::Get().SetScreenSize(
-            {static_cast<float>(screen.width()), static_cast<float>(screen.height())});
+        if (!windowed)   // a window reports its own size each frame
+            engine::UiSystem::Get().SetScreenSize(
+                {static_cast<float>(screen.width()), static_cast<float>(screen.height())});
         engine::Random::Current().InitState(options.seed);
 
         engine::Dialogs& dialogs = platform.dialogs();
@@ -113,6 +151,10 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         runner.SetUiActions(setup.act);
         const bool scripted_run = options.script.has_value();
         const double frameTime = engine.fixedFrameTime();
+        // A person playing gets frames at the pace of the clock; scripts and headless runs the fixed time.
+        const bool realTime = windowed && !scripted_run;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point frameStart = Clock::now();
         long long frames = 0;
         double elapsed = 0;
         auto summary = [&] {
@@ -149,9 +191,17 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                 out << "stopped after " << summary() << "\n";
                 return kExitOk;
             }
-            engine.RunFrame();
+            double dt = frameTime;
+            if (realTime) {
+                const Clock::time_point now = Clock::now();
+                dt = std::clamp(std::chrono::duration<double>(now - frameStart).count(), 1.0 / 240, 0.1);
+                frameStart = now;
+            }
+            engine.RunFrame(static_cast<float>(dt));
             ++frames;
-            elapsed += frameTime;
+            elapsed += dt;
+            // Without vsync the loop would spin; no more frames than the display shows.
+            if (realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(frameTime));
         }
     } catch (const std::exception& e) {
         err << "game: " << e.what() << "\n";

@@ -23,7 +23,8 @@ bool ParsePositive(std::string_view text, double& out) {
 }
 
 const OptionDef kOptions[] = {
-    {"--headless", "", "run without a window or sound, at a fixed frame time",
+    {"--headless", "", "run without a window or sound, at a fixed frame time\n"
+                       "(also when no display is available)",
      [](Options& o, std::string_view) {
          o.headless = true;
          return std::string();
@@ -67,6 +68,27 @@ const OptionDef kOptions[] = {
          o.newProfile = true;
          return std::string();
      }},
+    {"--window", "WxH", "size of the window in pixels (default 1280x720)",
+     [](Options& o, std::string_view v) {
+         const std::size_t x = v.find('x');
+         int w = 0, h = 0;
+         if (x == std::string_view::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 1 ||
+             h < 1 || w > 16384 || h > 16384)
+             return std::string("--window needs a size such as 1280x720");
+         o.windowWidth = w;
+         o.windowHeight = h;
+         return std::string();
+     }},
+    {"--fullscreen", "", "fill the screen with the window",
+     [](Options& o, std::string_view) {
+         o.fullscreen = true;
+         return std::string();
+     }},
+    {"--mute", "", "play without sound",
+     [](Options& o, std::string_view) {
+         o.mute = true;
+         return std::string();
+     }},
     {"--help", "", "show this text",
      [](Options& o, std::string_view) {
          o.help = true;
@@ -86,7 +108,7 @@ std::span<const OptionDef> OptionTable() { return kOptions; }
 
 std::string UsageText() {
     constexpr std::size_t kColumn = 20;
-    std::string text = "usage: game --headless [options]\n\n";
+    std::string text = "usage: game [options]\n\n";
     for (const OptionDef& def : kOptions) {
         std::string left = "  " + std::string(def.name);
         if (!def.valueName.empty()) left += " " + std::string(def.valueName);

@@ -19,6 +19,10 @@ struct Options {
     std::optional<double> maxSeconds;                 // --max-seconds S
     std::optional<std::string> scene;                 // --scene NAME
     bool newProfile = false;                          // --new-profile
+    int windowWidth = 1280;                           // --window WxH
+    int windowHeight = 720;
+    bool fullscreen = false;                          // --fullscreen
+    bool mute = false;                                // --mute
     bool help = false;
 };
 

@@ -194,6 +194,14 @@ void RenderSystem::AfterUpdate() {
 
 void RenderSystem::RequestDraw(Camera& c) { requests_.emplace_back(&c); }
 
+std::vector<Camera*> RenderSystem::PendingDraws() const {
+    // A disabled camera draws when asked, so only destroyed ones drop out.
+    std::vector<Camera*> out;
+    for (const Ref<Camera>& r : requests_)
+        if (Camera* c = r.Get(); c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    return out;
+}
+
 void RenderSystem::AfterLateUpdate() {
     // Enabled cameras draw each frame; any camera draws once per Render() asked of it.
     // A window backend draws the pixels in this same order; headless, the draws are

@@ -98,6 +98,8 @@ public:
     void Join(TextMesh& t);
     void Leave(TextMesh& t);
     void RequestDraw(Camera& c);                           // one draw at the end of this frame
+    // The cameras asked to draw this frame, until the draws are served after LateUpdate.
+    std::vector<Camera*> PendingDraws() const;
 
     void AfterUpdate() override;                           // steps the particle systems
     void AfterLateUpdate() override;                       // serves the cameras' draws

@@ -74,6 +74,11 @@ RunOutput Play(const TempFolder& dir, std::vector<std::string> args, const std::
     std::ostringstream out, err;
     RunSetup setup;
     setup.contentDirectory = std::move(content);
+    // No test run opens a window, whatever display the machine has.
+    setup.env = [](std::string_view name) -> std::optional<std::string> {
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY") return std::nullopt;
+        return engine::ProcessEnvironment()(name);
+    };
     int code = Main(views, out, err, setup);
     return {code, out.str(), err.str()};
 }
@@ -92,7 +97,7 @@ TEST(GameRun, ExitCodesOfWholeRuns) {
         {"help", {"--help"}, "", kExitOk, "usage: game", ""},
         {"bad argument", {"--headless", "--frobnicate"}, "", kExitUsage, "", "unknown argument"},
         {"bad seed", {"--headless", "--seed", "x"}, "", kExitUsage, "", "usage: game"},
-        {"no window", {}, "", kExitFailed, "", "run it with --headless"},
+        {"no display", {"--max-seconds", "0.25"}, "", kExitOk, "stopped after 15 frames", "; running headless"},
         {"malformed script", {"--headless"}, "[{\"wiat\": 1}]", kExitUsage, "", "step 1: unknown step \"wiat\""},
         {"script played", {"--headless"},
          R"([{"expectScene": "SplashScreen"}, {"answerDialog": "Ok", "title": "Error", "within": 0.1}, {"wait": 0.5}])", kExitOk,

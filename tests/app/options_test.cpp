@@ -43,6 +43,26 @@ TEST(Options, GoodCommandLines) {
     }
 }
 
+TEST(Options, WindowAndSoundChoices) {
+    struct Case {
+        std::vector<std::string_view> args;
+        int width, height;
+        bool fullscreen, mute;
+    } cases[] = {
+        {{}, 1280, 720, false, false},
+        {{"--window", "800x600"}, 800, 600, false, false},
+        {{"--window=1920x1080", "--fullscreen", "--mute"}, 1920, 1080, true, true},
+    };
+    for (const Case& c : cases) {
+        ParsedOptions p = Parse(c.args);
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.options.windowWidth, c.width);
+        EXPECT_EQ(p.options.windowHeight, c.height);
+        EXPECT_EQ(p.options.fullscreen, c.fullscreen);
+        EXPECT_EQ(p.options.mute, c.mute);
+    }
+}
+
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
     struct Case { std::vector<std::string_view> args; const char* error; } cases[] = {
         {{"--fast"}, "unknown argument \"--fast\""},
@@ -55,6 +75,13 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--seed", "2147483648"}, "--seed needs a whole number"},
         {{"--seed", "1.5"}, "--seed needs a whole number"},
         {{"--seed"}, "--seed needs a whole number"},
+        {{"--window", "800"}, "--window needs a size such as 1280x720"},
+        {{"--window", "0x600"}, "--window needs a size such as 1280x720"},
+        {{"--window", "800x-1"}, "--window needs a size such as 1280x720"},
+        {{"--window", "800x600x2"}, "--window needs a size such as 1280x720"},
+        {{"--window", "99999x600"}, "--window needs a size such as 1280x720"},
+        {{"--window"}, "--window needs a size"},
+        {{"--mute=1"}, "--mute takes no value"},
         {{"--max-seconds", "0"}, "--max-seconds needs a number"},
         {{"--max-seconds", "-1"}, "--max-seconds needs a number"},
         {{"--max-seconds", "inf"}, "--max-seconds needs a number"},

@@ -1,0 +1,314 @@
+#include "engine/window/ui_drawer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/line_graph.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/internal/gl_program.h"
+
+namespace engine::window {
+namespace {
+
+// The size the font's glyphs are rasterised at; other sizes scale them.
+constexpr float kFontPixels = 32;
+
+ImU32 ToImColor(Color c) {
+    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+ImTextureID ToImTexture(GLuint id) { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)); }
+
+// Where interface points show: screen-space canvases are in pixels from the
+// bottom left already; world-space ones go through the main camera.
+class Placement {
+public:
+    Placement(bool world, float screenHeight) : world_(world), height_(screenHeight), camera_(Camera::main()) {}
+    bool usable() const { return !world_ || camera_; }
+    std::optional<ImVec2> Map(Vec3 p) const {
+        if (world_) {
+            Vec3 s = camera_->WorldToScreenPoint(p);
+            if (s.z <= camera_->nearClipPlane) return std::nullopt;
+            p = s;
+        }
+        return ImVec2(p.x, height_ - p.y);
+    }
+
+private:
+    bool world_;
+    float height_;
+    Camera* camera_;
+};
+
+template <class F>
+void Walk(Transform& root, F&& visit) {
+    std::vector<Transform*> stack{&root};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (!t->gameObject().activeSelf()) continue;
+        visit(*t);
+        const auto& kids = t->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+Vec3 Lerp3(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+struct Quad {
+    ImVec2 p[4];  // bottom left, top left, top right, bottom right
+};
+
+std::optional<Quad> MapCorners(const std::array<Vec3, 4>& c, const Placement& place) {
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        auto m = place.Map(c[static_cast<std::size_t>(i)]);
+        if (!m) return std::nullopt;
+        q.p[i] = *m;
+    }
+    return q;
+}
+
+void DrawImage(ImDrawList& dl, const Image& image, const Placement& place, internal::GpuCache& cache) {
+    const RectTransform* rt = image.rectTransform();
+    std::array<Vec3, 4> c = rt->GetWorldCorners();
+    const ImU32 col = ToImColor(image.displayColor());
+    if ((col >> IM_COL32_A_SHIFT) == 0) return;
+    GLuint tex = 0;
+    ImVec2 uv0(0, 0), uv1(1, 1);   // bottom left, top right, in GL texture space
+    if (std::shared_ptr<Sprite> sprite = RenderSystem::Get().sprites().Find(image.activeSprite())) {
+        if (sprite->texture()) {
+            tex = cache.Texture(sprite->texture());
+            const float w = static_cast<float>(sprite->texture()->width());
+            const float h = static_cast<float>(sprite->texture()->height());
+            PixelRect r = sprite->rect();
+            uv0 = {r.x / w, r.y / h};
+            uv1 = {(r.x + r.width) / w, (r.y + r.height) / h};
+        }
+    }
+    const float fill = image.fillAmount();
+    if (image.type == ImageType::Filled && fill < 1) {
+        if (fill <= 0) return;
+        if (image.fillMethod == FillMethod::Horizontal || image.fillMethod == FillMethod::Vertical) {
+            const bool horizontal = image.fillMethod == FillMethod::Horizontal;
+            const bool fromEnd = image.fillOrigin == 1;
+            const float a = fromEnd ? 1 - fill : 0, b = fromEnd ? 1 : fill;
+            std::array<Vec3, 4> f = c;
+            if (horizontal) {
+                f[0] = Lerp3(c[0], c[3], a), f[1] = Lerp3(c[1], c[2], a);
+                f[3] = Lerp3(c[0], c[3], b), f[2] = Lerp3(c[1], c[2], b);
+                const float u0 = uv0.x, du = uv1.x - uv0.x;
+                uv0.x = u0 + du * a, uv1.x = u0 + du * b;
+            } else {
+                f[0] = Lerp3(c[0], c[1], a), f[3] = Lerp3(c[3], c[2], a);
+                f[1] = Lerp3(c[0], c[1], b), f[2] = Lerp3(c[3], c[2], b);
+                const float v0 = uv0.y, dv = uv1.y - uv0.y;
+                uv0.y = v0 + dv * a, uv1.y = v0 + dv * b;
+            }
+            c = f;
+        } else {
+            // Radial fills: a fan from the centre over the filled share of the turn,
+            // starting at the top and running clockwise unless told otherwise.
+            const float turn = image.fillMethod == FillMethod::Radial90    ? 0.25f
+                               : image.fillMethod == FillMethod::Radial180 ? 0.5f
+                                                                           : 1.0f;
+            auto centre = place.Map((c[0] + c[2]) * 0.5f);
+            if (!centre) return;
+            const Vec3 mid = (c[0] + c[2]) * 0.5f;
+            const Vec3 right = (c[3] - c[0]) * 0.5f, up = (c[1] - c[0]) * 0.5f;
+            constexpr int kSegments = 48;
+            const float sweep = turn * fill * 2 * 3.14159265f;
+            const float dir = image.fillClockwise ? 1.0f : -1.0f;
+            std::optional<ImVec2> prev;
+            for (int i = 0; i <= kSegments; ++i) {
+                const float ang = sweep * static_cast<float>(i) / kSegments * dir;
+                // Scaled to reach the rectangle's corners, then clipped to its edges.
+                float sx = std::sin(ang), sy = std::cos(ang);
+                const float k = 1.0f / std::max(std::fabs(sx), std::fabs(sy));
+                auto p = place.Map(mid + right * (sx * k) + up * (sy * k));
+                if (p && prev) dl.AddTriangleFilled(*centre, *prev, *p, col);
+                prev = p;
+            }
+            return;
+        }
+    }
+    auto q = MapCorners(c, place);
+    if (!q) return;
+    if (tex) {
+        // Textures are uploaded bottom row first, so v runs up as the engine counts it.
+        dl.AddImageQuad(ToImTexture(tex), q->p[0], q->p[1], q->p[2], q->p[3], ImVec2(uv0.x, uv0.y),
+                        ImVec2(uv0.x, uv1.y), ImVec2(uv1.x, uv1.y), ImVec2(uv1.x, uv0.y), col);
+    } else {
+        dl.AddQuadFilled(q->p[0], q->p[1], q->p[2], q->p[3], col);
+    }
+}
+
+void DrawRawImage(ImDrawList& dl, const RawImage& image, const Placement& place, internal::GpuCache& cache) {
+    std::shared_ptr<Texture> texture = RenderSystem::Get().textures().Find(image.texture);
+    if (!texture) texture = RenderSystem::Get().renderTextures().Find(image.texture);
+    auto q = MapCorners(image.rectTransform()->GetWorldCorners(), place);
+    if (!q) return;
+    const ImU32 col = ToImColor(image.displayColor());
+    GLuint tex = cache.Texture(texture);
+    if (!tex) {
+        dl.AddQuadFilled(q->p[0], q->p[1], q->p[2], q->p[3], col);
+        return;
+    }
+    Rect r = image.uvRect();
+    const float u0 = r.x, v0 = r.y, u1 = r.x + r.width, v1 = r.y + r.height;
+    dl.AddImageQuad(ToImTexture(tex), q->p[0], q->p[1], q->p[2], q->p[3], ImVec2(u0, v0), ImVec2(u0, v1),
+                    ImVec2(u1, v1), ImVec2(u1, v0), col);
+}
+
+void DrawText(ImDrawList& dl, ImFont* font, const Text& text, const Placement& place) {
+    std::string plain = text.plainText();
+    if (plain.empty()) return;
+    const RectTransform* rt = text.rectTransform();
+    auto q = MapCorners(rt->GetWorldCorners(), place);
+    if (!q) return;
+    const Rect local = rt->rect();
+    const float left = q->p[1].x, top = q->p[1].y;
+    const float width = q->p[2].x - q->p[1].x, height = q->p[0].y - q->p[1].y;
+    if (local.height <= 0 || width <= 0 || height <= 0) return;
+    const float scale = height / local.height;   // pixels per interface unit
+    const float size = static_cast<float>(text.shownFontSize()) * scale;
+    if (size < 1) return;
+    const float wrap = text.horizontalOverflow == HorizontalWrapMode::Wrap ? width : 0.0f;
+    Color colour = text.displayColor();
+    // A single colour tag over the whole text is how the game colours most labels.
+    std::vector<TextRun> runs = text.runs();
+    if (runs.size() == 1 && runs[0].color) colour = *runs[0].color * Color(1, 1, 1, colour.a);
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap, plain.c_str());
+    const Vec2 frac = AnchorFraction(text.alignment);
+    ImVec2 pos(left + (width - extent.x) * frac.x, top + (height - extent.y) * frac.y);
+    const bool clip = text.verticalOverflow == VerticalWrapMode::Truncate;
+    if (clip) dl.PushClipRect(ImVec2(left, top), ImVec2(left + width, top + height), true);
+    dl.AddText(font, size, pos, ToImColor(colour), plain.c_str(), nullptr, wrap);
+    if (clip) dl.PopClipRect();
+}
+
+void DrawLineGraph(ImDrawList& dl, const LineGraph& graph, const Placement& place) {
+    const std::vector<Vec2>& strip = graph.strip();
+    const RectTransform* rt = graph.rectTransform();
+    rt->GetWorldCorners();   // places the chain before its matrix is read
+    const ImU32 col = ToImColor(graph.displayColor());
+    for (std::size_t i = 0; i + 3 < strip.size(); i += 2) {
+        std::optional<ImVec2> p[4];
+        const std::size_t order[4] = {i, i + 1, i + 3, i + 2};
+        bool ok = true;
+        for (int k = 0; k < 4 && ok; ++k) {
+            Vec2 v = strip[order[k]];
+            p[k] = place.Map(rt->TransformPoint({v.x, v.y, 0}));
+            ok = p[k].has_value();
+        }
+        if (ok) dl.AddQuadFilled(*p[0], *p[1], *p[2], *p[3], col);
+    }
+}
+
+}  // namespace
+
+UiDrawer::UiDrawer(internal::GpuCache& cache) : cache_(cache) {}
+
+UiDrawer::~UiDrawer() {
+    if (!context_) return;
+    ImGui::SetCurrentContext(context_);
+    if (backendReady_) ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(context_);
+    // The interface may outlive this drawer; its measure falls back to the default.
+    *liveFont_ = nullptr;
+}
+
+bool UiDrawer::Init() {
+    IMGUI_CHECKVERSION();
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;   // nothing of ImGui's own is kept between runs
+    io.LogFilename = nullptr;
+    ImFontConfig config;
+    config.SizePixels = kFontPixels;
+    config.OversampleH = 2;
+    font_ = io.Fonts->AddFontDefault(&config);
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        Log::Error("The interface cannot draw: ImGui's OpenGL backend did not start");
+        return false;
+    }
+    backendReady_ = true;
+    *liveFont_ = font_;
+    UiSystem::Get().SetTextMeasure([live = liveFont_](std::string_view plain, int fontSize, float lineSpacing,
+                                                      float wrapWidth) {
+        ImFont* font = *live;
+        if (!font) return ui_internal::MeasureMonospace(plain, fontSize, lineSpacing, wrapWidth);
+        std::string s(plain);
+        ImVec2 size = font->CalcTextSizeA(static_cast<float>(fontSize), FLT_MAX, wrapWidth > 0 ? wrapWidth : 0.0f,
+                                          s.c_str());
+        // Line spacing stretches the gaps between lines, as the interface counts them.
+        float lines = std::max(1.0f, std::round(size.y / std::max(1.0f, static_cast<float>(fontSize))));
+        return Vec2(size.x, size.y + (lineSpacing - 1) * static_cast<float>(fontSize) * (lines - 1));
+    });
+    return true;
+}
+
+void UiDrawer::Draw(int width, int height, const std::vector<ScreenLabel>& labels) {
+    graphicsDrawn_ = 0;
+    if (!backendReady_) return;
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+
+    for (const ScreenLabel& l : labels) {
+        ImVec2 extent = font_->CalcTextSizeA(l.pixelSize, FLT_MAX, 0, l.text.c_str());
+        float shift = l.alignment == TextAlignment::Center ? 0.5f : l.alignment == TextAlignment::Right ? 1.0f : 0.0f;
+        dl.AddText(font_, l.pixelSize, ImVec2(l.position.x - extent.x * shift, l.position.y - extent.y * 0.5f),
+                   ToImColor(l.color), l.text.c_str());
+    }
+
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : FindObjectsOfType<Canvas>(false))
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases.push_back(c);
+    // World panels first, behind the overlays; overlays by sorting order.
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        const bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;
+        if (aw != bw) return aw;
+        return a->sortingOrder < b->sortingOrder;
+    });
+    for (Canvas* canvas : canvases) {
+        Placement place(canvas->renderMode == RenderMode::WorldSpace, static_cast<float>(height));
+        if (!place.usable()) continue;
+        Walk(canvas->transform(), [&](Transform& t) {
+            for (Graphic* g : t.gameObject().GetComponents<Graphic>()) {
+                if (!g->enabled() || !g->rectTransform()) continue;
+                if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, *image, place, cache_);
+                else if (auto* text = dynamic_cast<Text*>(g)) DrawText(dl, font_, *text, place);
+                else if (auto* raw = dynamic_cast<RawImage*>(g)) DrawRawImage(dl, *raw, place, cache_);
+                else if (auto* graph = dynamic_cast<LineGraph*>(g)) DrawLineGraph(dl, *graph, place);
+                else continue;
+                ++graphicsDrawn_;
+            }
+        });
+    }
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace engine::window

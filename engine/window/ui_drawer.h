@@ -1,0 +1,48 @@
+#pragma once
+// UiDrawer: draws the interface trees with Dear ImGui's draw lists: every active,
+// enabled graphic at its rectangle, in drawing order (root canvases by sorting
+// order, then parents before children, siblings in order). Images with their
+// sprites (filled images cut to their fill amount), raw images, texts in the
+// bundled font at their shown size and alignment, and line graphs. World-space
+// canvases are placed through the main camera. It only reads the widgets; touches
+// reach them through the Input subsystem and the interface's own pointer handling.
+
+#include <memory>
+#include <vector>
+
+#include "engine/window/scene_drawer.h"
+
+struct ImGuiContext;
+struct ImFont;
+
+namespace engine::window {
+
+namespace internal {
+class GpuCache;
+}
+
+class UiDrawer {
+public:
+    explicit UiDrawer(internal::GpuCache& cache);   // the cache outlives the drawer
+    ~UiDrawer();
+    UiDrawer(const UiDrawer&) = delete;
+    UiDrawer& operator=(const UiDrawer&) = delete;
+
+    // Needs a current OpenGL 3.3 context. Also installs the font's measurement in
+    // the interface, so best-fit sizes match what is drawn.
+    bool Init();
+    // Draws the world labels, then the interface, over the screen of width x height pixels.
+    void Draw(int width, int height, const std::vector<ScreenLabel>& labels);
+
+    int graphicsDrawn() const { return graphicsDrawn_; }
+
+private:
+    internal::GpuCache& cache_;
+    ImGuiContext* context_ = nullptr;
+    ImFont* font_ = nullptr;
+    std::shared_ptr<ImFont*> liveFont_ = std::make_shared<ImFont*>(nullptr);   // read by the installed measure
+    bool backendReady_ = false;
+    int graphicsDrawn_ = 0;
+};
+
+}  // namespace engine::window

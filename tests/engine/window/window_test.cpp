@@ -1,0 +1,158 @@
+// The window on a real X server (Xvfb with Mesa's software OpenGL when run by
+// CTest): the scene and interface are drawn, and SDL's events reach the engine.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/window/game_window.h"
+#include "tests/engine/window/demo_scene.h"
+
+namespace engine::test {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+struct WindowFixture : ::testing::Test {
+    void SetUp() override {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        engine = std::make_unique<Engine>(EngineSettings{.fixedFrameTime = 1.0f / 60.0f});
+        engine->AddSubsystem<Platform>(0);
+        engine->AddSubsystem<Input>(Input::kSubsystemOrder);
+        window = &engine->AddSubsystem<window::GameWindow>(window::GameWindow::kSubsystemOrder,
+                                                           window::WindowDef{.width = kWidth, .height = kHeight, .vsync = false});
+        if (!window->ok()) GTEST_SKIP() << "no X server to open a window on (" << window->error() << ")";
+        BuildDemoScene(scene, window->width(), window->height());
+        engine->RunFrames(30);   // smoke builds up
+    }
+    void TearDown() override { engine.reset(); }
+
+    Color32 At(const window::CapturedImage& img, int x, int y) const {
+        return img.pixels[static_cast<std::size_t>(y * img.width + x)];
+    }
+    // A left click at a point in engine screen pixels (from the bottom left), as SDL reports one.
+    void Click(Vec2 p, bool release = true) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<int>(p.x);
+        e.button.y = window->height() - static_cast<int>(p.y);
+        SDL_PushEvent(&e);
+        engine->RunFrame();
+        if (!release) return;
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        engine->RunFrame();
+    }
+
+    std::unique_ptr<Engine> engine;
+    window::GameWindow* window = nullptr;
+    DemoScene scene;
+};
+
+TEST_F(WindowFixture, DrawsTheSceneAndInterface) {
+    window::CapturedImage img = window->Capture();
+    ASSERT_EQ(img.width, window->width());
+    ASSERT_EQ(img.height, window->height());
+    std::set<std::uint32_t> colours;
+    long long dark = 0, bright = 0;
+    for (Color32 p : img.pixels) {
+        colours.insert(std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
+        const int sum = p.r + p.g + p.b;
+        dark += sum < 60;
+        bright += sum > 600;
+    }
+    EXPECT_GT(colours.size(), 50u) << "the frame is nearly uniform";
+    EXPECT_GT(dark, 0) << "no dark pixels: nothing but sky";
+    EXPECT_LT(dark, static_cast<long long>(img.pixels.size()) / 2) << "mostly black: nothing drawn";
+
+    // The button's fill shows at its rectangle, away from its label.
+    const Rect r = scene.buttonRect;
+    Color32 fill = At(img, static_cast<int>(r.x + 6), static_cast<int>(r.y + 6));
+    EXPECT_LT(fill.r, 60);
+    EXPECT_GT(fill.b, 200);
+    // The sky is above the horizon, the red car in the middle.
+    Color32 sky = At(img, img.width / 2, img.height - 5);
+    EXPECT_GT(sky.b, sky.r);
+    bool redCar = false;
+    for (int y = img.height / 4; y < img.height * 3 / 4 && !redCar; ++y)
+        for (int x = img.width / 3; x < img.width * 2 / 3 && !redCar; ++x) {
+            Color32 p = At(img, x, y);
+            redCar = p.r > 120 && p.g < 60 && p.b < 60;
+        }
+    EXPECT_TRUE(redCar) << "no car paint in the middle of the frame";
+    EXPECT_GT(window->framesShown(), 0);
+}
+
+TEST_F(WindowFixture, ClicksReachTheButtonUnderThem) {
+    struct Case {
+        const char* label;
+        Vec2 at;
+        int clicks;
+    } cases[] = {
+        {"centre of the button", {140, 80}, 1},
+        {"inside a corner", {45, 115}, 1},
+        {"just right of it", {250, 80}, 0},
+        {"above it", {140, 130}, 0},
+    };
+    for (const Case& c : cases) {
+        scene.clicks = 0;
+        Click(c.at);
+        EXPECT_EQ(scene.clicks, c.clicks) << c.label;
+    }
+}
+
+TEST_F(WindowFixture, KeysAndMouseReachInput) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_W;
+    e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+    SDL_PushEvent(&e);
+    engine->RunFrame();
+    EXPECT_TRUE(Input::Current().GetKey(Key::W));
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    engine->RunFrame();
+    EXPECT_FALSE(Input::Current().GetKey(Key::W));
+
+    Click({300, 200}, false);
+    ASSERT_EQ(Input::Current().touchCount(), 1) << "the held mouse button is a touch";
+    EXPECT_NEAR(Input::Current().touches()[0].position.x, 300, 1);
+    EXPECT_NEAR(Input::Current().touches()[0].position.y, 200, 1);
+    EXPECT_TRUE(Input::Current().GetMouseButton(0));
+}
+
+TEST_F(WindowFixture, QualityLevelChangesThePicture) {
+    Platform::Current().quality().SetLevel(0);
+    window::CapturedImage low = window->Capture();
+    Platform::Current().quality().SetLevel(5);
+    window::CapturedImage high = window->Capture();
+    ASSERT_EQ(low.pixels.size(), high.pixels.size());
+    long long differ = 0;
+    for (std::size_t i = 0; i < low.pixels.size(); ++i)
+        differ += low.pixels[i].r != high.pixels[i].r || low.pixels[i].g != high.pixels[i].g;
+    EXPECT_GT(differ, static_cast<long long>(low.pixels.size()) / 50);
+}
+
+TEST_F(WindowFixture, CapturesAtTheAskedWidthAsPng) {
+    window::CapturedImage img = window->Capture(320);
+    EXPECT_EQ(img.width, 320);
+    EXPECT_EQ(img.height, 180);
+    std::vector<std::uint8_t> png = window::EncodePng(img);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    EXPECT_EQ(png[2], 'N');
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -102,7 +102,9 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
 TEST(Options, EveryOptionWithAValueIsTakenOnce) {
     for (const OptionDef& def : OptionTable()) {
         if (def.valueName.empty()) continue;
-        std::string first = std::string(def.name) + "=1", second = std::string(def.name) + "=2";
+        // A value every option takes; a size for the window's.
+        const std::string value = def.name == "--window" ? "800x600" : "1";
+        std::string first = std::string(def.name) + "=" + value, second = first;
         ParsedOptions p = Parse({first, second});
         EXPECT_EQ(p.error, std::string(def.name) + " given twice") << def.name;
     }

@@ -1,6 +1,7 @@
 // Engine fitting, power, reliability, value and the engine sounds.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -207,7 +208,9 @@ float CarCustomisation::CalculateCarReliability() {
 float CarCustomisation::CalculateCarValue() const {
     const CarDetails* details = Details();
     float value = static_cast<float>(details ? details->Price / 2 : 0);
-    for (const OwnedCarSelection& e : CarInformation) value += e.value;
+    // A damaged entry from another device or the cloud adds nothing rather than spoiling the sum.
+    for (const OwnedCarSelection& e : CarInformation)
+        if (std::isfinite(e.value)) value += e.value;
     return value;
 }
 

@@ -9,6 +9,7 @@
 
 #include "assembler_fixture.h"
 #include "game/events/player_status.h"
+#include "game/profile/part_details.h"
 
 namespace {
 
@@ -81,6 +82,118 @@ TEST(CarPower, AuthoredCarsFromAnEmptyAndAFullList) {
     for (const Case& c : cases) ExpectBuilt(f.Build(c.car, c.list), c.expected, c.label);
 }
 
+// One engine part's record, as a case rewrites it on the fitted engine.
+struct PartRecord {
+    int power;
+    const char* type;
+    float reliability = 0;
+    bool shown = true;
+    const char* partType = "EnginePart";
+    int idealAFR = 0, idealTiming = 0;
+};
+
+struct RuleCase {
+    const char* label;
+    PartRecord root;
+    std::vector<PartRecord> parts;
+    int afr = 0, timing = 0;  // the car's manual tune
+    float gearbox = 0;
+    float power;
+    float reliability;
+};
+
+// The fitted V8's root and first parts rewritten from the case, every other part hidden.
+void Rewrite(PlacedCar& car, const RuleCase& c) {
+    engine::GameObject* engine = car.Find("CarMesh/Engine/Engine_V8Big(Clone)");
+    ASSERT_TRUE(engine);
+    std::vector<engine::Transform*> children(engine->transform().children().begin(), engine->transform().children().end());
+    ASSERT_GE(children.size(), c.parts.size());
+    auto write = [](PartDetails& d, const PartRecord& r) {
+        d.EnginePartPower = r.power;
+        d.EnginePartPowerType = r.type;
+        d.EngineReliability = r.reliability;
+        d.IdealAFR = r.idealAFR;
+        d.IdealIgnitionTiming = r.idealTiming;
+    };
+    write(*engine->GetComponent<PartDetails>(), c.root);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        engine::GameObject& part = children[i]->gameObject();
+        part.SetActive(i < c.parts.size() && c.parts[i].shown);
+        if (i >= c.parts.size()) continue;
+        auto* d = part.GetComponent<PartDetails>();
+        ASSERT_TRUE(d);
+        write(*d, c.parts[i]);
+        d->PartType = c.parts[i].partType;
+    }
+    car.details->TuningAFR = c.afr;
+    car.details->TuningIgnitionTiming = c.timing;
+    car.assembler->gearboxReliability = c.gearbox;
+}
+
+TEST(CarPower, PowerAndReliabilityRulesOnOneEngine) {
+    AssemblerFixture f;
+    const PartRecord root100{100, "Static", 0, true, "Engine", 130, 25};
+    const PartRecord pct150{150, "Percentage"};
+    const RuleCase cases[] = {
+        {"root alone", root100, {}, 0, 0, 0, 100, 0},
+        {"one percentage part", root100, {pct150}, 0, 0, 0, 150, 0},
+        {"percentages add before they scale", root100, {pct150, {120, "Percentage"}}, 0, 0, 0, 170, 0},
+        {"below 100 per cent lowers", root100, {{80, "Percentage"}}, 0, 0, 0, 80, 0},
+        {"static parts add before the scale", root100, {{20, "Static"}, pct150}, 0, 0, 0, 180, 0},
+        {"hidden parts count for nothing", root100, {{150, "Percentage", 40, false}, {50, "Static", 500, false}},
+         0, 0, 0, 100, 0},
+        {"another power type counts neither way", root100, {{500, "Boost", 7}}, 0, 0, 0, 100, 7},
+        {"no static power, no power", {0, "Static"}, {pct150}, 0, 0, 0, 0, 0},
+        // Manual tune against the root's ideals 130 / 25.
+        {"tune on both ideals", root100, {pct150}, 130, 25, 0, 150 * 1.1f, 0},
+        {"tune 15 units off", root100, {pct150}, 120, 20, 0, 150 * 0.95f, 0},
+        {"timing alone is no tune", root100, {pct150}, 0, 40, 0, 150, 0},
+        {"an unset timing counts as off", root100, {pct150}, 130, 0, 0, 150 * 0.85f, 0},
+        {"deviations above and below add", root100, {}, 140, 15, 0, 100 * 0.9f, 0},
+        {"the last engine record met gives the ideals", root100,
+         {{0, "Static", 0, true, "Engine", 120, 20}}, 130, 25, 0, 100 * 0.95f, 0},
+        // Reliability: parts plus the gearbox, clamped after the sum.
+        {"parts over the top", {100, "Static", 1200}, {}, 0, 0, -10, 100, 1000},
+        {"parts below nothing", {100, "Static", -10}, {{1, "Static", -20}}, 0, 0, 0, 101, 0},
+        {"the gearbox lifts a negative sum", {100, "Static", -5}, {}, 0, 0, 10, 100, 5},
+        {"the gearbox lowers a sum over the top", {100, "Static", 1005}, {}, 0, 0, -10, 100, 995},
+        {"parts add up", {100, "Static", 250.5f}, {{1, "Static", 12.25f}, {1, "Percentage", 100}}, 0, 0, 5, 1.01f, 367.75f},
+    };
+    PlacedCar car = f.Build("Brawler", {});
+    for (const RuleCase& c : cases) {
+        Rewrite(car, c);
+        EXPECT_FLOAT_EQ(car.assembler->CalculateCarPower(), c.power) << c.label;
+        EXPECT_FLOAT_EQ(car.assembler->CalculateCarReliability(), c.reliability) << c.label;
+    }
+}
+
+TEST(CarPower, ValueIsHalfThePriceTruncatedPlusTheEntries) {
+    AssemblerFixture f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        int price;
+        std::vector<float> values;
+        float value;
+    } cases[] = {
+        {25001, {500, 1250}, 14250},
+        {1, {}, 0},
+        {0, {}, 0},
+        {8000, {0, 0}, 4000},
+        {3, {0.5f}, 1.5f},
+        {10, {-3}, 2},
+        // A damaged entry from another device or the cloud adds nothing.
+        {25001, {500, nan, 1250, inf, -inf}, 14250},
+    };
+    PlacedCar car = f.Build("Brawler", {});
+    for (const Case& c : cases) {
+        car.details->Price = c.price;
+        car.assembler->CarInformation.clear();
+        for (float v : c.values) car.assembler->CarInformation.push_back(Entry("BodyPart", "Bonnet", "BonnetScoop", v));
+        EXPECT_FLOAT_EQ(car.assembler->CalculateCarValue(), c.value) << c.price << " with " << c.values.size() << " entries";
+    }
+}
+
 TEST(CarPower, ManualTuneAgainstTheEngineIdeals) {
     AssemblerFixture f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -135,6 +248,9 @@ TEST(CarPower, ReliabilityClampsAndTyreFireFollowsTheParts) {
     AssemblerFixture f;
     PlacedCar car = f.Build("Brawler", {Entry("EnginePart", "Exhaust", "Zoomies")});
     EXPECT_EQ(car.assembler->TyreFireEnabled, 1);
+    car.assembler->ApplyCustomisations(List{});
+    EXPECT_FALSE(car.Shown("CarMesh/Engine/Engine_V8Big(Clone)/Zoomies"));
+    EXPECT_EQ(car.assembler->TyreFireEnabled, 1);  // once allowed, it stays on this car
     PlacedCar stock = f.Build("Brawler", {});
     EXPECT_EQ(stock.assembler->TyreFireEnabled, 0);
     stock.assembler->gearboxReliability = 5000;

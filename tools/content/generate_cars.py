@@ -8,6 +8,7 @@ effects, and the materials, clips and textures they name.
 The repetitive parts (wheels, tyres, body-part groups, engine slots) are made
 here; the numbers that make each car and engine its own are in the tables.
 """
+import argparse
 import json
 import os
 import struct
@@ -437,7 +438,9 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
+    parser = argparse.ArgumentParser(description="Write the authored car content under content/resources.")
+    parser.add_argument("--check", action="store_true", help="write nothing; exit 1 when a committed file differs")
+    check = parser.parse_args().check
     stale = []
     for rel, data in sorted(outputs().items()):
         path = os.path.join(ROOT, rel)

@@ -19,8 +19,12 @@ public:
     virtual void StartPhotoMode() = 0;
     virtual void StopPhotoMode() = 0;
     virtual void SetPhotoMoveMode(std::string_view mode) = 0;
-    // Game services.
-    virtual void SubmitLeaderboardScore(std::string_view leaderboardId, std::int64_t score) = 0;
+    // Game services: an empty text when the score was submitted, else why not.
+    virtual std::string SubmitLeaderboardScore(std::string_view leaderboardId, std::int64_t score) = 0;
+    // Online free roam: the car's network component keeps a zone's best score;
+    // the free-roam controller shows zone scoring.
+    virtual void SubmitMultiplayerScore(std::string_view zoneName, float score) = 0;
+    virtual void ZoneScoring(bool started) = 0;
     // Ads.
     virtual bool InterstitialLoaded() = 0;
     virtual void ShowInterstitial() = 0;
@@ -38,9 +42,14 @@ public:
     void StartPhotoMode() override { Record("photo mode start"); }
     void StopPhotoMode() override { Record("photo mode stop"); }
     void SetPhotoMoveMode(std::string_view mode) override { Record("photo move mode " + std::string(mode)); }
-    void SubmitLeaderboardScore(std::string_view leaderboardId, std::int64_t score) override {
+    std::string SubmitLeaderboardScore(std::string_view leaderboardId, std::int64_t score) override {
         Record("leaderboard " + std::string(leaderboardId) + " " + std::to_string(score));
+        return "no leaderboard service is connected; the score was recorded";
     }
+    void SubmitMultiplayerScore(std::string_view zoneName, float score) override {
+        Record("zone score " + std::string(zoneName) + " " + std::to_string(score));
+    }
+    void ZoneScoring(bool started) override { Record(started ? "zone scoring started" : "zone scoring finished"); }
     bool InterstitialLoaded() override { return interstitialLoaded; }
     void ShowInterstitial() override { Record("interstitial shown"); }
     bool RewardedVideoLoaded() override { return rewardedVideoLoaded; }

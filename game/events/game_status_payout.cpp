@@ -97,8 +97,9 @@ void GameStatus::PrepareFinish() {
 
         LeaderboardID = LeaderboardIDAndroid;
         if (!LeaderboardID.empty()) {
-            EventLinks().SubmitLeaderboardScore(LeaderboardID, engine::RoundHalfEvenToInt64(static_cast<double>(total)));
-            engine::Log::Info("Score submitted successfully");
+            const std::string error =
+                EventLinks().SubmitLeaderboardScore(LeaderboardID, engine::RoundHalfEvenToInt64(static_cast<double>(total)));
+            engine::Log::Info(error.empty() ? std::string("Score submitted successfully") : "Failed to submit score: " + error);
         }
 
         if (prefs.GetInt("Since Last Ad", 0) > 2) {

@@ -21,6 +21,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/events/burnout_rules.h"
+#include "game/events/event_links.h"
 #include "game/events/pad_use_script.h"
 #include "game/profile/car_details.h"
 #include "game/vehicle/vehicle_controller.h"
@@ -390,17 +391,18 @@ void PlayerStatus::OnTriggerEnter(engine::Collider& other) {
     multiplayerScoreActive = true;
     doScore = true;
     multiplayerTimer = 30;
+    EventLinks().ZoneScoring(true);
 }
 
 void PlayerStatus::OnTriggerExit(engine::Collider& other) {
     if (!other.gameObject().CompareTag("ScoreZone") || !multiplayerScoreActive) return;
     SubmitMultiplayerScore(other.gameObject().name);
     multiplayerScoreActive = false;
+    EventLinks().ZoneScoring(false);
 }
 
 void PlayerStatus::SubmitMultiplayerScore(const std::string& zoneName) {
-    // The car's network component keeps zone bests; cars without one have nowhere to send it.
-    (void)zoneName;
+    EventLinks().SubmitMultiplayerScore(zoneName, CurrentScore);
 }
 
 ENGINE_REGISTER_COMPONENT(ImageArray) { type.Field<&ImageArray::Images>("Images"); }

@@ -18,6 +18,8 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "engine/text/number_format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -173,6 +175,8 @@ void SceneControllerPrepare::SpawnCar() {
             profile->CurrentCarLevelPoints = levelPoints;
             carDetails->CarLabel = label;
             assembler->ApplyCustomisations(parts);
+            if (auto reflection = engine::RenderSystem::Get().textures().Find(SceneCubeMap))
+                assembler->ApplyCubeMap(std::move(reflection));
             EventLinks().SetCameraTarget(car->name);
             car_ = car;
             return;

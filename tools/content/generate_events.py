@@ -274,6 +274,7 @@ def event_scene(level, base, prizes, xp, hour, pads, close_calls, leaderboard=""
             "AudioCrowdMid": "Audio/Event/CrowdMid"}},
         {"type": "SceneControllerPrepare", "fields": {
             "CarCollection": "CarCollection", "CarUI": "CarUI", "InputMobile": GS, "RaceController": GS,
+            "SceneCubeMap": "Textures/EventReflection",
             "LevelName": level, "LeaderboardID": "", "LeaderboardIDAndroid": leaderboard, "BaseScore": base,
             "Prize1": prizes[0], "Prize2": prizes[1], "Prize3": prizes[2], "Prize4": prizes[3],
             "PrizeXP1": xp[0], "PrizeXP2": xp[1], "PrizeXP3": xp[2], "PrizeXP4": xp[3], "HourOfDay": hour}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/wheel_physics.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -167,6 +168,31 @@ TEST_F(JudgeTest, EngineHeatsByReliabilityAndBlowsThenDies) {
         j->CalculateEngineTemperature();
     }
     EXPECT_TRUE(j->engineDead) << "dead 2 s after the coolant ran out";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JudgeTest, ScoreZonesScoreForThirtySecondsAndHandTheScoreOver) {
+    engine::GameObject* zone = engine::GameObject::Create("Zone7");
+    zone->tag = "ScoreZone";
+    zone->transform().SetPosition({100, 0, 100});  // away from the car: the test does the entering
+    auto* collider = zone->AddComponent<engine::BoxCollider>();
+    collider->isTrigger = true;
+    j->CurrentScoreTaps = -500;
+    j->OnTriggerEnter(*collider);
+    EXPECT_EQ(j->CurrentScoreTaps, 0) << "the parts start from zero";
+    EXPECT_TRUE(j->multiplayerScoreActive);
+    EXPECT_FLOAT_EQ(j->multiplayerTimer, 30);
+    f.engine().RunFor(29.9f);
+    EXPECT_TRUE(j->doScore);
+    f.engine().RunFor(0.2f);
+    EXPECT_FALSE(j->doScore) << "scoring stops when the zone's time is up";
+    j->OnTriggerExit(*collider);
+    EXPECT_FALSE(j->multiplayerScoreActive);
+    EXPECT_EQ(EventLinksRecorder().Count("zone score Zone7"), 1);
+    EXPECT_EQ(EventLinksRecorder().Count("zone scoring"), 2);
 }
 
 }  // namespace

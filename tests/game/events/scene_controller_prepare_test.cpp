@@ -8,6 +8,9 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "event_fixture.h"
+#include "engine/render/material.h"
+#include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "game/profile/car_customisation.h"
 #include "game/profile/car_details.h"
 #include "game/vehicle/input_gatherer.h"
@@ -104,6 +107,20 @@ TEST(EventSetUp, FixedCarLevelRows) {
     EXPECT_STREQ(SceneControllerPrepare::FixedCarOf("The VH Van")->carLabel, "VEL");
     EXPECT_STREQ(SceneControllerPrepare::FixedCarOf("Test Level")->carID, "NA");
     EXPECT_EQ(SceneControllerPrepare::FixedCarOf("Burnout Pad"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventSetUp, TheSceneReflectionMapReachesTheCar) {
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    const auto* assembler = f.car()->GetComponent<CarCustomisation>();
+    ASSERT_NE(assembler->PaintMaterial(), nullptr);
+    EXPECT_EQ(assembler->PaintMaterial()->GetTexture("_Cube"),
+              engine::RenderSystem::Get().textures().Find("Textures/EventReflection"));
+    EXPECT_NE(assembler->PaintMaterial()->GetTexture("_Cube"), nullptr);
 }
 
 }  // namespace

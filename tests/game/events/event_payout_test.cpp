@@ -75,23 +75,41 @@ TEST(EventPayout, PlacingCashAndRecordsByTable) {
 }
 
 TEST(EventPayout, FinishPressedTwicePaysOnce) {
-    for (bool restart : {false, true}) {
+    // Finish twice, and Finish then Restart: the second press finds the payout done.
+    for (bool thenRestart : {false, true}) {
         EventFixture f;
         ASSERT_NE(f.car(), nullptr);
         f.status->Prize4 = 100;
         f.status->ScoreToBeat1 = f.status->ScoreToBeat2 = f.status->ScoreToBeat3 = kTotal + 1;
         EndWithTotal(f);
-        if (restart) {
-            f.status->RestartFinishLevel();
-            f.status->RestartFinishLevel();
-        } else {
-            f.status->FinishLevel();
-            f.status->FinishLevel();
-        }
-        EXPECT_EQ(MyGameData::control->coins, 100) << (restart ? "restart" : "finish");
+        const engine::Ref<GameStatus> status = f.status;
+        status->FinishLevel();
+        ASSERT_TRUE(status) << "the main menu is not there to leave for";
+        if (thenRestart)
+            status->RestartFinishLevel();
+        else
+            status->FinishLevel();
+        EXPECT_EQ(MyGameData::control->coins, 100) << (thenRestart ? "restart" : "finish");
         EXPECT_EQ(engine::Prefs::Current().GetInt("Total Events", 0), 1);
         EXPECT_EQ(MyGameData::control->eventscomplete, 1);
     }
+}
+
+TEST(EventPayout, RestartPaysLikeFinishAndReloadsTheEvent) {
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    f.status->Prize4 = 100;
+    f.status->ScoreToBeat1 = f.status->ScoreToBeat2 = f.status->ScoreToBeat3 = kTotal + 1;
+    EndWithTotal(f);
+    const engine::Ref<GameStatus> status = f.status;
+    status->RestartFinishLevel();
+    f.Frames(2);
+    EXPECT_EQ(MyGameData::control->coins, 100);
+    EXPECT_FALSE(status) << "the scene was reloaded";
+    GameStatus* fresh = engine::FindObjectOfType<GameStatus>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->DoRewardComplete, 0);
+    EXPECT_EQ(fresh->ReadyToGo, 1) << "the reloaded event starts again with the same car";
 }
 
 TEST(EventPayout, InterstitialAfterEveryThirdFinish) {

@@ -52,7 +52,7 @@ struct Layout {
     std::vector<StreamMember> members;
 };
 
-// Where a referenced value lands once its id is known.
+// Where a referenced value lands once its id is known; a null Value* drops it.
 using Slot = std::variant<Value*, ObjectPtr*>;
 
 struct Fixup {
@@ -166,6 +166,8 @@ private:
         for (int shift = 0;; shift += 7) {
             if (shift > 28) FailAt(at, "a string length runs past five bytes");
             std::uint8_t b = U8();
+            // The fifth byte holds only the top bits of a 31-bit length.
+            if (shift == 28 && b > 0x07) FailAt(at, "a string length is out of range");
             length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
             if (!(b & 0x80)) break;
         }
@@ -216,8 +218,9 @@ private:
             totalStringBytes_ += static_cast<std::int64_t>(s->size());
             if (totalStringBytes_ > limits_.maxTotalStringBytes) FailAt(at, "the strings referenced add up to more than the limit");
         }
-        if (Value* const* p = std::get_if<Value*>(&slot)) **p = v;
-        else *std::get<ObjectPtr*>(slot) = std::get<ObjectPtr>(v);
+        if (Value* const* p = std::get_if<Value*>(&slot)) {
+            if (*p) **p = v;
+        } else *std::get<ObjectPtr*>(slot) = std::get<ObjectPtr>(v);
     }
 
     // ---- records ----
@@ -226,6 +229,8 @@ private:
         std::size_t at = pos_;
         std::int32_t id = Id("library");
         String();  // the name: any version of the library is accepted
+        if (static_cast<std::int64_t>(libraries_.size() + table_.size() + fixups_.size()) >= limits_.maxObjects)
+            FailAt(at, "too many libraries");
         if (!libraries_.insert(id).second) FailAt(at, "library id " + std::to_string(id) + " is defined twice");
     }
 
@@ -276,10 +281,13 @@ private:
         }
         Define(id, self, at);
 
+        // A member the class no longer has is read and checked, but not kept:
+        // a stream of unknown members must not cost more memory than its bytes.
         for (const StreamMember& m : layout->members) {
-            Value* slot = m.def ? obj->Find(m.name) : &dropped_.emplace_back();
-            if (m.binaryType == BinaryType::Primitive) *slot = PrimitiveValue(m.primitive);
-            else ReferenceValue(m.type, Slot(slot), depth);
+            Value* slot = m.def ? obj->Find(m.name) : nullptr;
+            if (m.binaryType != BinaryType::Primitive) ReferenceValue(m.type, Slot(slot), depth);
+            else if (slot) *slot = PrimitiveValue(m.primitive);
+            else PrimitiveValue(m.primitive);
         }
         return self;
     }
@@ -607,7 +615,6 @@ private:
     std::map<std::string, std::vector<MemberDef>> listMembers_;
     std::vector<Fixup> fixups_;
     std::deque<PendingList> lists_;
-    std::deque<Value> dropped_;
 };
 
 }  // namespace

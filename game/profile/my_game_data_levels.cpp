@@ -68,11 +68,12 @@ void MyGameData::AddPlayerRep(int amount) {
 }
 
 int MyGameData::GetPlayerStars() const {
-    int stars = 0;
+    // Counts come from the file; their sum saturates rather than overflow.
+    std::int64_t stars = 0;
     for (const BurnoutEvent& series : EventsArray)
         for (const BurnoutEventDetails& event : series.Events)
             for (const char* cls : kStarClasses) stars += GetInventoryCount("EventCompleted", event.SceneName + cls);
-    return stars;
+    return Saturate(stars);
 }
 
 bool MyGameData::CheckPremiumContent(const std::string& type, const std::string& code, int valcheck) const {
@@ -82,7 +83,7 @@ bool MyGameData::CheckPremiumContent(const std::string& type, const std::string&
     };
     if (type.empty() || type == "car") return true;
     if (type == "event") {
-        int count = 0;
+        std::int64_t count = 0;
         for (const char* cls : kStarClasses) count += GetInventoryCount("EventCompleted", code + cls);
         // A classless completion counts only towards the first star.
         if (valcheck == 1) count += GetInventoryCount("EventCompleted", code + "||None");

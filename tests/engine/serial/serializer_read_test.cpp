@@ -129,6 +129,23 @@ TEST(SerializeRead, MembersAreMatchedByName) {
     EXPECT_EQ(box->Find("retired"), nullptr);
 }
 
+TEST(SerializeRead, DroppedMembersAreCheckedButNotKept) {
+    // "old" is no longer a member of Box; its forward reference must still resolve to an Item.
+    auto stream = [](std::int32_t oldRef) {
+        StreamBytes b;
+        b.Header(1).Library(2, "Lib");
+        b.U8(5).I32(1).Str("Box").I32(2).Str("label").Str("old").U8s({1, 4}).Str("Item").I32(2).I32(2);
+        b.String(4, "kept").Ref(oldRef);
+        ItemRecord(b, 3).Null().F32(1).End();
+        return b.bytes;
+    };
+    auto box = Deserialize(TinyRecords(), stream(3), "Box");
+    EXPECT_EQ(box->GetString("label"), "kept");
+    EXPECT_EQ(box->Find("old"), nullptr);
+    EXPECT_THROW(Deserialize(TinyRecords(), stream(4), "Box"), SerialError) << "a string where an Item belongs";
+    EXPECT_THROW(Deserialize(TinyRecords(), stream(9), "Box"), SerialError) << "a dangling reference";
+}
+
 TEST(SerializeRead, MalformedStreamsAreErrors) {
     auto stream = [](auto&& build) {
         StreamBytes b;
@@ -182,6 +199,9 @@ TEST(SerializeRead, MalformedStreamsAreErrors) {
         {"string longer than the stream", stream([](StreamBytes& b) { BoxRecord(b, 1).U8(6).I32(3).U8s({0xFF, 0xFF, 0x03}); })},
         {"string length past five bytes", stream([](StreamBytes& b) {
              BoxRecord(b, 1).U8(6).I32(3).U8s({0x80, 0x80, 0x80, 0x80, 0x80, 0x01});
+         })},
+        {"string length with bits past 31", stream([](StreamBytes& b) {
+             BoxRecord(b, 1).U8(6).I32(3).U8s({0x80, 0x80, 0x80, 0x80, 0x10}).I32(0).Null().End();
          })},
         {"negative member count", stream([](StreamBytes& b) { b.U8(5).I32(1).Str("Box").I32(-1); })},
         {"zero id", stream([](StreamBytes& b) { BoxRecord(b, 0).Null().I32(0).Null().End(); })},
@@ -256,6 +276,13 @@ TEST(SerializeRead, AmplifyingReferencesAreBounded) {
         {"string references", strings.bytes, "Bag", [] { ReadLimits l; l.maxTotalStringBytes = 100; return l; }()},
         {"lists sharing a store", lists.bytes, "Lists", [] { ReadLimits l; l.maxTotalElements = 120; return l; }()},
         {"objects", strings.bytes, "Bag", [] { ReadLimits l; l.maxObjects = 5; return l; }()},
+        {"library records", [] {
+             StreamBytes b;
+             b.Header(1);
+             for (int id = 2; id < 12; ++id) b.Library(id, "Lib");
+             ItemRecord(b, 1).Null().F32(0).End();
+             return b.bytes;
+         }(), "Item", [] { ReadLimits l; l.maxObjects = 5; return l; }()},
     };
     for (const Case& c : cases) {
         EXPECT_NO_THROW(Deserialize(records, c.bytes, c.root)) << c.what << " within the default limits";

@@ -98,6 +98,12 @@ TEST(Stars, CountClassCompletionsOverTheCatalogue) {
     profile.SetInventoryCount("EventCompleted", "02 Event||None", 1);  // classless: no star
     profile.SetInventoryCount("EventCompleted", "03 Event||6Cyl", 1);  // not in the catalogue
     EXPECT_EQ(profile.GetPlayerStars(), 8);
+
+    // Counts from a damaged file add up without overflowing.
+    for (OwnedPart& item : profile.OwnedItems)
+        if (item.ObjectName.str().starts_with("01 Event")) item.count = 3e9f;
+    EXPECT_EQ(profile.GetPlayerStars(), 2147483647);
+    EXPECT_TRUE(profile.CheckPremiumContent("event", "01 Event", 2147483647));
 }
 
 TEST(Gates, EveryKindAtItsBoundaries) {

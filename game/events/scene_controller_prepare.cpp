@@ -224,7 +224,6 @@ void SceneControllerPrepare::CombineTrees() {
     const bool lowQuality = engine::Platform::Current().quality().level() == 0;
     std::vector<engine::Transform*> children = holderParent->children();
     for (engine::Transform* child : children) {
-        if (child->gameObject().name == "EngineMergeHolder(Clone)") continue;
         Batch own;
         int ownTotal = 0;
         for (engine::MeshFilter* filter : child->gameObject().GetComponentsInChildren<engine::MeshFilter>()) {

@@ -9,6 +9,9 @@
 #include "engine/ui/text.h"
 #include "event_fixture.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/texture.h"
 #include "game/profile/car_customisation.h"
@@ -121,6 +124,57 @@ TEST(EventSetUp, TheSceneReflectionMapReachesTheCar) {
     EXPECT_EQ(assembler->PaintMaterial()->GetTexture("_Cube"),
               engine::RenderSystem::Get().textures().Find("Textures/EventReflection"));
     EXPECT_NE(assembler->PaintMaterial()->GetTexture("_Cube"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An engine of `parts` child objects of `vertices` each under a holder; the
+// cartoon-shaded ones are merged.
+struct EngineParts {
+    engine::GameObject* holder = nullptr;
+    std::shared_ptr<engine::Material> toon = std::make_shared<engine::Material>();
+    std::shared_ptr<engine::Material> plain = std::make_shared<engine::Material>();
+
+    EngineParts() {
+        toon->name = "ToonGeneric";
+        plain->name = "Chrome";
+        holder = engine::GameObject::Create("EngineHolder");
+    }
+    void Add(int vertices, bool cartoon = true) {
+        engine::GameObject* part = engine::GameObject::Create("Part");
+        part->transform().SetParent(&holder->transform(), false);
+        auto mesh = std::make_shared<engine::Mesh>("part");
+        mesh->SetVertices(std::vector<engine::Vec3>(static_cast<std::size_t>(vertices)));
+        part->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+        part->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(cartoon ? toon : plain);
+    }
+    std::vector<int> MergedBatches() const {
+        std::vector<int> out;
+        for (engine::Transform* child : holder->transform().children())
+            if (child->gameObject().name.starts_with("EngineMergeHolder"))
+                out.push_back(child->gameObject().GetComponent<engine::MeshFilter>()->GetSharedMesh()->vertexCount());
+        return out;
+    }
+};
+
+TEST(EventSetUp, EngineMeshesMergeInBatchesOfAtMost40000Vertices) {
+    struct Case { std::vector<int> parts; std::vector<int> batches; const char* what; } cases[] = {
+        {std::vector<int>(10, 10000), {40000, 40000, 20000}, "100000 over ten parts: three batches"},
+        {{30000, 50000, 5000}, {30000, 50000, 5000}, "a part above the limit is a batch of its own"},
+        {{1000, 2000}, {3000}, "a small engine is one mesh"},
+    };
+    for (const Case& c : cases) {
+        EventFixture f;
+        EngineParts engineParts;
+        for (int v : c.parts) engineParts.Add(v);
+        engineParts.Add(70000, false);  // not cartoon-shaded: left alone
+        f.prepare->EngineHolder = &engineParts.holder->transform();
+        f.prepare->CombineTrees();
+        EXPECT_EQ(engineParts.MergedBatches(), c.batches) << c.what;
+        EXPECT_FLOAT_EQ(engineParts.toon->GetFloat("_Outline"), 0.01f);
+    }
 }
 
 }  // namespace

@@ -82,7 +82,13 @@ StepAction ParseAction(const json& step, const std::string& action) {
         const json& v = step.at("tilt");
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             throw StepError("\"tilt\" needs three numbers [x, y, z]");
-        return TiltStep{{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}};
+        float g[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            double d = v[i].get<double>();
+            if (!(std::fabs(d) <= kFloatMax)) throw StepError("\"tilt\" needs three numbers [x, y, z] in float range");
+            g[i] = static_cast<float>(d);
+        }
+        return TiltStep{{g[0], g[1], g[2]}};
     }
     if (action == "joysticks") {
         const json& v = step.at("joysticks");
@@ -137,7 +143,7 @@ ParsedScript ParseScript(const std::string& text, const std::string& source) {
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // also a number too large for any type
         result.error = "script " + source + ": not valid JSON: " + e.what();
         return result;
     }

@@ -178,7 +178,17 @@ public:
         if (!j.is_number()) Fail(path, "expected a number, got " + Describe(j));
         double v = j.get<double>();
         if (!std::isfinite(v)) Fail(path, "expected a finite number");
+        if (std::fabs(v) > std::numeric_limits<float>::max()) Fail(path, "number out of range for a float");
         return static_cast<float>(v);
+    }
+
+    int ReadInt(const Json& j, const std::string& path) const {
+        if (!j.is_number_integer()) Fail(path, "expected an integer, got " + Describe(j));
+        if (j.is_number_unsigned() ? j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                                   : j.get<long long>() < std::numeric_limits<int>::min() ||
+                                         j.get<long long>() > std::numeric_limits<int>::max())
+            Fail(path, "integer out of range");
+        return j.get<int>();
     }
 
     std::vector<float> ReadNumbers(const Json& j, const std::string& path, std::size_t minCount, std::size_t maxCount,
@@ -223,15 +233,7 @@ public:
 
     void ReadValue(const FieldType& type, void* address, const Json& j, const std::string& path, const FieldInfo* field) {
         switch (type.kind) {
-            case FieldKind::Int: {
-                if (!j.is_number_integer()) Fail(path, "expected an integer, got " + Describe(j));
-                long long v = j.get<long long>();
-                if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
-                    Fail(path, "integer out of range");
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) Fail(path, "integer out of range");
-                *static_cast<int*>(address) = static_cast<int>(v);
-                return;
-            }
+            case FieldKind::Int: *static_cast<int*>(address) = ReadInt(j, path); return;
             case FieldKind::Float: *static_cast<float*>(address) = ReadNumber(j, path); return;
             case FieldKind::Bool:
                 if (!j.is_boolean()) Fail(path, "expected true or false, got " + Describe(j));
@@ -430,8 +432,7 @@ public:
             const std::string argPath = path + "/argument";
             switch (method->argument) {
                 case ArgKind::Int:
-                    if (!arg->is_number_integer()) Fail(argPath, "expected an integer, got " + Describe(*arg));
-                    call.argument = arg->get<int>();
+                    call.argument = ReadInt(*arg, argPath);
                     break;
                 case ArgKind::Float: call.argument = ReadNumber(*arg, argPath); break;
                 case ArgKind::Bool:
@@ -470,7 +471,7 @@ Json ReadJsonFile(const std::filesystem::path& file, const std::string& display)
     buffer << in.rdbuf();
     try {
         return Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also a number too large for any type
         throw ContentError(display, "", std::string("invalid JSON: ") + e.what());
     }
 }

@@ -38,13 +38,25 @@ FileRead ReadWholeFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return result;
     result.exists = true;
+    if (std::filesystem::is_directory(path, ec)) {
+        result.error = "cannot read " + path.string() + ": it is a folder, not a file";
+        return result;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         result.error = Describe("cannot open", path, errno);
         return result;
     }
-    result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) result.error = "cannot read " + path.string();
+    // libstdc++ throws from a read error inside the stream buffer, whatever the stream's exception mask.
+    try {
+        result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        in.setstate(std::ios::badbit);
+    }
+    if (in.bad()) {
+        result.bytes.clear();
+        result.error = "cannot read " + path.string();
+    }
     return result;
 }
 

@@ -88,6 +88,8 @@ TEST(Script, MalformedScriptsNameTheStepAndTheProblem) {
         {"[{\"axis\": \"Horizontal\"}]", "\"axis\" needs a \"value\""},
         {"[{\"axis\": \"Horizontal\", \"value\": 1e300}]", "\"value\" must be from"},
         {"[{\"tilt\": [1, 2]}]", "three numbers"},
+        {"[{\"tilt\": [1e300, 0, -1]}]", "in float range"},
+        {"[{\"wait\": 1e400}]", "not valid JSON"},
         {"[{\"joysticks\": [1]}]", "list of names"},
         {"[{\"expectScene\": \"A\", \"within\": -2}]", "\"within\" must be from 0"},
         {"[{\"wait\": 1, \"within\": 2}]", "\"wait\" takes no field \"within\""},
@@ -108,9 +110,12 @@ TEST(Script, MalformedScriptsNameTheStepAndTheProblem) {
     }
 }
 
-TEST(Script, MissingFile) {
+TEST(Script, MissingFileOrAFolderGivesAnError) {
     ParsedScript s = LoadScript("/no/such/script.json");
     EXPECT_NE(s.error.find("no such file"), std::string::npos) << s.error;
+    ASSERT_NO_THROW(s = LoadScript(std::filesystem::temp_directory_path()));
+    EXPECT_NE(s.error.find("not a file"), std::string::npos) << s.error;
+    EXPECT_TRUE(s.steps.empty());
 }
 
 }  // namespace

@@ -144,6 +144,11 @@ TEST(Content, BadContentNamesTheFileAndTheJsonPath) {
         {"layer out of range", R"({ "objects": [ { "name": "X", "layer": 32 } ] })", "/objects/0/layer", "0 to 31"},
         {"no objects", R"({ "object": { "name": "X" } })", "/object", "unknown key"},
         {"not JSON", R"({ "objects": [ )", "", "invalid JSON"},
+        {"number beyond a double", ProbeScene(R"("speed": 1e400)"), "", "invalid JSON"},
+        {"number beyond a float", ProbeScene(R"("speed": 1e39)"), "/objects/0/components/0/fields/speed", "out of range"},
+        {"int field too large", ProbeScene(R"("count": 18446744073709551615)"), "/objects/0/components/0/fields/count", "out of range"},
+        {"int argument too large", ProbeScene(R"("onPoke": [ { "target": "Box", "component": "Probe", "method": "SetCount", "argument": 4294967296 } ])"),
+         "/objects/0/components/0/fields/onPoke/0/argument", "out of range"},
         {"objects nested too deep", deepObjects, deepPath.c_str(), "nest deeper than 100 levels"},
         {"deeply nested value", deepValue, "/objects/0/position", "got an array of 1 value"},
     };

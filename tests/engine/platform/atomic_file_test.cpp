@@ -33,6 +33,16 @@ TEST(AtomicFile, MissingFileIsNotAnError) {
     EXPECT_TRUE(r.error.empty());
 }
 
+TEST(AtomicFile, AFolderInPlaceOfTheFileIsAReadError) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "prefs.json");
+    FileRead r;
+    ASSERT_NO_THROW(r = ReadWholeFile(dir / "prefs.json"));
+    EXPECT_TRUE(r.exists);
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_NE(r.error.find("prefs.json"), std::string::npos) << r.error;
+}
+
 TEST(AtomicFile, FailsClearlyInAMissingFolder) {
     TempFolder dir;
     FileResult r = WriteFileAtomically(dir / "no" / "such" / "file", "x");

@@ -71,8 +71,11 @@ float GaugeSpeed(float rearLeftRpm, float tireRadius, float engineRPM, float fin
     return tireRadius * engineRPM / (finalGearRatio * gearRatio) * 2 * 3.14f / 60 * 4;
 }
 
+bool IsValidTyreQuality(float tyreQuality) { return std::isfinite(tyreQuality) && tyreQuality > 0; }
+
 float TyreWear(float dt, float sideSlip, float frontSlip, float wheelRpm, float tyreQuality) {
-    return dt * ((std::fabs(sideSlip) * 0.5f + std::fabs(frontSlip) * 0.5f + wheelRpm / 1000) / tyreQuality);
+    const float quality = IsValidTyreQuality(tyreQuality) ? tyreQuality : kDefaultTyreQuality;
+    return dt * ((std::fabs(sideSlip) * 0.5f + std::fabs(frontSlip) * 0.5f + wheelRpm / 1000) / quality);
 }
 
 std::optional<CompoundGrip> CompoundGripOf(int compound) {

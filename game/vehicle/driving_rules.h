@@ -47,7 +47,15 @@ float AngularDrag(float speed, float carStability, bool freeDriveScene);
 // rear-left wheel does not turn forward.
 float GaugeSpeed(float rearLeftRpm, float tireRadius, float engineRPM, float finalGearRatio, float gearRatio);
 
-// Health lost by one tyre in one step.
+// The wear divisor of a car whose content does not say otherwise.
+inline constexpr float kDefaultTyreQuality = 5.0f;
+
+// A wear divisor that is not a positive number (0, negative, NaN, infinite)
+// would wear the tyres infinitely fast, heal them by spinning or never wear
+// them: such a value is not used.
+bool IsValidTyreQuality(float tyreQuality);
+
+// Health lost by one tyre in one step; an invalid quality wears as the default.
 float TyreWear(float dt, float sideSlip, float frontSlip, float wheelRpm, float tyreQuality);
 
 // Rear side and forward grip of a compound (0..3); none for other values.

@@ -1,8 +1,11 @@
 #include "game/vehicle/vehicle_controller.h"
 
+#include <sstream>
+
 #include "engine/audio/audio_source.h"
 #include "engine/audio/engine_sound_player.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_system.h"
@@ -85,6 +88,13 @@ void VehicleController::Start() {
 
     if (engine::Random::Current().Range(1, 5) == 1 && carCustomisation)
         TyreFireEnabledForLevel = carCustomisation->TyreFireEnabled;
+
+    if (!driving::IsValidTyreQuality(TyreQuality)) {
+        std::ostringstream message;
+        message << "VehicleController of \"" << gameObject().name << "\": TyreQuality " << TyreQuality
+                << " is not a positive number; the tyres wear as at " << driving::kDefaultTyreQuality;
+        engine::Log::Warning(message.str());
+    }
 
     if (wheelCollider_RL) WheelColliderSideForceRearDefault = wheelCollider_RL->sideGrip->forceCoefficient;
     if (wheelCollider_FL) WheelColliderSideForceFrontDefault = wheelCollider_FL->sideGrip->forceCoefficient;

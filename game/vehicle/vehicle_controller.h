@@ -15,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/math/animation_curve.h"
 #include "engine/math/vec.h"
+#include "game/vehicle/driving_rules.h"
 
 namespace engine {
 class Transform;
@@ -136,7 +137,7 @@ public:
     Ref<engine::Transform> engineAnimated;
     Ref<FlapRotateSimple> engineFlaps;
     int QualityLevel = 0;
-    float TyreQuality = 5.0f;                   // divisor of the tyre wear
+    float TyreQuality = driving::kDefaultTyreQuality;  // divisor of the tyre wear
     int BOVPlayed = 0;
     int HitCount = 0;
     int CloseCallCount = 0;

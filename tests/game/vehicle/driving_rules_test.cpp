@@ -119,6 +119,20 @@ TEST(DrivingRules, TyreWearBySlipAndWheelSpeed) {
     EXPECT_LT(driving::TyreWear(0.02f, 0, 0, -300, 5), 0);
 }
 
+TEST(DrivingRules, TyreWearOfAnInvalidQualityIsTheDefaultsWear) {
+    const float defaultWear = 0.9f;  // 4000 rpm, slip 1, for a second at quality 5
+    struct Case { float quality; bool valid; float wear; } cases[] = {
+        {5, true, defaultWear},         {2.5f, true, defaultWear * 2},   {10, true, defaultWear / 2},
+        {0.5f, true, defaultWear * 10}, {0, false, defaultWear},         {-0.0f, false, defaultWear},
+        {-5, false, defaultWear},       {NAN, false, defaultWear},       {INFINITY, false, defaultWear},
+        {-INFINITY, false, defaultWear},
+    };
+    for (auto [quality, valid, wear] : cases) {
+        EXPECT_EQ(driving::IsValidTyreQuality(quality), valid) << quality;
+        EXPECT_NEAR(driving::TyreWear(1, 0, 1, 4000, quality), wear, 1e-5f) << quality;
+    }
+}
+
 TEST(DrivingRules, CompoundGripTable) {
     struct Case { int compound; float side, forward; } cases[] = {
         {0, 0.3f, 1.0f}, {1, 0.7f, 1.2f}, {2, 1.0f, 1.6f}, {3, 0.4f, 1.7f},

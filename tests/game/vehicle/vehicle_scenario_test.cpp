@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "drive_fixture.h"
+#include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "game/profile/car_customisation.h"
 
@@ -176,7 +178,9 @@ TEST(VehicleScenario, BrakeAndMotorTorquesByPedal) {
         EXPECT_FLOAT_EQ(f.Wheel(FL).motorTorque, c.frontMotor) << c.what;
         EXPECT_EQ(f.car->isReverse, c.reversing) << c.what;
         EXPECT_EQ(f.car->currentGear, c.reversing ? 0 : 1) << c.what;
-        if (c.throttle == 0 && !c.reversing) EXPECT_EQ(f.Wheel(RL).motorTorque, 0) << c.what;
+        if (c.throttle == 0 && !c.reversing) {
+            EXPECT_EQ(f.Wheel(RL).motorTorque, 0) << c.what;
+        }
         f.car->directinputThrottle = 0;
         f.Frames(10);
         f.body->SetVelocity({});
@@ -328,6 +332,119 @@ std::uint64_t BurnoutStateHash() {
 }
 
 TEST(VehicleScenario, BurnoutIsDeterministic) { EXPECT_EQ(BurnoutStateHash(), BurnoutStateHash()); }
+
+// The four tyre healths after a two-second burnout, with what the car reported at start-up.
+struct BurnoutWear {
+    std::array<float, 4> health;
+    bool warned;
+};
+
+BurnoutWear BurnoutWearAtQuality(float tyreQuality) {
+    engine::LogCapture log;
+    DriveFixture f;
+    f.car->TyreQuality = tyreQuality;
+    f.Run(1);
+    f.input.Hold(Key::S);
+    f.input.Hold(Key::W);
+    f.Run(2);
+    return {{f.judge->tireHealth_FL, f.judge->tireHealth_FR, f.judge->tireHealth_RL, f.judge->tireHealth_RR},
+            log.Contains(engine::LogLevel::Warning, "TyreQuality")};
+}
+
+TEST(VehicleScenario, TyreQualityThatIsNotPositiveWearsAsTheDefaultAndIsReported) {
+    const BurnoutWear normal = BurnoutWearAtQuality(driving::kDefaultTyreQuality);
+    EXPECT_FALSE(normal.warned);
+    ASSERT_LT(normal.health[RL], 99) << "the burnout wears the rear tyres";
+    for (float quality : {0.0f, -2.0f, NAN}) {
+        const BurnoutWear bad = BurnoutWearAtQuality(quality);
+        EXPECT_TRUE(bad.warned) << quality;
+        for (int w = 0; w < 4; ++w) {
+            EXPECT_TRUE(std::isfinite(bad.health[w])) << quality << " wheel " << w;
+            EXPECT_FLOAT_EQ(bad.health[w], normal.health[w]) << quality << " wheel " << w;
+        }
+    }
+    // A valid quality keeps its own rate: twice the quality, about half the wear.
+    const BurnoutWear tough = BurnoutWearAtQuality(2 * driving::kDefaultTyreQuality);
+    EXPECT_FALSE(tough.warned);
+    EXPECT_NEAR(100 - tough.health[RL], (100 - normal.health[RL]) / 2, 0.01f);
+}
+
+TEST(VehicleScenario, DriveSplitByDrivetrain) {
+    using D = VehicleController::DriveTrain;
+    DriveFixture f;
+    f.Run(1);
+    f.car->powerRatio = 0.3f;
+    struct Case { D drive; float front, rear; } cases[] = {
+        {D::FWD, 0.5f, 0}, {D::RWD, 0, 0.5f}, {D::AWD, 0.7f * 0.5f, 0.3f * 0.5f}, {D::NOWD, 0, 0},
+    };
+    for (auto [drive, front, rear] : cases) {
+        f.car->driveTrain = drive;
+        f.car->inputThrottle = 1;
+        f.Frames(1);
+        const float torque = f.car->currentTorque;
+        ASSERT_GT(torque, 0) << static_cast<int>(drive);
+        EXPECT_FLOAT_EQ(f.Wheel(FL).motorTorque, front * torque) << static_cast<int>(drive);
+        EXPECT_FLOAT_EQ(f.Wheel(FR).motorTorque, front * torque) << static_cast<int>(drive);
+        EXPECT_FLOAT_EQ(f.Wheel(RL).motorTorque, rear * torque) << static_cast<int>(drive);
+        EXPECT_FLOAT_EQ(f.Wheel(RR).motorTorque, rear * torque) << static_cast<int>(drive);
+        f.Frames(20);
+        f.body->SetVelocity({});
+        f.body->SetAngularVelocity({});
+    }
+}
+
+TEST(VehicleScenario, RearDriveCutsOutWhileTheFrontWheelsRunPastTheGearsTop) {
+    // First gear tops out at 8000 / 3 / 3.5 = 762 wheel rpm; the cut-out is at 952 front-wheel rpm
+    // (about 34 m/s). Third gear's lies at 1905 rpm (67 m/s).
+    struct Case { int gear; bool driven; } cases[] = {{1, false}, {3, true}};
+    for (auto [gear, driven] : cases) {
+        DriveFixture f;
+        f.Run(1);
+        f.car->currentGear = gear;
+        f.body->SetVelocity(f.body->rotation() * engine::Vec3{0, 0, 40});
+        f.input.Hold(Key::W);
+        int checked = 0;
+        const float rearLimit = 8000 / f.car->gearRatios[static_cast<std::size_t>(gear)] / 3.5f + 1500;
+        for (int frame = 0; frame < 25; ++frame) {
+            // The step decides by the wheel speeds it starts from.
+            const float frontRpm = f.Wheel(FL).rpm(), rearRpm = f.Wheel(RL).rpm();
+            f.Frames(1);
+            if (frontRpm < 1000) continue;  // still spinning up to the road speed
+            ASSERT_GT(f.car->currentTorque, 0) << gear;
+            if (rearRpm > rearLimit) continue;  // the rear wheel's own cut-out
+            ++checked;
+            EXPECT_EQ(f.Wheel(RL).motorTorque, driven ? f.car->currentTorque * 0.5f : 0) << gear << " frame " << frame;
+        }
+        EXPECT_GT(checked, 10) << gear;
+    }
+}
+
+TEST(VehicleScenario, JudgeReadsTheCarStateOfEachEnabledStep) {
+    using D = VehicleController::DriveTrain;
+    struct Case { D drive; const char* name; } cases[] = {
+        {D::FWD, "FWD"}, {D::RWD, "RWD"}, {D::AWD, "AWD"}, {D::NOWD, "NOWD"},
+    };
+    for (auto [drive, name] : cases) {
+        DriveFixture f;
+        f.car->driveTrain = drive;
+        f.Run(1);
+        f.car->StartClutch();  // free-revving in first, whichever wheels are driven
+        f.input.Hold(Key::W);
+        f.Run(0.5f);
+        const float load = f.car->engineRPM / f.car->maxRPM;
+        ASSERT_GT(load, 0.4f) << name;
+        EXPECT_EQ(f.judge->driveTrain, name);
+        EXPECT_FLOAT_EQ(f.judge->rpmAngle, load * 240) << name;
+        EXPECT_FLOAT_EQ(f.judge->engineTempFactor, load * load) << name;
+        EXPECT_EQ(f.judge->currentGear, 0) << name << ": first gear";
+        // Frozen, the car idles down but the judge keeps the last enabled step's state.
+        const float rpmAngle = f.judge->rpmAngle;
+        f.car->CarEnabled = false;
+        f.Run(0.5f);
+        EXPECT_LT(f.car->engineRPM / f.car->maxRPM * 240, rpmAngle) << name;
+        EXPECT_FLOAT_EQ(f.judge->rpmAngle, rpmAngle) << name;
+    }
+}
 
 TEST(VehicleScenario, YawAssistTurnsTheCarWithThrottleAndSteering) {
     // No steering lock: whatever turns the car is the yaw assist.

@@ -63,6 +63,23 @@ TEST(Options, WindowAndSoundChoices) {
     }
 }
 
+TEST(Options, StartSceneAndStarterProfile) {
+    struct Case { std::vector<std::string_view> args; const char* scene; bool newProfile; } cases[] = {
+        {{}, "", false},
+        {{"--new-profile"}, "", true},
+        {{"--scene", "21 Event - Burnout Pad", "--new-profile"}, "21 Event - Burnout Pad", true},
+        {{"--scene=22 Event - Test Level"}, "22 Event - Test Level", false},
+    };
+    for (const Case& c : cases) {
+        ParsedOptions p = Parse(c.args);
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.options.scene.value_or(""), c.scene);
+        EXPECT_EQ(p.options.newProfile, c.newProfile);
+    }
+    EXPECT_NE(Parse({"--scene"}).error.find("--scene needs a scene name"), std::string::npos);
+    EXPECT_NE(Parse({"--scene="}).error.find("--scene needs a scene name"), std::string::npos);
+}
+
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
     struct Case { std::vector<std::string_view> args; const char* error; } cases[] = {
         {{"--fast"}, "unknown argument \"--fast\""},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -18,9 +19,10 @@ struct EventRun {
     std::string out, err;
 };
 
-EventRun PlayEvent(int seed) {
-    testing_support::TempFolder data;
-    const std::string seedText = std::to_string(seed), dataText = data.path().string();
+EventRun PlayEvent(int seed, const std::filesystem::path& folder = {}) {
+    testing_support::TempFolder fresh;
+    const std::filesystem::path& data = folder.empty() ? fresh.path() : folder;
+    const std::string seedText = std::to_string(seed), dataText = data.string();
     const std::string script = std::string(GAME_CONTENT_DIR) + "/scripts/burnout_event.json";
     std::vector<std::string_view> args = {"--headless", "--new-profile", "--data", dataText, "--seed", seedText,
                                           "--scene", "21 Event - Burnout Pad", "--script", script};
@@ -53,6 +55,19 @@ TEST(MainJob, PlaysAJudgedEventTheSameWayTwiceAndPlacesARealBurnout) {
 
     const EventRun second = PlayEvent(1);
     EXPECT_EQ(second.out, first.out) << "the same seed plays the same event";
+}
+
+TEST(MainJob, ANewProfileNeverReplacesASave) {
+    testing_support::TempFolder data;
+    const EventRun first = PlayEvent(1, data.path());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto paidSave = std::filesystem::file_size(data / "_icon.ico");
+    const std::string dataText = data.path().string();
+    std::vector<std::string_view> args = {"--headless", "--new-profile", "--data", dataText, "--max-seconds", "0.1"};
+    std::ostringstream out, err;
+    ASSERT_EQ(app::Main(args, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("already holds a profile; it is kept"), std::string::npos) << out.str();
+    EXPECT_EQ(std::filesystem::file_size(data / "_icon.ico"), paidSave);
 }
 
 }  // namespace

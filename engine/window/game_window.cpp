@@ -128,6 +128,13 @@ void GameWindow::AfterLateUpdate() {
     ++framesShown_;
 }
 
+const DrawStats& GameWindow::drawStats() const {
+    static const DrawStats kNone;
+    return scene_ ? scene_->stats() : kNone;
+}
+
+int GameWindow::graphicsDrawn() const { return ui_ ? ui_->graphicsDrawn() : 0; }
+
 CapturedImage GameWindow::Capture(int width) {
     if (!window_) return {};
     DrawFrame();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/subsystem.h"
+#include "engine/window/scene_drawer.h"
 #include "engine/window/screen_capture.h"
 
 struct SDL_Window;
@@ -20,7 +21,6 @@ struct SDL_Window;
 namespace engine::window {
 
 class SdlInput;
-class SceneDrawer;
 class UiDrawer;
 namespace internal {
 class GpuCache;
@@ -54,6 +54,9 @@ public:
     // Draws the current state again and reads it back, scaled to `width` (0: as drawn).
     CapturedImage Capture(int width = 0);
     int framesShown() const { return framesShown_; }
+    // What the last frame drew; zero before the first.
+    const DrawStats& drawStats() const;
+    int graphicsDrawn() const;   // interface graphics of the last frame
 
     void BeginFrame() override;        // typed text to the edited field
     void AfterLateUpdate() override;   // draw and show the frame

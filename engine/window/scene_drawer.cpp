@@ -338,7 +338,8 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
             if (static_cast<std::size_t>(s) >= item.materials.size()) break;   // no material: not drawn
             const Material* m = item.materials[static_cast<std::size_t>(s)].get();
             if (!m) continue;
-            (IsTransparent(m) ? transparent : opaque).push_back({&gpu, s, m, item.localToWorld, along});
+            (IsTransparent(m) || gpu.vertexAlpha ? transparent : opaque)
+                .push_back({&gpu, s, m, item.localToWorld, along});
         }
     }
     std::stable_sort(transparent.begin(), transparent.end(),

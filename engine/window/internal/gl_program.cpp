@@ -1,5 +1,6 @@
 #include "engine/window/internal/gl_program.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/core/log.h"
@@ -98,6 +99,7 @@ const GpuMesh& GpuCache::Mesh(const std::shared_ptr<const engine::Mesh>& mesh) {
         if (i < col.size()) v.color[0] = col[i].r, v.color[1] = col[i].g, v.color[2] = col[i].b, v.color[3] = col[i].a;
         if (i < uv.size()) v.uv[0] = uv[i].x, v.uv[1] = uv[i].y;
     }
+    g.vertexAlpha = std::any_of(col.begin(), col.end(), [](const Color& c) { return c.a < 0.999f; });
     std::vector<std::uint32_t> indices;
     g.subMeshes.clear();
     for (int s = 0; s < mesh->subMeshCount(); ++s) {

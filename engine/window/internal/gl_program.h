@@ -26,6 +26,7 @@ struct GpuMesh {
         std::size_t offset = 0;  // bytes into the index buffer
     };
     std::vector<Range> subMeshes;
+    bool vertexAlpha = false;   // some vertex colour is see-through (smoke strips, skid marks)
 };
 
 // Uploads meshes and textures on first use and again when their version moves;

@@ -114,6 +114,14 @@ void BuildDemoScene(DemoScene& scene, int width, int height) {
     text->raycastTarget = false;
     text->color = Color::white;
 
+    scene.sliderRect = {300, 40, 200, 24};
+    GameObject* track = CreateUiObject("Volume", &canvasObject->transform());
+    static_cast<RectTransform&>(track->transform())
+        .SetPlacement({0, 0}, {0, 0}, {scene.sliderRect.x + scene.sliderRect.width / 2, scene.sliderRect.y + scene.sliderRect.height / 2},
+                      {scene.sliderRect.width, scene.sliderRect.height});
+    track->AddComponent<Image>()->color = {0.2f, 0.2f, 0.2f, 0.8f};
+    scene.slider = track->AddComponent<Slider>();
+
     GameObject* score = CreateUiObject("Score", &canvasObject->transform());
     static_cast<RectTransform&>(score->transform())
         .SetPlacement({1, 1}, {1, 1}, {-160, -40}, {300, 60});

@@ -6,6 +6,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect.h"
+#include "engine/ui/slider.h"
 
 namespace engine::test {
 
@@ -13,6 +14,8 @@ struct DemoScene {
     Button* button = nullptr;
     ParticleSystem* smoke = nullptr;
     Rect buttonRect;          // screen pixels from the bottom left
+    Slider* slider = nullptr;
+    Rect sliderRect;
     int clicks = 0;
 };
 

@@ -10,7 +10,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/core/game_object.h"
 #include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/window/game_window.h"
 #include "tests/engine/window/demo_scene.h"
 
@@ -110,6 +113,70 @@ TEST_F(WindowFixture, ClicksReachTheButtonUnderThem) {
         Click(c.at);
         EXPECT_EQ(scene.clicks, c.clicks) << c.label;
     }
+}
+
+TEST_F(WindowFixture, DragsMoveTheSlider) {
+    const Rect r = scene.sliderRect;
+    const Uint32 id = SDL_GetWindowID(window->sdlWindow());
+    const int y = window->height() - static_cast<int>(r.y + r.height / 2);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button = {SDL_MOUSEBUTTONDOWN, 0, id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, static_cast<int>(r.x + 2), y};
+    SDL_PushEvent(&e);
+    engine->RunFrame();
+    const float atStart = scene.slider->value();
+    for (float along : {0.1f, 0.4f, 0.7f, 1.05f}) {
+        const int x = static_cast<int>(r.x + r.width * along);
+        SDL_Event m{};
+        m.motion = {SDL_MOUSEMOTION, 0, id, 0, SDL_BUTTON_LMASK, x, y, 40, 0};
+        SDL_PushEvent(&m);
+        engine->RunFrame();
+    }
+    e.button.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    engine->RunFrame();
+    EXPECT_LT(atStart, 0.1f);
+    EXPECT_FLOAT_EQ(scene.slider->value(), 1.0f) << "dragged past the right end";
+}
+
+TEST_F(WindowFixture, OutlinesCullingAndRenderTargets) {
+    Platform::Current().quality().SetLevel(2);
+    engine->RunFrame();
+    EXPECT_EQ(window->drawStats().outlineDraws, 0);
+    Platform::Current().quality().SetLevel(3);
+    engine->RunFrame();
+    EXPECT_GT(window->drawStats().outlineDraws, 0) << "the toon paint asks for an outline";
+
+    // A far object on its own layer, then a culling distance for that layer.
+    GameObject* far = GameObject::Find("Cabin");
+    ASSERT_NE(far, nullptr);
+    far->layer = 9;
+    engine->RunFrame();
+    const int drawn = window->drawStats().meshDraws;
+    Camera::main()->layerCullDistances.assign(32, 0);
+    Camera::main()->layerCullDistances[9] = 2;
+    engine->RunFrame();
+    EXPECT_EQ(window->drawStats().meshDraws, drawn - 1);
+
+    // A camera drawing into a render texture on request.
+    auto target = std::make_shared<RenderTexture>(64, 32);
+    target->name = "Mirror";
+    RenderSystem::Get().renderTextures().Add("Demo/Mirror", target);
+    GameObject* mirror = GameObject::Create("Mirror Camera");
+    mirror->transform().SetLocalPosition({0, 2, -6});
+    auto* cam = mirror->AddComponent<Camera>();
+    cam->targetTexture = "Demo/Mirror";
+    cam->SetEnabled(false);
+    engine->RunFrame();
+    EXPECT_EQ(target->version(), 0u) << "a disabled camera draws only when asked";
+    cam->Render();
+    engine->RunFrame();
+    ASSERT_EQ(target->pixels().size(), 64u * 32u);
+    std::set<std::uint32_t> colours;
+    for (Color32 p : target->pixels()) colours.insert(std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
+    EXPECT_GT(colours.size(), 3u) << "the render texture holds the camera's view";
+    EXPECT_EQ(cam->drawCount(), 1);
 }
 
 TEST_F(WindowFixture, KeysAndMouseReachInput) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/serial/serializer.h"
 #include "game/profile/my_game_data.h"
 
 namespace {
@@ -14,6 +15,15 @@ constexpr const char* kBackupName = "_icon.bak";
 enum class ReadOutcome { Missing, Failed, Read };
 
 ReadOutcome ReadProgress(const std::filesystem::path& path, PlayerProgress& out) {
+    // A file far larger than any save is damage; reading it whole could
+    // exhaust memory before the reader's own limit refuses it.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > engine::serial::ReadLimits{}.maxBytes) {
+        engine::Log::Warning("Save file \"" + path.string() + "\" is damaged: " + std::to_string(size) +
+                             " bytes is more than a save can hold");
+        return ReadOutcome::Failed;
+    }
     engine::FileRead file = engine::ReadWholeFile(path);
     if (!file.exists) return ReadOutcome::Missing;
     if (!file.error.empty()) {

@@ -166,6 +166,21 @@ TEST(Load, ADamagedSaveFileLoadsFromTheBackup) {
     }
 }
 
+TEST(Load, ASaveFileLargerThanAnySaveIsNotReadButSetAside) {
+    ProfileFixture fixture;
+    FillProfile(fixture.profile());
+    PlayerProgress saved = Saved(fixture.profile());
+    fixture.profile().Save();
+    const std::uintmax_t huge = (std::uintmax_t{16} << 20) + 1;
+    fs::resize_file(fixture.SavePath(), huge);  // sparse: grown with zeros
+
+    MyGameData& loaded = fixture.Restart();
+    EXPECT_EQ(Saved(loaded), saved);
+    loaded.Save();
+    EXPECT_EQ(fs::file_size(fixture.SavePath().string() + ".damaged"), huge);
+    EXPECT_EQ(ReadRecord(fixture.SavePath()).cash, saved.cash);
+}
+
 TEST(Load, BothFilesMissingIsAFirstRun) {
     ProfileFixture fixture;
     MyGameData& p = fixture.profile();

@@ -1,11 +1,13 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "engine/input/input.h"
 #include "engine/platform/atomic_file.h"
 
 namespace app {
@@ -47,6 +49,16 @@ engine::Key KeyOf(const json& step, const char* field) {
     return *key;
 }
 
+template <std::size_t N>
+std::string ConfiguredName(const json& step, const char* field, const std::array<std::string_view, N>& names,
+                           const char* what, const char* plural) {
+    std::string name = Text(step, field);
+    if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+    std::string known;
+    for (std::string_view n : names) known += (known.empty() ? "\"" : ", \"") + std::string(n) + "\"";
+    throw StepError("unknown " + std::string(what) + " \"" + name + "\" (" + plural + " are " + known + ")");
+}
+
 StepAction ParseAction(const json& step, const std::string& action) {
     constexpr double kFloatMax = std::numeric_limits<float>::max();
     if (action == "press") return PressStep{Text(step, "press")};
@@ -72,11 +84,11 @@ StepAction ParseAction(const json& step, const std::string& action) {
     }
     if (action == "hold") return KeyStep{KeyOf(step, "hold"), true};
     if (action == "release") return KeyStep{KeyOf(step, "release"), false};
-    if (action == "holdButton") return ButtonStep{Text(step, "holdButton"), true};
-    if (action == "releaseButton") return ButtonStep{Text(step, "releaseButton"), false};
+    if (action == "holdButton") return ButtonStep{ConfiguredName(step, "holdButton", engine::kInputButtons, "button", "buttons"), true};
+    if (action == "releaseButton") return ButtonStep{ConfiguredName(step, "releaseButton", engine::kInputButtons, "button", "buttons"), false};
     if (action == "axis") {
         if (!step.contains("value")) throw StepError("\"axis\" needs a \"value\"");
-        return AxisStep{Text(step, "axis"), static_cast<float>(Number(step, "value", -kFloatMax, kFloatMax))};
+        return AxisStep{ConfiguredName(step, "axis", engine::kInputAxes, "axis", "axes"), static_cast<float>(Number(step, "value", -kFloatMax, kFloatMax))};
     }
     if (action == "tilt") {
         const json& v = step.at("tilt");

@@ -27,6 +27,10 @@ namespace engine {
 
 class InputSource;
 
+// The named entries of the input configuration; what drives them is up to the source.
+inline constexpr std::array<std::string_view, 3> kInputAxes = {"Horizontal", "Left Trigger", "Right Trigger"};
+inline constexpr std::array<std::string_view, 3> kInputButtons = {"Fire1", "Fire2", "Fire3"};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {

@@ -200,7 +200,6 @@ public:
 
 private:
     bool EngineDead() const;
-    float StepTime() const;
     // Frame.
     void ControlStep(float dt);
     void Steer(float dt);

@@ -15,8 +15,6 @@ namespace {
 
 // Float bounds, so that whole-number literals read as the formulas are written.
 inline float Clamp(float value, float min, float max) { return engine::Mathf::Clamp(value, min, max); }
-inline float Min(float a, float b) { return engine::Mathf::Min(a, b); }
-inline float Max(float a, float b) { return engine::Mathf::Max(a, b); }
 
 float GearRatio(const std::vector<float>& ratios, int gear) {
     return gear >= 0 && gear < static_cast<int>(ratios.size()) ? ratios[static_cast<std::size_t>(gear)] : 0.0f;

@@ -21,8 +21,6 @@ namespace {
 
 // Float bounds, so that whole-number literals read as the formulas are written.
 inline float Clamp(float value, float min, float max) { return engine::Mathf::Clamp(value, min, max); }
-inline float Min(float a, float b) { return engine::Mathf::Min(a, b); }
-inline float Max(float a, float b) { return engine::Mathf::Max(a, b); }
 
 bool ControllerConnected() {
     const MyGameData* profile = MyGameData::control.Get();

@@ -18,6 +18,8 @@ TEST(DrivingRules, ThrottleSliderCurveJumpsAtEachBand) {
         {0.0f, 0.0f},      {0.04f, 0.0f},           {0.05f, 0.01f},     {0.0999f, 0.0999f / 5},
         {0.1f, 0.1f / 3},  {0.2f, 0.1f},            {0.3f, 0.2f},       {0.45f, 0.375f},
         {0.4999f, 0.4999f / 1.2f},                  {0.5f, 0.5f},       {1.0f, 1.0f},
+        // The top of each band still takes that band's rule.
+        {0.1999f, 0.1999f / 3}, {0.2999f, 0.2999f * 0.5f}, {0.3999f, 0.3999f / 1.5f}, {0.4f, 0.4f / 1.2f},
     };
     for (auto [slider, throttle] : cases) EXPECT_FLOAT_EQ(driving::ThrottleCurve(slider), throttle) << slider;
     EXPECT_NEAR(driving::ThrottleCurve(0.1f), 0.033f, 0.001f);

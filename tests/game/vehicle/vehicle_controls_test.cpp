@@ -198,9 +198,23 @@ TEST(VehicleControls, GameControllerOverridesUnlessLockedOutAndIsClamped) {
     f.input.HoldButton("Fire1");
     f.engine.RunFrame();
     EXPECT_EQ(f.car->inputHandbrake, 1);
-    f.car->LockoutController = true;
     f.input.ReleaseButton("Fire1");
+    // Fire2 and Fire3 request the timed gear changes.
+    f.input.HoldButton("Fire2");
     f.engine.RunFrame();
+    EXPECT_TRUE(f.car->changingGear) << "Fire2";
+    f.input.ReleaseButton("Fire2");
+    f.engine.RunFor(0.3f);
+    EXPECT_EQ(f.car->currentGear, 2) << "Fire2";
+    f.input.HoldButton("Fire3");
+    f.engine.RunFrame();
+    f.input.ReleaseButton("Fire3");
+    f.engine.RunFor(0.2f);
+    EXPECT_EQ(f.car->currentGear, 1) << "Fire3";
+    f.car->LockoutController = true;
+    f.input.HoldButton("Fire2");
+    f.engine.RunFor(0.3f);
+    EXPECT_EQ(f.car->currentGear, 1) << "locked out: the gear buttons are ignored";
     EXPECT_EQ(f.car->inputThrottle, 0) << "locked out: the triggers are ignored";
     EXPECT_EQ(f.car->inputBrake, 0);
 }

@@ -29,6 +29,7 @@ using namespace physics_internal;
 namespace {
 
 constexpr int kIterations = 8;
+constexpr int kSuspensionIterations = 8;
 constexpr float kPi = 3.14159265358979f;
 
 struct WheelWork {
@@ -41,7 +42,7 @@ struct WheelWork {
     float radius = 0.34f, inertia = 1;
     float spin = 0;            // rad/s during the solve
     float limitX = 0, limitY = 0;
-    float kx = 0, ky = 0;      // inverse effective masses
+    float kx = 0, ky = 0, kz = 0;   // inverse effective masses
     float px = 0, py = 0, pb = 0;
     float suspensionImpulse = 0;
     float length = 0;
@@ -92,7 +93,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         items = overflow.data();
     }
 
-    // Suspension.
+    // Suspension rays.
     for (WheelId id : body.wheels) {
         Wheel* wheel = wheels.Get(id);
         if (!wheel || !wheel->def.enabled) continue;
@@ -124,17 +125,36 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             it.groundVelocity = g->rb->getVelocityInLocalPoint(it.contact - g->rb->getCenterOfMassPosition());
             if (!g->kinematic) it.groundBody = g;
         }
-        const btVector3 pointVelocity = v + w.cross(it.rel) - it.groundVelocity;
-        const float extending = float(pointVelocity.dot(it.up));
-        const float force = def.spring * (def.suspensionRestLength - it.length) - def.damper * extending;
-        it.load = std::max(0.0f, force);
-        it.suspensionImpulse = it.load * dt;
-        push(it.up * it.suspensionImpulse, it.rel);
-
         btVector3 fwd = heading - it.normal * heading.dot(it.normal);
         it.fwd = fwd.length2() > 1e-8f ? fwd.normalized() : heading;
         it.side = it.fwd.cross(it.normal).normalized();
     }
+
+    // Springs act on the compression at the start of the step, dampers on the
+    // mounts' velocity at its end, for all wheels together. Pushing wheel by
+    // wheel, the first ones solved caught most of gravity's pull: the body
+    // settled tilted and rolled away on level ground.
+    for (std::size_t i = 0; i < count; ++i) {
+        WheelWork& it = items[i];
+        if (!it.grounded) continue;
+        const btVector3 arm = it.rel.cross(it.up);
+        it.kz = float(invMass + (invI * arm).dot(arm));
+    }
+    for (int pass = 0; pass < kSuspensionIterations; ++pass) {
+        for (std::size_t i = 0; i < count; ++i) {
+            WheelWork& it = items[i];
+            if (!it.grounded) continue;
+            const WheelDef& def = it.wheel->def;
+            const float damper = std::max(0.0f, def.damper);
+            const float extending = float((v + w.cross(it.rel) - it.groundVelocity).dot(it.up));
+            const float wanted = dt * (def.spring * (def.suspensionRestLength - it.length) - damper * extending);
+            const float a = dt * damper * it.kz;
+            const float next = std::max(0.0f, (wanted + a * it.suspensionImpulse) / (1 + a));
+            push(it.up * (next - it.suspensionImpulse), it.rel);
+            it.suspensionImpulse = next;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) items[i].load = items[i].suspensionImpulse / dt;
 
     // Grip limits from the state at the start of the step.
     for (std::size_t i = 0; i < count; ++i) {

@@ -198,6 +198,38 @@ TEST(PhysicsScene, SharedZeroSlipGripLetsTheDrivenWheelsSpinOnTheDyno) {
     EXPECT_LT((f.car->transform().position() - start).magnitude(), 0.05f) << "the body stays put";
 }
 
+// Drives a wheel from FixedUpdate, as the driving model does, and notes what the
+// wheel reported at that moment.
+class FixedStepDriver final : public Behaviour {
+public:
+    WheelPhysics* wheel = nullptr;
+    float torque = 0;
+    std::vector<float> seen;
+    void FixedUpdate() override {
+        seen.push_back(wheel->rpm());
+        wheel->motorTorque = torque;
+    }
+};
+
+TEST(PhysicsScene, FixedUpdateReadsThePreviousSolveAndDrivesTheNextOne) {
+    YardCar f;
+    auto* driver = f.car->AddComponent<FixedStepDriver>();
+    driver->wheel = f.wheels[RL];
+    f.wheels[RR]->motorTorque = 0;
+    f.engine.RunFrame();   // the driver's first step
+    driver->seen.clear();
+    driver->torque = 3000;
+    std::vector<float> after;
+    for (int i = 0; i < 5; ++i) {
+        f.engine.RunFrame();
+        after.push_back(f.wheels[RL]->rpm());
+    }
+    ASSERT_EQ(driver->seen.size(), after.size()) << "one fixed step per frame";
+    EXPECT_GT(after[0], 10) << "torque written in FixedUpdate acts in the same step";
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(driver->seen[i], after[i - 1]) << "step " << i << " reads the solve before it";
+}
+
 TEST(PhysicsScene, DisabledWheelLetsItsCornerDropAndKeepsItsLastState) {
     YardCar f;
     const float before = f.wheels[FL]->rpm();
@@ -234,6 +266,54 @@ TEST(PhysicsScene, TrailerHitchesWhereItWasMovedAndFollows) {
     EXPECT_GT(trailer->transform().position().z, -4.2f + carMoved - 1.5f) << "the trailer follows";
     for (const char* wheel : {"Trailer/WheelL", "Trailer/WheelR"})
         EXPECT_GT(GameObject::Find(wheel)->GetComponent<WheelCollider>()->rpm(), 10) << wheel << " rolls";
+}
+
+TEST(PhysicsScene, WheelColliderFrictionStiffnessScalesItsGrip) {
+    // Forward and sideways stiffness together: full grip drives the cart, none lets the
+    // driven wheels spin in place.
+    struct Case { float stiffness; bool drives; } cases[] = {{1, true}, {0, false}};
+    for (auto [stiffness, drives] : cases) {
+        PhysicsFixture f;
+        GameObject::Create("Ground")->AddComponent<PlaneCollider>();
+        GameObject* cart = GameObject::Create("Cart");
+        cart->transform().SetPosition({0, 0.4f, 0});
+        auto* body = cart->AddComponent<Rigidbody>();
+        body->mass = 400;
+        body->canSleep = false;
+        auto* box = cart->AddComponent<BoxCollider>();
+        box->center = {0, 0.3f, 0};
+        box->size = {1.2f, 0.2f, 2};
+        std::vector<WheelCollider*> wheels;
+        for (Vec3 at : {Vec3{-0.7f, 0, 1}, Vec3{0.7f, 0, 1}, Vec3{-0.7f, 0, -1}, Vec3{0.7f, 0, -1}}) {
+            GameObject* go = GameObject::Create("Wheel");
+            go->transform().SetParent(&cart->transform(), false);
+            go->transform().SetLocalPosition(at);
+            auto* w = go->AddComponent<WheelCollider>();
+            w->radius = 0.3f;
+            w->suspensionDistance = 0.2f;
+            w->forwardStiffness = w->sidewaysStiffness = stiffness;
+            wheels.push_back(w);
+        }
+        f.Run(1);
+        const std::string label = "stiffness " + std::to_string(stiffness);
+        for (WheelCollider* w : wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->GetGroundHit(hit)) << label;
+            EXPECT_NEAR(hit.force, 400 * 9.81f / 4, 100) << label;
+        }
+        const Vec3 start = cart->transform().position();
+        wheels[RL]->motorTorque = wheels[RR]->motorTorque = 150;
+        f.Run(2);
+        const float moved = (cart->transform().position() - start).magnitude();
+        if (drives) {
+            EXPECT_GT(moved, 2) << label;
+            EXPECT_GT(Dot(body->velocity(), cart->transform().forward()), 2) << label;
+        } else {
+            EXPECT_LT(moved, 0.05f) << label;
+            EXPECT_GT(wheels[RL]->rpm(), 2000) << label;
+            EXPECT_GT(wheels[RR]->rpm(), 2000) << label;
+        }
+    }
 }
 
 // A ball with a journal, thrown along +z at `speed` from `position`.

@@ -99,6 +99,26 @@ TEST(Wheels, CarSettlesOnItsFourWheelsWithoutJitter) {
     }
 }
 
+TEST(Wheels, FreeRollingCarOnLevelGroundSitsLevelAndStaysPut) {
+    // No brake holds it: any tilt from the suspension solve would roll it away.
+    struct Case { const char* label; float mass, damper; } cases[] = {
+        {"car", 1500, 4500}, {"light cart, stiff dampers", 300, 9000}};
+    for (const auto& c : cases) {
+        Car car;
+        car.world.SetMass(car.body, c.mass);
+        for (auto& d : car.defs) d.damper = c.damper;
+        car.Run(3);
+        const Vec3 settled = car.position();
+        car.Run(5);
+        EXPECT_LT((car.position() - settled).magnitude(), 0.01f) << c.label;
+        const Vec3 up = car.world.GetRotation(car.body) * Vec3::up;
+        EXPECT_NEAR(up.x, 0, 1e-4f) << c.label << ": no roll";
+        EXPECT_NEAR(up.z, 0, 1e-4f) << c.label << ": no pitch";
+        for (int w = 0; w < 4; ++w)
+            EXPECT_NEAR(car.state(w).hit.force, c.mass * 9.81f / 4, c.mass * 0.01f) << c.label << ", wheel " << w;
+    }
+}
+
 TEST(Wheels, BrakeStandHoldsTheCarWhileTheRearWheelsSpin) {
     Car car;
     car.Run(2);

@@ -227,5 +227,28 @@ TEST(SerializeWrite, DateTimeKindTravelsInTheTopBits) {
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), date.bytes.begin(), date.bytes.end()), bytes.end());
 }
 
+TEST(SerializeWrite, TheListTypeNameIsConfigurationOfTheRecords) {
+    const std::string custom =
+        "System.Collections.Generic.List`1[[PlayerSetting, Other, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null]]";
+    RecordSet records = sample::ProfileRecords();
+    records.SetListTypeName("PlayerSetting", custom);
+    auto root = Object::Make("PlayerProgress");
+    root->Set("settings", ObjectList::Make("PlayerSetting"));
+    auto bytes = Serialize(records, root);
+
+    auto count = [&bytes](const std::string& name) {
+        StreamBytes needle;
+        needle.Str(name);
+        int n = 0;
+        for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), needle.bytes.begin(), needle.bytes.end())) != bytes.end(); ++it) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(custom), 2) << "the root's member type and the list's own record";
+    EXPECT_EQ(count(kList), 0);
+    EXPECT_NE(Deserialize(records, bytes, "PlayerProgress")->GetList("settings"), nullptr);
+    EXPECT_THROW(Deserialize(sample::ProfileRecords(), bytes, "PlayerProgress"), SerialError)
+        << "a reader configured with another list name refuses the stream";
+}
+
 }  // namespace
 }  // namespace engine::serial

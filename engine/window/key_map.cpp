@@ -69,6 +69,23 @@ std::string_view ButtonName(SDL_GameControllerButton button) {
     }
 }
 
+std::string ControllerListName(SDL_GameControllerType type, std::string_view name) {
+    std::string out = name.empty() ? std::string("Controller") : std::string(name);
+    switch (type) {
+        case SDL_CONTROLLER_TYPE_XBOX360:
+        case SDL_CONTROLLER_TYPE_XBOXONE:
+            if (out.find("Xbox") == std::string::npos) out = "Xbox Controller (" + out + ")";
+            break;
+        case SDL_CONTROLLER_TYPE_PS3:
+        case SDL_CONTROLLER_TYPE_PS4:
+        case SDL_CONTROLLER_TYPE_PS5:
+            if (out.find("Wireless Controller") == std::string::npos) out = "Wireless Controller (" + out + ")";
+            break;
+        default: break;
+    }
+    return out;
+}
+
 Vec3 KeyTilt(bool left, bool right) {
     constexpr float kLean = 0.5f;  // g sideways: full steering once doubled by the game
     float x = (right ? kLean : 0.0f) - (left ? kLean : 0.0f);

@@ -5,6 +5,7 @@
 // tables, so they are testable without a display.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <SDL2/SDL_gamecontroller.h>
@@ -25,6 +26,13 @@ std::string_view AxisName(SDL_GameControllerAxis axis);
 float AxisValue(SDL_GameControllerAxis axis, int raw);
 // The named button a controller button presses ("Fire1"), or empty.
 std::string_view ButtonName(SDL_GameControllerButton button);
+
+// The name a controller is listed under. The game tells controllers apart by
+// name ("Xbox", "Wireless Controller"), which device and driver names don't
+// always carry (a Linux driver calls an Xbox pad "X-Box"), so the kind SDL
+// recognises decides: an Xbox-type pad's name always says "Xbox", a
+// PlayStation one's "Wireless Controller"; other names pass as they are.
+std::string ControllerListName(SDL_GameControllerType type, std::string_view name);
 
 // Tilt from the keyboard: Q leans the device left, E right; neither lies flat.
 constexpr Key kTiltLeftKey = Key::Q;

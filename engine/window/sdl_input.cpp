@@ -159,11 +159,10 @@ void SdlInput::CloseController(SDL_JoystickID id) {
 }
 
 std::vector<std::string> SdlInput::ControllerNames() const {
-    // The database's names ("Xbox One Controller"), which the game matches on.
     std::vector<std::string> names;
     for (const auto& [_, c] : controllers_) {
         const char* name = SDL_GameControllerName(c.get());
-        names.emplace_back(name ? name : "Controller");
+        names.push_back(ControllerListName(SDL_GameControllerGetType(c.get()), name ? name : ""));
     }
     return names;
 }

@@ -52,6 +52,23 @@ TEST(KeyMap, ControllerAxesReadAsTheGameExpects) {
     EXPECT_EQ(ButtonName(SDL_CONTROLLER_BUTTON_X), "Fire3");
 }
 
+TEST(KeyMap, ControllersAreListedUnderNamesTheGameKnows) {
+    struct Case {
+        SDL_GameControllerType type;
+        const char* name;
+        const char* listed;
+    } cases[] = {
+        {SDL_CONTROLLER_TYPE_XBOXONE, "Xbox One Controller", "Xbox One Controller"},
+        {SDL_CONTROLLER_TYPE_XBOX360, "Microsoft X-Box 360 pad", "Xbox Controller (Microsoft X-Box 360 pad)"},
+        {SDL_CONTROLLER_TYPE_PS4, "PS4 Controller", "Wireless Controller (PS4 Controller)"},
+        {SDL_CONTROLLER_TYPE_PS5, "DualSense Wireless Controller", "DualSense Wireless Controller"},
+        {SDL_CONTROLLER_TYPE_UNKNOWN, "Backbone One", "Backbone One"},
+        {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO, "Nintendo Switch Pro Controller", "Nintendo Switch Pro Controller"},
+        {SDL_CONTROLLER_TYPE_UNKNOWN, "", "Controller"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ControllerListName(c.type, c.name), c.listed) << c.name;
+}
+
 TEST(KeyMap, TiltFromKeysAndFromAGyro) {
     Vec3 flat = KeyTilt(false, false);
     EXPECT_NEAR(flat.z, -1, 1e-6);

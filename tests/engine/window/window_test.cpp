@@ -199,6 +199,59 @@ TEST_F(WindowFixture, KeysAndMouseReachInput) {
     EXPECT_TRUE(Input::Current().GetMouseButton(0));
 }
 
+TEST_F(WindowFixture, FingersAreTouches) {
+    const Uint32 id = SDL_GetWindowID(window->sdlWindow());
+    auto finger = [&](Uint32 type, SDL_FingerID f, float x, float y) {
+        SDL_Event e{};
+        e.tfinger = {type, 0, 1, f, x, y, 0, 0, 1, id};
+        SDL_PushEvent(&e);
+    };
+    finger(SDL_FINGERDOWN, 5, 0.25f, 0.5f);
+    finger(SDL_FINGERDOWN, 6, 0.75f, 0.25f);
+    engine->RunFrame();
+    ASSERT_EQ(Input::Current().touchCount(), 2);
+    EXPECT_NEAR(Input::Current().touches()[1].position.x, 0.75f * window->width(), 1);
+    EXPECT_NEAR(Input::Current().touches()[1].position.y, 0.75f * window->height(), 1) << "from the bottom";
+    finger(SDL_FINGERUP, 5, 0.25f, 0.5f);
+    finger(SDL_FINGERUP, 6, 0.75f, 0.25f);
+    engine->RunFrame();
+    engine->RunFrame();
+    EXPECT_EQ(Input::Current().touchCount(), 0);
+}
+
+TEST_F(WindowFixture, AGameControllerDrivesTheNamedAxesAndButtons) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.vendor_id = 0x045e;    // an Xbox One pad
+    desc.product_id = 0x02ea;
+    desc.name = "Virtual pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    engine->RunFrame();
+    auto names = Input::Current().GetJoystickNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NE(names[0].find("Xbox"), std::string::npos) << names[0];
+
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickUpdate();
+    engine->RunFrame();
+    EXPECT_FLOAT_EQ(Input::Current().GetAxis("Right Trigger"), 1);
+    EXPECT_FLOAT_EQ(Input::Current().GetAxis("Horizontal"), -1);
+    EXPECT_TRUE(Input::Current().GetButton("Fire1"));
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    engine->RunFrame();
+    EXPECT_TRUE(Input::Current().GetJoystickNames().empty());
+}
+
 TEST_F(WindowFixture, QualityLevelChangesThePicture) {
     Platform::Current().quality().SetLevel(0);
     window::CapturedImage low = window->Capture();

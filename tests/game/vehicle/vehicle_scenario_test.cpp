@@ -419,6 +419,29 @@ TEST(VehicleScenario, RearDriveCutsOutWhileTheFrontWheelsRunPastTheGearsTop) {
     }
 }
 
+TEST(VehicleScenario, BrakeStandNudgeSwingsTheTailOfASlowCarOnTheFootBrake) {
+    // Everything else is symmetric: without the nudge's push the car would not turn.
+    struct Case { bool throttle; bool swings; } cases[] = {{true, true}, {false, false}};
+    for (auto [throttle, swings] : cases) {
+        DriveFixture f;
+        f.Run(1);
+        f.body->SetVelocity(f.body->rotation() * engine::Vec3{0, 0, 3});
+        f.input.Hold(Key::S);
+        if (throttle) f.input.Hold(Key::W);
+        float mostYaw = 0;
+        for (int frame = 0; frame < 15; ++frame) {
+            f.Frames(1);
+            if (std::fabs(f.body->angularVelocity().y) > std::fabs(mostYaw)) mostYaw = f.body->angularVelocity().y;
+        }
+        if (swings) {
+            // Pushed to the right at the rear-right wheel: the tail goes right, the nose left.
+            EXPECT_LT(mostYaw, -0.05f);
+        } else {
+            EXPECT_NEAR(mostYaw, 0, 0.01f);
+        }
+    }
+}
+
 TEST(VehicleScenario, JudgeReadsTheCarStateOfEachEnabledStep) {
     using D = VehicleController::DriveTrain;
     struct Case { D drive; const char* name; } cases[] = {

@@ -408,10 +408,12 @@ void GameStatus::ShowSettings() {
     Show(PausePanel, false);
     Show(SettingsPanel, true);
     const engine::Prefs& prefs = engine::Prefs::Current();
-    if (sldVolume) sldVolume->SetValue(prefs.GetFloat("Volume", 0.5f));
-    if (sldMusicVolume) sldMusicVolume->SetValue(prefs.GetFloat("MusicVolume", 0.5f));
+    // Showing the stored values is no change: notifying would unmute a paused
+    // listener and apply the quality again.
+    if (sldVolume) sldVolume->SetValueWithoutNotify(prefs.GetFloat("Volume", 0.5f));
+    if (sldMusicVolume) sldMusicVolume->SetValueWithoutNotify(prefs.GetFloat("MusicVolume", 0.5f));
     const int quality = prefs.GetInt("Quality", 2);
-    if (ddlQuality) ddlQuality->SetValue(quality);
+    if (ddlQuality) ddlQuality->SetValueWithoutNotify(quality);
     const std::array<engine::Button*, 3> buttons = {BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()};
     const int selected = engine::Mathf::Clamp(quality, 0, 2);
     for (int i = 0; i < 3; ++i)

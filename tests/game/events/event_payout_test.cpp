@@ -158,4 +158,53 @@ TEST(EventPayout, ThePlacingShownIsThePlacingPaid) {
     EXPECT_EQ(MyGameData::control->coins, 500);
 }
 
+TEST(EventPayout, TheHighScoreOnlyRises) {
+    struct Case { int stored; int after; } cases[] = {{0, 12345}, {12344, 12345}, {12345, 12345}, {20000, 20000}};
+    for (const Case& c : cases) {
+        EventFixture f;
+        ASSERT_NE(f.car(), nullptr);
+        const std::string key = std::string("High Score: ") + kPadScene + " High Score";
+        engine::Prefs::Current().SetInt(key, c.stored);
+        EndWithTotal(f);
+        f.status->FinishLevel();
+        EXPECT_EQ(engine::Prefs::Current().GetInt(key, -1), c.after) << "stored " << c.stored;
+    }
+}
+
+TEST(EventPayout, TheFixedCarEventsGiveTheOwnedCarNoLevelPoints) {
+    struct Case { const char* scene; bool credited; } cases[] = {
+        {"21 Event - Burnout Pad", true},  {"23 Event - Corvane Tribute", false},
+        {"24 Event - Vellhound Van", false}, {"Corvane at the start", true},
+    };
+    for (const Case& c : cases) {
+        EventFixture f(EventSetup{.levelPoints = 40});
+        ASSERT_NE(f.car(), nullptr);
+        f.status->PrizeXP4 = 10;
+        f.status->ScoreToBeat1 = f.status->ScoreToBeat2 = f.status->ScoreToBeat3 = kTotal + 1;
+        EndWithTotal(f);
+        f.status->SceneName = c.scene;
+        f.status->FinishLevel();
+        EXPECT_EQ(MyGameData::control->OwnedCars.front().CarLevelPoints, c.credited ? 50 : 40) << c.scene;
+        EXPECT_EQ(MyGameData::control->rep, 10) << "the reputation is paid in every event";
+    }
+}
+
+TEST(EventPayout, AFailedFinishOpensTheErrorDialogAndStillLeaves) {
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    EndWithTotal(f);
+    engine::Object::DestroyImmediate(&f.profile->gameObject());
+    ASSERT_FALSE(MyGameData::control);
+    f.status->FinishLevel();
+    const auto open = engine::Platform::Current().dialogs().open();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].def.title, "Error");
+    EXPECT_NE(open[0].def.message.find("profile"), std::string::npos) << open[0].def.message;
+    ASSERT_EQ(open[0].def.buttons.size(), 1u);
+    EXPECT_EQ(open[0].def.buttons[0].label, "Ok");
+    EXPECT_EQ(f.status->DoRewardComplete, 1);
+    EXPECT_EQ(engine::Prefs::Current().GetInt("Total Events", 0), 0) << "nothing after the failure ran";
+    EXPECT_TRUE(engine::Platform::Current().dialogs().AnswerOldest("Ok"));
+}
+
 }  // namespace

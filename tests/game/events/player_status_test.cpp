@@ -195,4 +195,83 @@ TEST_F(JudgeTest, ScoreZonesScoreForThirtySecondsAndHandTheScoreOver) {
     EXPECT_EQ(EventLinksRecorder().Count("zone scoring"), 2);
 }
 
+TEST_F(JudgeTest, TheTipInBonusFollowsTheSmokeUntilItsWindowCloses) {
+    struct Case { float elapsed, smoke, tip; } cases[] = {
+        {25.1f, 100, 200}, {25.5f, 300, 600}, {25.99f, 350, 700}, {26.0f, 1000, 700}, {40, 2000, 700},
+    };
+    for (const Case& c : cases) {
+        j->CurrentScoreSmoke = c.smoke;
+        ScoreAt(c.elapsed);
+        EXPECT_FLOAT_EQ(j->CurrentScoreTipIn, c.tip) << "at " << c.elapsed;
+    }
+    EXPECT_EQ(Popup(), "TIP!");
+}
+
+TEST_F(JudgeTest, HeavySmokeShowsItsPopupOnceInARow) {
+    engine::WheelPhysics* rl = car->wheelCollider_RL.Get();
+    engine::WheelPhysics* rr = car->wheelCollider_RR.Get();
+    ASSERT_TRUE(rl && rr && rl->forwardGrip && rr->forwardGrip);
+    car->engineTorque = 1000;
+    car->engineTorqueEXTRA = 0;
+    struct Case { float slipRL, slipRR; bool enabled, lastWasSmoke, shows; } cases[] = {
+        {15, 15, true, false, false},    // 30 / 6 is not above 5
+        {15.1f, 15, true, false, true},
+        {15.1f, 15, false, false, false},  // a disabled car
+        {15.1f, 15, true, true, false},    // the last popup was already smoke
+    };
+    for (const Case& c : cases) {
+        ClearPopup();
+        car->CarEnabled = c.enabled;
+        j->LastScoreWasSmoke = c.lastWasSmoke ? 1 : 0;
+        if (j->ScoreTextInner) j->ScoreTextInner->text.clear();
+        rl->forwardGrip->slip = c.slipRL;
+        rr->forwardGrip->slip = c.slipRR;
+        ScoreAt(40);
+        EXPECT_EQ(Popup() == "SMOKE!", c.shows) << c.slipRL << " + " << c.slipRR << (c.enabled ? "" : " disabled");
+        if (c.shows) EXPECT_EQ(j->LastScoreWasSmoke, 1);
+    }
+}
+
+TEST_F(JudgeTest, TyreFireMayStartOnlyAboveItsScore) {
+    j->TyreFireScoreRequirement = 30000;
+    car->TyreFireScoreHit = 0;
+    j->CurrentScoreSmoke = 30000;
+    ScoreAt(40);
+    EXPECT_EQ(car->TyreFireScoreHit, 0);
+    j->CurrentScoreSmoke = 30001;
+    ScoreAt(40);
+    EXPECT_EQ(car->TyreFireScoreHit, 1);
+}
+
+TEST_F(JudgeTest, DashboardShowsGearReverseAndTyres) {
+    ASSERT_TRUE(j->tachometerGear && j->TyreRearLeft && j->ScoreText);
+    struct Case { int gear; bool reverse; float elapsed; const char* shown; bool usedReverse; } cases[] = {
+        {2, false, 10, "3", false}, {0, false, 10, "1", false}, {-1, false, 10, "R", false},
+        {1, true, 19.9f, "R", false}, {1, false, 21, "2", false}, {-1, false, 21, "R", true},
+    };
+    for (const Case& c : cases) {
+        j->currentGear = c.gear;
+        j->isReverse = c.reverse;
+        j->ExtTimer = j->ExtTimerStart - c.elapsed;
+        j->SetGUI();
+        EXPECT_EQ(j->tachometerGear->text, c.shown) << c.gear << " at " << c.elapsed;
+        EXPECT_EQ(j->usedReverse, c.usedReverse) << c.gear << " at " << c.elapsed;
+    }
+    struct Tyre { float health; engine::Color color; } tyres[] = {
+        {100, {0, 1, 0, 1}}, {50, {0.5f, 0.5f, 0, 1}}, {5.5f, {0.945f, 0.055f, 0, 1}}, {5, {0, 0, 0, 1}}, {0, {0, 0, 0, 1}},
+    };
+    for (const Tyre& t : tyres) {
+        j->tireHealth_RL = t.health;
+        j->SetGUI();
+        const engine::Color shown = j->TyreRearLeft->color;
+        EXPECT_NEAR(shown.r, t.color.r, 1e-5f) << t.health;
+        EXPECT_NEAR(shown.g, t.color.g, 1e-5f) << t.health;
+        EXPECT_EQ(shown.b, 0);
+        EXPECT_EQ(shown.a, 1);
+    }
+    j->CurrentScore = 1234.6f;
+    j->SetGUI();
+    EXPECT_EQ(j->ScoreText->text, "1235");
+}
+
 }  // namespace

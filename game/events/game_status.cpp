@@ -52,13 +52,13 @@ void SetText(const engine::Ref<engine::Text>& text, std::string value) {
     if (engine::Text* t = text.Get()) t->text = std::move(value);
 }
 
-// Found after the first character, as the scene-name checks of the modes want.
-bool ContainsAfterFirst(const std::string& text, std::string_view part) {
-    const std::size_t at = text.find(part);
+}  // namespace
+
+bool GameStatus::SceneNameHas(std::string_view part) const {
+    // Found after the first character, as the scene-name checks of the modes want.
+    const std::size_t at = SceneName.find(part);
     return at != std::string::npos && at > 0;
 }
-
-}  // namespace
 
 // ---- start ----
 
@@ -90,7 +90,7 @@ void GameStatus::ManualStart() {
     AudioCrunchSource = addSource(AudioCrunch, 1, false, false);
     AudioBeepSource = addSource(AudioBeep, 0.5f, false, false);
     AudioScoreBankSource = addSource(AudioScoreBank, 1, false, false);
-    AudioAmbientSource = addSource(ContainsAfterFirst(SceneName, "Practice") ? AudioAmbientPractice : AudioAmbient, 1,
+    AudioAmbientSource = addSource(SceneNameHas("Practice") ? AudioAmbientPractice : AudioAmbient, 1,
                                    true, true);
     AudioCrowdIdleSource = addSource(AudioCrowdIdle, 1, true, true);
     AudioCrowdMidSource = addSource(AudioCrowdMid, 0, true, true);
@@ -119,7 +119,7 @@ void GameStatus::ManualStart() {
     Show(imgMultiplier, false);
     Show(imgMultiplierDriverBonus, false);
     Show(imgDriverBonus, false);
-    if (ContainsAfterFirst(SceneName, "HeatXXXfest")) {
+    if (SceneNameHas("HeatXXXfest")) {
         SetText(txtMusicName, "Rustwing - Chase the Flare");
         Show(imgMusicIcon, true);
     } else {
@@ -358,7 +358,7 @@ void GameStatus::ResultsStep(float dt) {
 void GameStatus::PlayCrowdSound() {
     engine::AudioSource* mid = AudioCrowdMidSource.Get();
     engine::AudioSource* idle = AudioCrowdIdleSource.Get();
-    if (ContainsAfterFirst(SceneName, "Practice") || ContainsAfterFirst(SceneName, "Driveway")) {
+    if (SceneNameHas("Practice") || SceneNameHas("Driveway")) {
         if (mid) mid->volume = 0;
         if (idle) idle->volume = 0;
         return;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
@@ -137,6 +138,7 @@ private:
     void FinishAndLeave(bool reload);
     void LogResult(float total, int placing, int cash, int xp) const;
     void PlaySound(engine::AudioSource* source, float pitch = 1);
+    bool SceneNameHas(std::string_view part) const;
     static float PhaseStart(Phase phase, float timerStart);
     static bool Reached(Phase phase, float timer, float timerStart);
 

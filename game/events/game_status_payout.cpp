@@ -35,11 +35,6 @@ void ShowErrorDialog(const std::string& message) {
          .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
 }
 
-bool ContainsAfterFirst(const std::string& text, std::string_view part) {
-    const std::size_t at = text.find(part);
-    return at != std::string::npos && at > 0;
-}
-
 void ShowPanel(engine::GameObject* panel, bool shown) {
     if (panel) panel->SetActive(shown);
 }
@@ -84,7 +79,7 @@ void GameStatus::PrepareFinish() {
         }
 
         // The fixed-car events drive a car the player does not own.
-        if (!ContainsAfterFirst(SceneName, "Corvane") && !ContainsAfterFirst(SceneName, "Vellhound Van"))
+        if (!SceneNameHas("Corvane") && !SceneNameHas("Vellhound Van"))
             for (OwnedCar& car : profile->OwnedCars)
                 if (car.CarID == profile->SelectedCarID) car.CarLevelPoints = levelPoints;
 

@@ -139,6 +139,11 @@ void SceneControllerPrepare::SetUp() {
                  {"car_hpwr", engine::FormatNumber(CarCustom->CalculateCarPower(), "#")}});
         }
     }
+    if (!car_) {
+        const std::string selected = profile ? profile->SelectedCarID : std::string();
+        engine::Log::Warning("No car to drive: no owned car with the selected ID \"" + selected +
+                             "\" has a template in this scene; the event does not start");
+    }
     if (engine::Platform::Current().quality().level() == 0)
         if (engine::GameObject* camera = engine::GameObject::Find("Main Camera"))
             if (auto* lookup = camera->GetComponent<engine::ColorLookupEffect>()) lookup->SetEnabled(false);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
@@ -52,16 +53,20 @@ TEST(EventSetUp, SpawnsTheSelectedCarAssembledAndWired) {
 }
 
 TEST(EventSetUp, NoOwnedCarWithTheSelectedIdSpawnsNothingAndStartsNothing) {
+    engine::LogCapture log;
     EventFixture f({.selectedID = "someone-else"});
     EXPECT_EQ(f.car(), nullptr);
     EXPECT_EQ(CarsInScene(), 0);
     EXPECT_EQ(f.status->ReadyToGo, 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "selected ID \"someone-else\""));
 }
 
 TEST(EventSetUp, AnOwnedCarWithoutATemplateInTheSceneSpawnsNothing) {
+    engine::LogCapture log;
     EventFixture f({.carName = "Nonexistent"});
     EXPECT_EQ(CarsInScene(), 0);
     EXPECT_EQ(f.status->ReadyToGo, 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "the event does not start"));
 }
 
 TEST(EventSetUp, DuplicateOwnedCarsSpawnOneCar) {

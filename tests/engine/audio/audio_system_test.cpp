@@ -60,7 +60,9 @@ TEST(AudioSystem, ClipsByKeyFromContent) {
     for (auto c : cases) {
         auto clip = f.audio().clips().Find(c.key);
         EXPECT_EQ(clip != nullptr, c.found) << c.key;
-        if (clip) EXPECT_NEAR(clip->length(), c.length, 1e-3f) << c.key;
+        if (clip) {
+            EXPECT_NEAR(clip->length(), c.length, 1e-3f) << c.key;
+        }
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 3);
 }

@@ -330,14 +330,13 @@ void PlayerStatus::DoScore() {
             CurrentScoreTipIn = 2 * CurrentScoreSmoke;
         }
         if (elapsed > 25) CurrentScorePadUse = 500.0f * car->PadUseCounter;
-        if (elapsed > 15 && elapsed < 16) {
-            if (car->engineRPM > 4500 && car->engineRPM < 5000) {
-                HaltScore(kLaunch, PopupText(kLaunch));
-                CurrentScoreLaunch = 2000;
-            }
-            Show(tachometerLaunchZone, false);
+        if (elapsed > 15 && elapsed < 16 && car->engineRPM > 4500 && car->engineRPM < 5000) {
+            HaltScore(kLaunch, PopupText(kLaunch));
+            CurrentScoreLaunch = 2000;
         }
     }
+    // The launch zone goes with its window on every display, popups or not.
+    if (elapsed > 15 && elapsed < 16) Show(tachometerLaunchZone, false);
     if (car->CarEnabled && LastScoreWasSmoke == 0 && ScoreImage && !PopupShowing() && slip / 6 > 5) {
         HaltScore(kSmoke, PopupText(kSmoke));
         LastScoreWasSmoke = 1;

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
@@ -168,6 +169,26 @@ TEST(EventControls, TheAdButtonIsUsableOnlyWithTheResultsAndALoadedVideo) {
     EventLinksRecorder().rewardedVideoLoaded = false;
     f.Frames(1);
     EXPECT_FALSE(ad->interactable);
+}
+
+TEST(EventControls, QuitLeavesForTheMenuOrTheCruiseAndResumes) {
+    struct Case { const char* navigation; const char* scene; } cases[] = {
+        {nullptr, "MainMenuSimple"}, {"MainMenu", "MainMenuSimple"}, {"StreetCruise", "14 - City Cruise"},
+    };
+    for (const Case& c : cases) {
+        EventFixture f;
+        ASSERT_NE(f.car(), nullptr);
+        if (c.navigation) engine::Prefs::Current().SetString("NavigationType", c.navigation);
+        f.RunUntilTimer(50);
+        f.status->Pause();
+        engine::LogCapture log;
+        f.status->QuitLevel();
+        f.Frames(1);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1) << c.scene;
+        // Neither scene is in this content yet: the attempt is what shows.
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("\"") + c.scene + "\" not found")) << c.scene;
+        EXPECT_EQ(f.status->DoRewardComplete, 0) << "quitting pays nothing";
+    }
 }
 
 }  // namespace

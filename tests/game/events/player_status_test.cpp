@@ -114,6 +114,15 @@ TEST_F(JudgeTest, WithoutThePopupImageOnlyTheSmokeScores) {
                        j->CurrentScorePadUse, j->CurrentScoreTipIn})
         EXPECT_EQ(part, 0);
     EXPECT_EQ(j->TipInComplete, 0);
+
+    ASSERT_TRUE(j->tachometerLaunchZone);
+    j->tachometerLaunchZone->gameObject().SetActive(true);
+    car->engineRPM = 4700;
+    ScoreAt(14.9f);
+    EXPECT_TRUE(j->tachometerLaunchZone->gameObject().activeSelf());
+    ScoreAt(15.5f);
+    EXPECT_FALSE(j->tachometerLaunchZone->gameObject().activeSelf()) << "the launch window closes the zone";
+    EXPECT_EQ(j->CurrentScoreLaunch, 0) << "but pays no launch bonus";
 }
 
 TEST_F(JudgeTest, TyresBurstAtHealthFiveWithTheirGrips) {

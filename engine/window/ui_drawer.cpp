@@ -189,16 +189,42 @@ void DrawText(ImDrawList& dl, ImFont* font, const Text& text, const Placement& p
     const float size = static_cast<float>(text.shownFontSize()) * scale;
     if (size < 1) return;
     const float wrap = text.horizontalOverflow == HorizontalWrapMode::Wrap ? width : 0.0f;
-    Color colour = text.displayColor();
-    // A single colour tag over the whole text is how the game colours most labels.
-    std::vector<TextRun> runs = text.runs();
-    if (runs.size() == 1 && runs[0].color) colour = *runs[0].color * Color(1, 1, 1, colour.a);
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap, plain.c_str());
+    const Color base = text.displayColor();
     const Vec2 frac = AnchorFraction(text.alignment);
-    ImVec2 pos(left + (width - extent.x) * frac.x, top + (height - extent.y) * frac.y);
     const bool clip = text.verticalOverflow == VerticalWrapMode::Truncate;
     if (clip) dl.PushClipRect(ImVec2(left, top), ImVec2(left + width, top + height), true);
-    dl.AddText(font, size, pos, ToImColor(colour), plain.c_str(), nullptr, wrap);
+    std::vector<TextRun> runs = text.runs();
+    auto runColour = [&](const TextRun& r) { return r.color ? *r.color * Color(1, 1, 1, base.a) : base; };
+    auto runSize = [&](const TextRun& r) { return r.size ? static_cast<float>(*r.size) * scale : size; };
+    // Styled runs are laid out side by side on one line; text that wraps or breaks
+    // lines is drawn whole in the first run's colour.
+    bool oneLine = runs.size() > 1 && plain.find('\n') == std::string::npos;
+    float lineWidth = 0, lineHeight = 0;
+    if (oneLine) {
+        for (const TextRun& r : runs) {
+            ImVec2 e = font->CalcTextSizeA(runSize(r), FLT_MAX, 0, r.text.c_str());
+            lineWidth += e.x;
+            lineHeight = std::max(lineHeight, e.y);
+        }
+        oneLine = wrap <= 0 || lineWidth <= width;
+    }
+    if (oneLine) {
+        float x = left + (width - lineWidth) * frac.x;
+        const float baseline = top + (height - lineHeight) * frac.y + lineHeight;
+        for (const TextRun& r : runs) {
+            const float rs = runSize(r);
+            ImVec2 e = font->CalcTextSizeA(rs, FLT_MAX, 0, r.text.c_str());
+            const ImU32 col = ToImColor(runColour(r));
+            dl.AddText(font, rs, ImVec2(x, baseline - e.y), col, r.text.c_str());
+            if (r.bold) dl.AddText(font, rs, ImVec2(x + std::max(1.0f, rs / 24), baseline - e.y), col, r.text.c_str());
+            x += e.x;
+        }
+    } else {
+        const Color colour = runs.empty() ? base : runColour(runs.front());
+        const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap, plain.c_str());
+        ImVec2 pos(left + (width - extent.x) * frac.x, top + (height - extent.y) * frac.y);
+        dl.AddText(font, size, pos, ToImColor(colour), plain.c_str(), nullptr, wrap);
+    }
     if (clip) dl.PopClipRect();
 }
 

@@ -14,6 +14,8 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/window/game_window.h"
 #include "tests/engine/window/demo_scene.h"
 
@@ -250,6 +252,29 @@ TEST_F(WindowFixture, AGameControllerDrivesTheNamedAxesAndButtons) {
     SDL_JoystickDetachVirtual(index);
     engine->RunFrame();
     EXPECT_TRUE(Input::Current().GetJoystickNames().empty());
+}
+
+TEST_F(WindowFixture, StyledRunsKeepTheirColours) {
+    GameObject* canvas = GameObject::Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    GameObject* go = CreateUiObject("Styled", &canvas->transform());
+    static_cast<RectTransform&>(go->transform()).SetPlacement({0, 0}, {0, 0}, {320, 200}, {400, 80});
+    auto* text = go->AddComponent<Text>();
+    text->text = "<color=#FF0000>RED</color> <b><color=#00FF00>GREEN</color></b>";
+    text->fontSize = 48;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->horizontalOverflow = HorizontalWrapMode::Overflow;
+    engine->RunFrame();
+    window::CapturedImage img = window->Capture();
+    int red = 0, green = 0;
+    for (int y = 160; y < 240; ++y)
+        for (int x = 120; x < 520; ++x) {
+            Color32 p = At(img, x, y);
+            red += p.r > 200 && p.g < 60 && p.b < 60;
+            green += p.g > 200 && p.r < 60 && p.b < 60;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(green, 20);
 }
 
 TEST_F(WindowFixture, QualityLevelChangesThePicture) {

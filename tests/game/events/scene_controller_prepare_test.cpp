@@ -182,4 +182,23 @@ TEST(EventSetUp, EngineMeshesMergeInBatchesOfAtMost40000Vertices) {
     }
 }
 
+TEST(EventSetUp, AFailedSetUpOpensTheErrorDialogAndStartsNothing) {
+    EventFixture f;
+    ASSERT_NE(f.status, nullptr);
+    // A second set-up in the scene, authored without its burnout controller.
+    engine::GameObject* broken = engine::GameObject::Create("BrokenSetUp");
+    broken->AddComponent<SceneControllerPrepare>();
+    engine::LogCapture log;
+    f.Frames(1);
+    const auto open = engine::Platform::Current().dialogs().open();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].def.title, "Error");
+    EXPECT_NE(open[0].def.message.find("burnout controller"), std::string::npos) << open[0].def.message;
+    ASSERT_EQ(open[0].def.buttons.size(), 1u);
+    EXPECT_EQ(open[0].def.buttons[0].label, "Ok");
+    EXPECT_TRUE(engine::Platform::Current().dialogs().AnswerOldest("Ok"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Debug, "Okay button pressed"));
+    EXPECT_TRUE(engine::Platform::Current().dialogs().empty());
+}
+
 }  // namespace

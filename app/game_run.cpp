@@ -123,6 +123,20 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
             err << "game: " << platform.errors().front() << "\n";
             return kExitFailed;
         }
+#ifdef GAME_HAS_WINDOW
+        if (windowed)
+            platform.gallery().SetScreenshotSaver([&engine, env = setup.env](std::string_view name, int width) {
+                auto* window = engine.FindSubsystem<engine::window::GameWindow>();
+                if (!window) return false;
+                const engine::window::SaveResult saved =
+                    window->SaveScreenshot(name, width, engine::window::GalleryFolder(std::nullopt, env));
+                if (saved)
+                    engine::Log::Info("photo saved to " + saved.path.string());
+                else
+                    engine::Log::Error("photo not saved: " + saved.error);
+                return saved.ok;
+            });
+#endif
         engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
         const engine::Screen& screen = platform.screen();
         if (!windowed)   // a window reports its own size each frame

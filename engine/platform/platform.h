@@ -1,7 +1,7 @@
 #pragma once
 // The device services of one run, owned together so that each test or run
 // makes a fresh set: the data folder, the device identifier, the app's
-// requests, dialogs, the screen and the quality level. One per Engine, as a
+// requests, dialogs, the gallery, the screen and the quality level. One per Engine, as a
 // subsystem; game code reaches it with Platform::Current().
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "engine/core/subsystem.h"
 #include "engine/platform/application.h"
 #include "engine/platform/dialogs.h"
+#include "engine/platform/gallery.h"
 #include "engine/platform/quality.h"
 #include "engine/platform/screen.h"
 
@@ -48,6 +49,7 @@ public:
 
     Application& application() { return application_; }
     Dialogs& dialogs() { return dialogs_; }
+    Gallery& gallery() { return gallery_; }
     Screen& screen() { return screen_; }
     Quality& quality() { return quality_; }
 
@@ -58,6 +60,7 @@ private:
     std::string deviceId_;
     Application application_;
     Dialogs dialogs_;
+    Gallery gallery_;
     Screen screen_;
     Quality quality_;
 };

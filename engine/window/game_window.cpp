@@ -143,4 +143,13 @@ CapturedImage GameWindow::Capture(int width) {
     return width > 0 ? ScaleToWidth(image, width) : image;
 }
 
+SaveResult GameWindow::SaveScreenshot(std::string_view fileName, int width, const std::filesystem::path& folder) {
+    if (!window_) {
+        SaveResult none;
+        none.error = "the window is not open";
+        return none;
+    }
+    return SaveToGallery(Capture(width), folder, fileName);
+}
+
 }  // namespace engine::window

@@ -9,8 +9,10 @@
 // A window that could not open (no display, no OpenGL 3.3) leaves ok() false,
 // with the reason in error(), and does nothing; the run then stays headless.
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/subsystem.h"
 #include "engine/window/scene_drawer.h"
@@ -53,6 +55,8 @@ public:
 
     // Draws the current state again and reads it back, scaled to `width` (0: as drawn).
     CapturedImage Capture(int width = 0);
+    // Captures `width` pixels wide and saves it as `fileName` in the gallery `folder`.
+    SaveResult SaveScreenshot(std::string_view fileName, int width, const std::filesystem::path& folder);
     int framesShown() const { return framesShown_; }
     // What the last frame drew; zero before the first.
     const DrawStats& drawStats() const;

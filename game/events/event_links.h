@@ -31,8 +31,6 @@ public:
     virtual bool RewardedVideoLoaded() = 0;
     // Account upload and saved-game snapshot of the save bytes.
     virtual void StartCloudSaves() = 0;
-    // Device gallery: the screen captured `width` pixels wide under `fileName`; false when not saved.
-    virtual bool SaveScreenshotToGallery(std::string_view fileName, int width) = 0;
 };
 
 class RecordingEventLinks final : public EventLinksClient {
@@ -54,10 +52,6 @@ public:
     void ShowInterstitial() override { Record("interstitial shown"); }
     bool RewardedVideoLoaded() override { return rewardedVideoLoaded; }
     void StartCloudSaves() override { Record("cloud saves"); }
-    bool SaveScreenshotToGallery(std::string_view fileName, int width) override {
-        Record("screenshot " + std::string(fileName) + " " + std::to_string(width));
-        return screenshotSaves;
-    }
 
     const std::vector<std::string>& calls() const { return calls_; }
     int Count(std::string_view prefix) const;
@@ -66,7 +60,6 @@ public:
     // What the stand-in ad units report.
     bool interstitialLoaded = false;
     bool rewardedVideoLoaded = false;
-    bool screenshotSaves = true;
 
 private:
     void Record(std::string call) { calls_.push_back(std::move(call)); }

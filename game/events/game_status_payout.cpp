@@ -164,11 +164,11 @@ void GameStatus::TakeScreenshot() {
     engine::Log::Info("Storage permissions requested for the photo");
     ShowPanel(PhotoModePanel, false);
     const std::string name = "Tarmacus_" + engine::DateTime::Now().ToString("yyyy-MM-dd_HH-mm-ss") + ".png";
-    const bool saved = EventLinks().SaveScreenshotToGallery(name, 3840);
+    const bool saved = engine::Platform::Current().gallery().SaveScreenshot(name, 3840);
     ShowPanel(PhotoModePanel, true);
     if (!saved)
         engine::Platform::Current().dialogs().Show(
             {.title = "Error",
              .message = "Photo not saved, Ensure Tarmacus App has 'Files and Media' Permissions in your App Settings. ",
-             .buttons = {{.label = "Ok"}}});
+             .buttons = {{.label = "Ok", .onPress = {}}}});
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -10,6 +13,28 @@
 
 namespace engine {
 namespace {
+
+TEST(Gallery, SavesOnlyThroughAnInstalledSaver) {
+    Gallery gallery;
+    LogCapture log;
+    EXPECT_FALSE(gallery.canSaveScreenshots());
+    EXPECT_FALSE(gallery.SaveScreenshot("Photo", 3840)) << "headless: nothing to capture";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no screen to capture"));
+
+    std::vector<std::pair<std::string, int>> asked;
+    bool result = true;
+    gallery.SetScreenshotSaver([&](std::string_view name, int width) {
+        asked.emplace_back(std::string(name), width);
+        return result;
+    });
+    EXPECT_TRUE(gallery.SaveScreenshot("Photo", 3840));
+    result = false;
+    EXPECT_FALSE(gallery.SaveScreenshot("Other", 100)) << "the saver's failure is the answer";
+    EXPECT_FALSE(gallery.SaveScreenshot("Narrow", 0));
+    ASSERT_EQ(asked.size(), 2u) << "a width below 1 never reaches the saver";
+    EXPECT_EQ(asked[0], (std::pair<std::string, int>{"Photo", 3840}));
+    EXPECT_EQ(asked[1], (std::pair<std::string, int>{"Other", 100}));
+}
 
 TEST(Platform, CreatesTheDataFolderAndKeepsTheDeviceId) {
     testing_support::TempFolder dir;

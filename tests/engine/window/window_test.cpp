@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include <SDL2/SDL.h>
@@ -18,6 +19,7 @@
 #include "engine/ui/text.h"
 #include "engine/window/game_window.h"
 #include "tests/engine/window/demo_scene.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::test {
 namespace {
@@ -297,6 +299,20 @@ TEST_F(WindowFixture, CapturesAtTheAskedWidthAsPng) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');
     EXPECT_EQ(png[2], 'N');
+}
+
+TEST_F(WindowFixture, PhotosGoToTheGalleryThroughThePlatform) {
+    testing_support::TempFolder dir;
+    const auto folder = dir / "Pictures";
+    Platform::Current().gallery().SetScreenshotSaver([&](std::string_view name, int width) {
+        return window->SaveScreenshot(name, width, folder).ok;
+    });
+    EXPECT_TRUE(Platform::Current().gallery().SaveScreenshot("Photo_1", 320));
+    const auto saved = folder / "Photo_1.png";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_GT(std::filesystem::file_size(saved), 100u);
+    EXPECT_FALSE(Platform::Current().gallery().SaveScreenshot("../escape", 320)) << "plain names only";
+    EXPECT_FALSE(std::filesystem::exists(dir / "escape.png"));
 }
 
 }  // namespace

@@ -207,4 +207,29 @@ TEST(EventPayout, AFailedFinishOpensTheErrorDialogAndStillLeaves) {
     EXPECT_TRUE(engine::Platform::Current().dialogs().AnswerOldest("Ok"));
 }
 
+TEST(EventPhoto, APhotoGoesToTheGalleryOrTheErrorDialogSaysItWasNot) {
+    EventFixture f;
+    auto& platform = engine::Platform::Current();
+    // Headless: no screen to capture, so the player is told.
+    f.status->TakeScreenshot();
+    auto open = platform.dialogs().open();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].def.title, "Error");
+    EXPECT_NE(open[0].def.message.find("Photo not saved"), std::string::npos);
+    EXPECT_TRUE(platform.dialogs().AnswerOldest("Ok"));
+
+    std::string savedName;
+    int savedWidth = 0;
+    platform.gallery().SetScreenshotSaver([&](std::string_view name, int width) {
+        savedName = name;
+        savedWidth = width;
+        return true;
+    });
+    f.status->TakeScreenshot();
+    EXPECT_TRUE(platform.dialogs().open().empty());
+    EXPECT_EQ(savedWidth, 3840);
+    EXPECT_TRUE(savedName.starts_with("Tarmacus_") && savedName.ends_with(".png")) << savedName;
+    EXPECT_EQ(savedName.size(), std::string("Tarmacus_yyyy-MM-dd_HH-mm-ss.png").size()) << savedName;
+}
+
 }  // namespace

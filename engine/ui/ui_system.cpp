@@ -19,6 +19,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/tree_walk.h"
 
 namespace engine {
 
@@ -52,21 +53,6 @@ std::vector<Canvas*> LiveRootCanvases() {
     return out;
 }
 
-// Visits the active objects under `root` in drawing order (parents before children,
-// siblings in order).
-template <class F>
-void Walk(Transform& root, F&& visit) {
-    std::vector<Transform*> stack{&root};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        if (!t->gameObject().activeSelf()) continue;
-        visit(*t);
-        const auto& kids = t->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
-    }
-}
-
 // Where the ray meets the graphic's rectangle, if it does.
 std::optional<float> HitRect(const Graphic& g, const Ray& ray, Vec3& worldPoint) {
     const RectTransform* rt = g.rectTransform();
@@ -87,7 +73,7 @@ std::optional<float> HitRect(const Graphic& g, const Ray& ray, Vec3& worldPoint)
 
 void CollectHits(Canvas& canvas, const Ray& ray, std::vector<UiHit>& out) {
     std::vector<UiHit> drawn;
-    Walk(canvas.transform(), [&](Transform& t) {
+    WalkActiveInDrawingOrder(canvas.transform(), [&](Transform& t) {
         for (Graphic* g : t.gameObject().GetComponents<Graphic>()) {
             if (!g->enabled() || !g->raycastTarget) continue;
             Vec3 point;
@@ -156,7 +142,7 @@ std::optional<Vec3> OnPlane(const Ray& ray, const Transform& rt) {
 void UiSystem::Refresh() {
     for (Canvas* canvas : LiveRootCanvases()) {
         canvas->FitToScreen(screenSize_);
-        Walk(canvas->transform(), [&](Transform& t) {
+        WalkActiveInDrawingOrder(canvas->transform(), [&](Transform& t) {
             if (auto* rt = RectTransform::Of(&t)) rt->Reconcile();
             for (const auto& c : t.gameObject().components()) {
                 if (c.get() == &t || !Enabled(*c)) continue;

@@ -18,6 +18,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/tree_walk.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/internal/gl_program.h"
 
@@ -54,19 +55,6 @@ private:
     float height_;
     Camera* camera_;
 };
-
-template <class F>
-void Walk(Transform& root, F&& visit) {
-    std::vector<Transform*> stack{&root};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        if (!t->gameObject().activeSelf()) continue;
-        visit(*t);
-        const auto& kids = t->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
-    }
-}
 
 Vec3 Lerp3(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
@@ -321,7 +309,7 @@ void UiDrawer::Draw(int width, int height, const std::vector<ScreenLabel>& label
     for (Canvas* canvas : canvases) {
         Placement place(canvas->renderMode == RenderMode::WorldSpace, static_cast<float>(height));
         if (!place.usable()) continue;
-        Walk(canvas->transform(), [&](Transform& t) {
+        WalkActiveInDrawingOrder(canvas->transform(), [&](Transform& t) {
             for (Graphic* g : t.gameObject().GetComponents<Graphic>()) {
                 if (!g->enabled() || !g->rectTransform()) continue;
                 if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, *image, place, cache_);

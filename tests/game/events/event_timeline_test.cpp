@@ -140,4 +140,15 @@ TEST(EventTimeline, UpsideDownTimeEndsTheBurnoutAtOnce) {
     EXPECT_EQ(f.status->phase(), GameStatus::kCoast);
 }
 
+TEST(EventTimeline, TheTimerReadsInWholeSeconds) {
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    struct Case { float timer; const char* shown; } cases[] = {{74.6f, "75"}, {60.3f, "60"}, {59.4f, "59"}, {0.2f, ""},
+                                                              {-2.7f, "-3"}};
+    for (const Case& c : cases) {
+        f.RunUntilTimer(c.timer);
+        EXPECT_EQ(f.TextAt("CarUI/RaceUI/TimerText"), c.shown) << "at timer " << f.status->Timer;
+    }
+}
+
 }  // namespace

@@ -29,6 +29,9 @@ constexpr int kWidth = 640, kHeight = 360;
 struct WindowFixture : ::testing::Test {
     void SetUp() override {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        // Xvfb has no window manager, so whether the window holds the focus is a race;
+        // SDL drops controller events of an unfocused app unless told otherwise.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         engine = std::make_unique<Engine>(EngineSettings{.fixedFrameTime = 1.0f / 60.0f});
         engine->AddSubsystem<Platform>(0);
         engine->AddSubsystem<Input>(Input::kSubsystemOrder);

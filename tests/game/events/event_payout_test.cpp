@@ -137,7 +137,9 @@ TEST(EventPayout, LeaderboardGetsTheTotalOnlyWithAnIdentifier) {
         EndWithTotal(f);
         f.status->FinishLevel();
         EXPECT_EQ(EventLinksRecorder().Count("leaderboard"), id.empty() ? 0 : 1) << id;
-        if (!id.empty()) EXPECT_EQ(EventLinksRecorder().Count("leaderboard CgkI_board 12345"), 1);
+        if (!id.empty()) {
+            EXPECT_EQ(EventLinksRecorder().Count("leaderboard CgkI_board 12345"), 1);
+        }
         EXPECT_EQ(EventLinksRecorder().Count("cloud saves"), 1);
     }
 }

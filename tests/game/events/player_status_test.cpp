@@ -237,7 +237,9 @@ TEST_F(JudgeTest, HeavySmokeShowsItsPopupOnceInARow) {
         rr->forwardGrip->slip = c.slipRR;
         ScoreAt(40);
         EXPECT_EQ(Popup() == "SMOKE!", c.shows) << c.slipRL << " + " << c.slipRR << (c.enabled ? "" : " disabled");
-        if (c.shows) EXPECT_EQ(j->LastScoreWasSmoke, 1);
+        if (c.shows) {
+            EXPECT_EQ(j->LastScoreWasSmoke, 1);
+        }
     }
 }
 

@@ -123,6 +123,7 @@ void PlayerStatus::CalculateTiresHealth() {
         prefs.SetInt(TyreSlapKey(), std::min(car->TyreSlapLevel + 1, 4));
         CurrentTypeSlapLevel = engine::Mathf::Clamp(prefs.GetInt(TyreSlapKey(), 0), 0, 4);
         car->TyreSlapLevel = CurrentTypeSlapLevel;
+        car->TyreSlapVisibility();
         tirePoppedApplied = 1;
     }
 }

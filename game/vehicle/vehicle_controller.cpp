@@ -98,11 +98,13 @@ void VehicleController::Start() {
 
     if (wheelCollider_RL) WheelColliderSideForceRearDefault = wheelCollider_RL->sideGrip->forceCoefficient;
     if (wheelCollider_FL) WheelColliderSideForceFrontDefault = wheelCollider_FL->sideGrip->forceCoefficient;
+    PrepareTyreSlap();  // before the scene name is taken: this first projection covers every decal
     CurrentSceneName = engine::SceneManager::GetActiveScene().name();
 }
 
 void VehicleController::Update() {
     if (TyreFireEnabledForLevel == 1 && TyreFireScoreHit == 1) TyreFireEnabled = 1;
+    TyreSlapVisibility();
     if (CarEnabled) {
         ControlStep(engine::Time::deltaTime());
         if (automaticTrans) AutomaticGearbox();
@@ -322,5 +324,7 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Method<&VC::StopClutch>("StopClutch")
         .Method<&VC::ChangeDrivetrain>("ChangeDrivetrain")
         .Method<&VC::ShiftUp>("ShiftUp")
-        .Method<&VC::ShiftDown>("ShiftDown");
+        .Method<&VC::ShiftDown>("ShiftDown")
+        .Method<&VC::TyreSlapVisibility>("TyreSlapVisibility")
+        .Method<&VC::PrepareTyreSlap>("PrepareTyreSlap");
 }

@@ -173,6 +173,8 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
 
     // Public operations.
     void StartAddingThrottle() { startThrottle = true; }
@@ -195,6 +197,15 @@ public:
     int CarDirection() const;                   // 0 at rest, else 1 forward / -1 by VelocityAngle
     float VelocityAngle() const { return velocityAngle_; }
     void SetVelocityAngle(float value) { velocityAngle_ = value; }
+    // Collects the shown tyre-slap decals into the two lists (appending), hides
+    // them and projects them anew; run again after a remote car was assembled.
+    void PrepareTyreSlap();
+    // Shows the decal pair of TyreSlapLevel only; call after changing the level.
+    void TyreSlapVisibility();
+    // Re-projects the decals one per frame (only the shown ones with onlyactive),
+    // hiding each after it when hide.
+    void ApplyTyreSlap(bool hide, bool onlyactive);
+
     // The active scene at start-up was a free-drive scene.
     bool IsFreeDrive() const;
 
@@ -219,6 +230,9 @@ private:
     void FrontGrip();
     void RearGrip();
     void BrakeStandNudge();
+    // Contacts.
+    engine::Routine RebuildTyreSlap(bool hide, bool onlyactive);
+    engine::Routine CheckHitStatus();
 
     float velocityAngle_ = 0;   // never set by the model itself
     int reverseEntries_ = 0;    // lets a gear change that outlived a reverse entry drop its gear

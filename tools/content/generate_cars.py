@@ -261,6 +261,16 @@ def car_template(name, car):
                                     {"name": "Parts", "children": groups}] + plates +
                             [{"name": "RoofAnchor", "position": [0, h * 1.1, 0], "components": [{"type": "RoofAnchor"}]}]}
 
+    # Rubber thrown onto the flanks behind the rear wheels, one pair per slap level,
+    # heavier and longer with each; each decal projects inward onto the body.
+    tyre_slap = []
+    for level in range(1, 5):
+        for side, sx in (("Left", -1), ("Right", 1)):
+            tyre_slap.append({
+                "name": "TyreSlap%s%d" % (side, level),
+                "position": [sx * w * 0.5, 0.55, -car["wheelbase"] * 0.75],
+                "rotation": [0, -90 * sx, 0], "scale": [0.6 + 0.25 * level, 0.35, 0.5],
+                "components": [{"type": "ProjectedDecal", "fields": {"material": "Materials/TyreSlap%d" % level}}]})
     designs = [{"name": design, "children": [
         mesh(prim, "Materials/WheelCentre", scale=scale, rotation=[0, 0, 90], name="%s%d" % (design, i))
         for i, (prim, scale) in enumerate(pieces)]} for design, pieces in WHEEL_DESIGNS.items()]
@@ -270,6 +280,8 @@ def car_template(name, car):
     audio = [{"name": n, "components": [{"type": "AudioSource", "fields": {"loop": loop, "playOnAwake": False}}]}
              for n, loop in (("EngineSound", True), ("SuperchargerSound", True), ("TurboSound", True),
                              ("BOVSound", False), ("TireSound", True))]
+    audio.append({"name": "HardCrash", "components": [
+        {"type": "AudioSource", "fields": {"clip": "Audio/HardCrash", "loop": False, "playOnAwake": False}}]})
 
     details = {"CarType": car["type"], "CarName": name, "CarDescription": car["description"],
                "Price": car["price"], "Modifiable": car["modifiable"], "ModifiableProCar": car["pro"],
@@ -296,7 +308,8 @@ def car_template(name, car):
                   "finalGearRatio": car["final"], "tyreCompound": "Street", "maxSteeringAngle": 35,
                   "engineSound": ref("Audio/EngineSound"), "SuperchargerSound": ref("Audio/SuperchargerSound"),
                   "TurboSound": ref("Audio/TurboSound"), "BOVSound": ref("Audio/BOVSound"),
-                  "tireSound": ref("Audio/TireSound")}
+                  "tireSound": ref("Audio/TireSound"), "HardCrash": ref("Audio/HardCrash"),
+                  "CollisionParticles": {"resource": "Effects/CrashParticles"}}
     for suffix, _, _ in WHEELS:
         controller["wheelCollider_" + suffix] = ref("Wheel_" + suffix)
         controller["wheelTrans_" + suffix] = ref("Wheel_%s/Wheel%s" % (suffix, suffix))
@@ -314,6 +327,7 @@ def car_template(name, car):
         {"name": "WheelsCollection", "children": designs},
         {"name": "EngineCollection", "children": engines},
         {"name": "Audio", "children": audio},
+        {"name": "TyreSlap", "children": tyre_slap},
         {"name": "InductionSounds", "children": [
             {"name": n, "components": [{"type": "InductionSound", "fields": {
                 "Description": n, "InductionTypeSound": t, "idleClip": c}}]} for n, t, c in induction_sounds]},
@@ -384,7 +398,11 @@ MATERIALS = {
     "ToonGeneric": material("Toon", {"_Color": [0.5, 0.5, 0.55, 1]}),
     "Chrome": material("Standard", {"_Color": [0.9, 0.9, 0.95, 1]}, {"_Metallic": 1, "_Glossiness": 0.95}),
     "ExhaustFlame": material("Particles", {"_Color": [1, 0.5, 0.1, 1]}),
+    "CrashDebris": material("Particles", {"_Color": [0.55, 0.5, 0.45, 1]}),
 }
+for _level in range(1, 5):
+    MATERIALS["TyreSlap%d" % _level] = material("Transparent", {"_Color": [0.05, 0.05, 0.05, 0.25 + 0.18 * _level]},
+                                                textures={"_MainTex": {"texture": "Textures/TyreSlap"}})
 
 CLIPS = {}
 for _name, _e in ENGINES.items():
@@ -395,7 +413,7 @@ for _name, _tone in SOUND_SETS.items():
     for _i, _k in enumerate(("Idle", "Low", "Med", "High", "Max")):
         CLIPS["%s_%s" % (_name, _k)] = (1, _tone * (1 + _i * 0.5))
 CLIPS.update({"BlowerWhine": (2, 900), "TurboSpool": (2, 1400), "BlowOff": (0.5, 600), "Reversing": (1, 300),
-              "BlowerScream": (2, 1100), "BlowerHowl": (2, 700), "BovFlutter": (0.5, 500), "BovSharp": (0.4, 800)})
+              "HardCrash": (0.6, 80), "BlowerScream": (2, 1100), "BlowerHowl": (2, 700), "BovFlutter": (0.5, 500), "BovSharp": (0.4, 800)})
 
 
 def png(width, height, pixel):
@@ -411,6 +429,7 @@ TEXTURES = {
     "LiveryStripes": (8, 8, lambda x, y: (255, 255, 255, 255) if 3 <= x <= 4 else (0, 0, 0, 0)),
     "LiveryFlames": (8, 8, lambda x, y: (255, 120 + 15 * y, 0, 255 if y < 4 else 0)),
     "LiveryBlank": (2, 2, lambda x, y: (0, 0, 0, 0)),
+    "TyreSlap": (16, 8, lambda x, y: (255, 255, 255, 255 if (x + 2 * y) % 5 < 2 else 60)),
 }
 
 
@@ -428,6 +447,14 @@ def outputs():
         {"type": "ParticleSystem", "fields": {"loop": False, "playOnAwake": False, "duration": 0.3,
                                               "startLifetime": 0.2, "startSpeed": 4, "startSize": 0.3,
                                               "rateOverTime": 60, "material": "Materials/ExhaustFlame"}}]}})
+    # One-shot: the driving model removes each copy once its particles have died.
+    put("Effects/CrashParticles.json", {"object": {"name": "CrashParticles", "components": [
+        {"type": "ParticleSystem", "fields": {"loop": False, "playOnAwake": False, "duration": 0.2,
+                                              "startLifetime": 0.8, "startLifetimeMinFraction": 0.5,
+                                              "startSpeed": 4, "startSpeedMinFraction": 0.3, "startSize": 0.08,
+                                              "gravityModifier": 1, "rateOverTime": 0, "burstTimes": [0],
+                                              "burstCounts": [40], "shapeAngle": 60,
+                                              "material": "Materials/CrashDebris"}}]}})
     for name, m in MATERIALS.items():
         put("Materials/%s.material" % name, m)
     for name, (length, tone) in CLIPS.items():

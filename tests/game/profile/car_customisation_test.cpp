@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/projected_decal.h"
 #include "engine/render/render_system.h"
 #include "engine/render/text_mesh.h"
 #include "engine/physics/wheel_physics.h"
@@ -32,6 +33,8 @@ Snapshot Take(const PlacedCar& car) {
     Snapshot s;
     for (engine::GameObject* go : engine::GameObject::AllObjects(true)) {
         if (!go->transform().IsChildOf(car.root->transform()) || go->destroyRequested()) continue;
+        // Tyre-slap decals follow the driving model's level, shown until the car starts.
+        if (go->GetComponent<engine::ProjectedDecal>()) continue;
         if (go->activeInHierarchy()) s.shown.push_back(go->name);
     }
     auto paint = car.assembler->PaintMaterial();

@@ -10,7 +10,9 @@
 
 #include "drive_fixture.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/reflection.h"
 #include "engine/core/resources.h"
+#include "engine/render/camera.h"
 #include "engine/physics/collider.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/projected_decal.h"
@@ -194,6 +196,71 @@ TEST(HardContact, DrivingIntoAWallCountsPlaysAndSpawnsAtTheContact) {
     EXPECT_EQ(f.car->HitCount, 1) << "resting against the wall is one contact";
     f.Run(1);
     EXPECT_EQ(f.Spawned(), 0) << "the finished copy is removed";
+}
+
+// The rail camera is reached by its registered name; where the build has none,
+// a component of that name with the one field the contact writes stands in.
+struct RailCameraStandIn final : engine::Behaviour {
+    float shakeDuration = 0;
+};
+
+engine::Component* AddRailCamera(engine::GameObject& go) {
+    if (!engine::TypeInfo::Find("RailMove"))
+        engine::RegisterComponentType<RailCameraStandIn>("RailMove", [](engine::TypeRegistrar<RailCameraStandIn>& type) {
+            type.Field<&RailCameraStandIn::shakeDuration>("shakeDuration");
+        });
+    return go.AddComponent("RailMove");
+}
+
+float& ShakeOf(engine::Component& rail) {
+    const engine::FieldInfo* field = engine::TypeInfo::Of(rail)->FindField("shakeDuration");
+    return *static_cast<float*>(field->address(rail));
+}
+
+TEST(HardContact, ShakesTheRailCameraThatIsRendering) {
+    for (bool rendering : {true, false}) {
+        ContactsFixture f;
+        engine::GameObject* cameraObject = engine::GameObject::Create("RailCamera");
+        auto* camera = cameraObject->AddComponent<engine::Camera>();
+        engine::Component* rail = AddRailCamera(*cameraObject);
+        ASSERT_NE(rail, nullptr);
+        f.Run(2.5f);
+        ASSERT_EQ(engine::Camera::current(), camera);
+        if (!rendering) {
+            // Another camera draws last: the rail camera is not the one showing.
+            engine::GameObject* other = engine::GameObject::Create("Other");
+            other->AddComponent<engine::Camera>()->depth = 5;
+            f.Frames(1);
+            ASSERT_NE(engine::Camera::current(), camera);
+        }
+        ShakeOf(*rail) = 0;
+        const engine::Vec3 ahead = f.Position() + f.car->transform().forward() * 3.0f;
+        Box("Wall", {ahead.x, 1, ahead.z}, {10, 2, 1}, false);
+        for (int frame = 0; frame < 100 && f.car->HitCount == 0; ++frame) f.Drive(8, 0.02f);
+        ASSERT_EQ(f.car->HitCount, 1);
+        if (rendering) EXPECT_GT(ShakeOf(*rail), 0.45f);
+        else EXPECT_EQ(ShakeOf(*rail), 0);
+    }
+}
+
+TEST(TyreSlap, InTheWarehouseCollectingAgainProjectsOnlyTheShownPair) {
+    struct Case { const char* scene; bool onlyShown; } cases[] = {
+        {"06 - Car Warehouse", true}, {"ZZTestDrive", false}, {"06 - Car Warehouse (copy)", false}};
+    for (const Case& c : cases) {
+        ContactsFixture f;
+        std::vector<Decal*> decals = f.AddDecals(FourPairs());
+        f.car->TyreSlapLevel = 2;
+        f.Frames(10);
+        f.car->CurrentSceneName = c.scene;
+        f.car->PrepareTyreSlap();
+        f.Frames(10);
+        for (Decal* d : decals) {
+            const bool shown = d == decals[2] || d == decals[3];
+            // Collected twice, the shown pair is projected twice in one sequence.
+            const int expected = shown ? 3 : (c.onlyShown ? 1 : 2);
+            EXPECT_EQ(d->rebuildCount(), expected) << c.scene << ": " << d->gameObject().name;
+        }
+    }
 }
 
 TEST(HardContact, SoftEarlyOrTyreContactsCountNothing) {

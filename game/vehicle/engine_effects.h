@@ -1,14 +1,22 @@
 #pragma once
 // Small components on the engine and exhaust models that the assembler fits:
-// the intake flap, and the flame placeholders whose particle systems join the
-// driving model's backfire lists.
+// the intake flap, the flame placeholders whose particle systems join the
+// driving model's backfire lists, the engine rocking, the flame light flicker
+// and the supercharger belt and bolts.
+
+#include <memory>
+#include <string>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 class GameObject;
+class Light;
+class Material;
 class ParticleSystem;
+class Transform;
 }  // namespace engine
 
 // The intake flap; the driving model sets Angle from the throttle.
@@ -50,6 +58,52 @@ public:
     float amount = 0.5f;               // degrees each way
     float amount2 = 0.5f;
     engine::Ref<VehicleController> CarController;
+
+    void Start() override;
+    void Update() override;
+};
+
+// Flickers the light of an exhaust flame while its particles are emitted.
+class FlameStream final : public engine::Behaviour {
+public:
+    float MaxReduction = 0.2f;
+    float MaxIncrease = 0.2f;
+    float RateDamping = 0.1f;          // seconds between intensity steps
+    float Strength = 300;
+    bool StopFlickering = true;
+    engine::Ref<engine::Light> flameLight;
+    engine::Ref<engine::ParticleSystem> flameParticles;
+    float baseIntensity = 0;
+    bool flickering = false;           // a flicker sequence runs
+
+    void Start() override;
+    void Update() override;
+    // Back to the authoring values.
+    void Reset();
+
+private:
+    engine::Routine Flicker();
+    bool unlit_ = false;               // no light was found: the component stays idle
+};
+
+// Scrolls the supercharger belt texture with the engine speed.
+class TextureUVAnimatedBlowerBelt final : public engine::Behaviour {
+public:
+    std::shared_ptr<engine::Material> mat;
+    float RPM = 500;
+    engine::Ref<VehicleController> CarController;
+
+    void Start() override;
+    void Update() override;
+};
+
+// Turns the supercharger pulley bolts with the engine speed.
+class TextureUVAnimatedBlowerBolts final : public engine::Behaviour {
+public:
+    engine::Ref<engine::Transform> trn;
+    float RPM = 500;
+    engine::Ref<VehicleController> CarController;
+    std::string axis = "Y";            // "X", "Y" or "Z"
 
     void Start() override;
     void Update() override;

@@ -107,7 +107,9 @@ void VehicleController::Update() {
     TyreSlapVisibility();
     if (CarEnabled) {
         ControlStep(engine::Time::deltaTime());
+        EngineAudio(engine::Time::deltaTime());
         if (automaticTrans) AutomaticGearbox();
+        StopBackfireFlames();
     } else {
         FreezeControls();
     }
@@ -122,6 +124,7 @@ void VehicleController::FixedUpdate() {
     if (carEnabled) {
         SteerFrontWheels();
         ChassisDrag();
+        BrakeLights();
         WriteJudge();
     }
     YawAssist();

@@ -216,6 +216,10 @@ private:
     void Steer(float dt);
     void AutomaticGearbox();
     void FreezeControls();
+    void EngineAudio(float dt);
+    void Backfire(float now);
+    void PlayBackfireFlames();
+    void StopBackfireFlames();
     engine::Routine ChangingGear(int targetGear);
     // Physics step.
     void TyreContact(float dt);
@@ -225,6 +229,7 @@ private:
     void CancelTorques();
     void SteerFrontWheels();
     void ChassisDrag();
+    void BrakeLights();
     void WriteJudge();
     void YawAssist();
     void FrontGrip();

@@ -38,13 +38,19 @@ ENGINES = {
 # slot -> parts: (name, power, power type, reliability, default flags, extra fields, children)
 def engine_slots(engine):
     flap = [{"name": "Flap", "components": [{"type": "FlapRotateSimple"}]}]
+    belt = mesh("Cube", "Materials/BlowerBelt", position=[0, 0.1, 0.2], scale=[0.05, 0.25, 0.02], name="Belt")
+    belt["components"].append({"type": "TextureUVAnimatedBlowerBelt"})
+    bolts = mesh("Cylinder", "Materials/Chrome", position=[0, 0.1, 0.22], scale=[0.08, 0.01, 0.08],
+                 rotation=[90, 0, 0], name="PulleyBolts")
+    bolts["components"].append({"type": "TextureUVAnimatedBlowerBolts", "fields": {"axis": "Y"}})
     flame = [{"name": "FlamePoint", "components": [
         {"type": "EngineParticlePlaceholder",
          "fields": {"particlesTemplate": {"resource": "Effects/ExhaustFlame"}, "disableInbuilt": True}}]}]
     return {
         "Intake": [
             ("Carb", 20, "Static", 10, NA, {"EnginePartSupportsNA": 1, "Price": 800}, flap),
-            ("Blower", 130, "Percentage", -40, BLOWN, {"EnginePartSupportsBlower": 1, "Price": 6000}, flap),
+            ("Blower", 130, "Percentage", -40, BLOWN, {"EnginePartSupportsBlower": 1, "Price": 6000},
+             flap + [belt, bolts]),
             ("Turbo", 145, "Percentage", -60, TURBO, {"EnginePartSupportsTurbo": 1, "Price": 7500}, []),
         ],
         "Exhaust": [
@@ -202,6 +208,11 @@ def body_part(item, default, group, car):
     return {"name": item, "components": [{"type": "PartDetails", "fields": fields}], "children": children}
 
 
+# The flame of a backfire, built into every car and fitted with flame parts.
+EXHAUST_FLAME = {"loop": False, "playOnAwake": False, "duration": 0.3, "startLifetime": 0.2, "startSpeed": 4,
+                 "startSize": 0.3, "rateOverTime": 60, "material": "Materials/ExhaustFlame"}
+
+
 def car_template(name, car):
     path = name
     w, h, l = car["size"]
@@ -279,7 +290,13 @@ def car_template(name, car):
                         ("BovFlutter", "Turbo", "Audio/BovFlutter"), ("BovSharp", "Turbo", "Audio/BovSharp")]
     audio = [{"name": n, "components": [{"type": "AudioSource", "fields": {"loop": loop, "playOnAwake": False}}]}
              for n, loop in (("EngineSound", True), ("SuperchargerSound", True), ("TurboSound", True),
-                             ("BOVSound", False), ("TireSound", True))]
+                             ("BOVSound", False))]
+    # The squeal loops from the start; the driving model sets its volume by the slips.
+    audio.append({"name": "TireSound", "components": [{"type": "AudioSource", "fields": {
+        "clip": "Audio/TyreSqueal", "loop": True, "playOnAwake": True, "volume": 0}}]})
+    audio += [{"name": n, "components": [{"type": "AudioSource", "fields": {
+        "clip": "Audio/Backfire", "loop": False, "playOnAwake": False}}]}
+        for n in ("ExhaustExplosion", "ExhaustExplosionSecond")]
     audio.append({"name": "HardCrash", "components": [
         {"type": "AudioSource", "fields": {"clip": "Audio/HardCrash", "loop": False, "playOnAwake": False}}]})
 
@@ -309,7 +326,10 @@ def car_template(name, car):
                   "engineSound": ref("Audio/EngineSound"), "SuperchargerSound": ref("Audio/SuperchargerSound"),
                   "TurboSound": ref("Audio/TurboSound"), "BOVSound": ref("Audio/BOVSound"),
                   "tireSound": ref("Audio/TireSound"), "HardCrash": ref("Audio/HardCrash"),
-                  "CollisionParticles": {"resource": "Effects/CrashParticles"}}
+                  "CollisionParticles": {"resource": "Effects/CrashParticles"},
+                  "exhaustExplosion": ref("Audio/ExhaustExplosion"),
+                  "exhaustExplosionSecond": ref("Audio/ExhaustExplosionSecond"),
+                  "exhaustBurst1": ref("ExhaustFlames/BurstLeft"), "exhaustBurst2": ref("ExhaustFlames/BurstRight")}
     for suffix, _, _ in WHEELS:
         controller["wheelCollider_" + suffix] = ref("Wheel_" + suffix)
         controller["wheelTrans_" + suffix] = ref("Wheel_%s/Wheel%s" % (suffix, suffix))
@@ -341,6 +361,8 @@ def car_template(name, car):
         particle("Smoke", rateOverTime=20, startColor=[0.2, 0.2, 0.2, 0.8]),
         particle("Fire", rateOverTime=30, startLifetime=0.4, startColor=[1, 0.5, 0.1, 1]),
     ]})
+    children.append({"name": "ExhaustFlames", "position": [0, 0.3, -l / 2], "rotation": [180, 0, 0], "children": [
+        dict(particle(n, **EXHAUST_FLAME), position=[x * w * 0.3, 0, 0]) for n, x in (("BurstLeft", -1), ("BurstRight", 1))]})
     judge = {"CarController": path, "engineSteam": ref("EngineEffects/Steam"),
              "engineSmoke": ref("EngineEffects/Smoke"), "engineFire": ref("EngineEffects/Fire")}
     for suffix, _, _ in WHEELS:
@@ -399,6 +421,7 @@ MATERIALS = {
     "Chrome": material("Standard", {"_Color": [0.9, 0.9, 0.95, 1]}, {"_Metallic": 1, "_Glossiness": 0.95}),
     "ExhaustFlame": material("Particles", {"_Color": [1, 0.5, 0.1, 1]}),
     "CrashDebris": material("Particles", {"_Color": [0.55, 0.5, 0.45, 1]}),
+    "BlowerBelt": material("Standard", {"_Color": [1, 1, 1, 1]}, textures={"_MainTex": {"texture": "Textures/BlowerBelt"}}),
 }
 for _level in range(1, 5):
     MATERIALS["TyreSlap%d" % _level] = material("Transparent", {"_Color": [0.05, 0.05, 0.05, 0.25 + 0.18 * _level]},
@@ -413,7 +436,8 @@ for _name, _tone in SOUND_SETS.items():
     for _i, _k in enumerate(("Idle", "Low", "Med", "High", "Max")):
         CLIPS["%s_%s" % (_name, _k)] = (1, _tone * (1 + _i * 0.5))
 CLIPS.update({"BlowerWhine": (2, 900), "TurboSpool": (2, 1400), "BlowOff": (0.5, 600), "Reversing": (1, 300),
-              "HardCrash": (0.6, 80), "BlowerScream": (2, 1100), "BlowerHowl": (2, 700), "BovFlutter": (0.5, 500), "BovSharp": (0.4, 800)})
+              "HardCrash": (0.6, 80), "Backfire": (0.3, 90), "TyreSqueal": (1, 1800), "BlowerScream": (2, 1100),
+              "BlowerHowl": (2, 700), "BovFlutter": (0.5, 500), "BovSharp": (0.4, 800)})
 
 
 def png(width, height, pixel):
@@ -430,6 +454,7 @@ TEXTURES = {
     "LiveryFlames": (8, 8, lambda x, y: (255, 120 + 15 * y, 0, 255 if y < 4 else 0)),
     "LiveryBlank": (2, 2, lambda x, y: (0, 0, 0, 0)),
     "TyreSlap": (16, 8, lambda x, y: (255, 255, 255, 255 if (x + 2 * y) % 5 < 2 else 60)),
+    "BlowerBelt": (8, 2, lambda x, y: (40, 40, 40, 255) if x % 2 else (90, 90, 90, 255)),
 }
 
 
@@ -444,9 +469,7 @@ def outputs():
     for name, tone in SOUND_SETS.items():
         put("SoundSets/%s.json" % name, sound_set(name, tone))
     put("Effects/ExhaustFlame.json", {"object": {"name": "ExhaustFlame", "components": [
-        {"type": "ParticleSystem", "fields": {"loop": False, "playOnAwake": False, "duration": 0.3,
-                                              "startLifetime": 0.2, "startSpeed": 4, "startSize": 0.3,
-                                              "rateOverTime": 60, "material": "Materials/ExhaustFlame"}}]}})
+        {"type": "ParticleSystem", "fields": dict(EXHAUST_FLAME)}]}})
     # One-shot: the driving model removes each copy once its particles have died.
     put("Effects/CrashParticles.json", {"object": {"name": "CrashParticles", "components": [
         {"type": "ParticleSystem", "fields": {"loop": False, "playOnAwake": False, "duration": 0.2,

@@ -285,6 +285,24 @@ TEST(EngineAudio, FlapOpensShortOfEightyAndClosesFully) {
     EXPECT_EQ(flap->Angle, 0);
 }
 
+TEST(EngineAudio, EngineModelRocksWithTheEnginePitch) {
+    EngineBay bay;
+    engine::GameObject* block = engine::GameObject::Create("EngineModel");
+    bay.car->engineAnimated = &block->transform();
+    for (float pitch : {0.0f, 0.8f, 1.6f}) {
+        bay.car->engineSound->pitch = pitch;
+        float most = 0;
+        for (int i = 0; i < 50; ++i) {
+            bay.Frames(1);
+            const float expected = std::sin(engine::Time::time() * pitch * 200) * 0.33f * pitch;
+            const engine::Quat want = engine::Quat::Euler({0, 0, expected});
+            EXPECT_NEAR(std::abs(engine::Quat::Dot(want, block->transform().localRotation())), 1, 1e-6f) << pitch;
+            most = std::max(most, std::abs(expected));
+        }
+        EXPECT_LE(most, 0.33f * pitch + 1e-6f);
+    }
+}
+
 TEST(EngineAudio, FrozenCarRunsNoAudioStep) {
     EngineBay bay;
     bay.car->CarEnabled = false;
@@ -349,6 +367,30 @@ TEST(EngineAudio, AuthoredCarBurnoutBackfiresAndLightsItsBrakeLights) {
     f.input.Release(Key::W);
     f.Run(0.5f);
     EXPECT_FLOAT_EQ(lights->GetFloat("_EmissiveBrakes"), 0);
+}
+
+TEST(EngineAudio, LockedFrontWheelsSquealBySpeed) {
+    AuthoredBurnout f;
+    ASSERT_TRUE(f.car->tireSound);
+    f.car->brakesTorqueFront = 30000;   // half of it on each front wheel passes the lock-up level
+    f.input.Hold(Key::W);
+    f.Run(3);
+    f.input.Release(Key::W);
+    f.input.Hold(Key::S);
+    int locked = 0;
+    float loudest = 0;
+    // Held on, the brake pedal ends in reverse: the squeal by speed falls silent backwards.
+    for (int frame = 0; frame < 50 * 10; ++frame) {
+        f.Frames(1);
+        if (f.Wheel(FL).brakeTorque <= 10000) continue;
+        ++locked;
+        EXPECT_FLOAT_EQ(f.car->tireSound->volume, std::clamp(f.car->carVelocityZ / 10, 0.0f, 1.0f)) << frame;
+        loudest = std::max(loudest, f.car->tireSound->volume);
+    }
+    EXPECT_GT(locked, 20);
+    EXPECT_GT(loudest, 0.5f);
+    EXPECT_LT(f.car->carVelocityZ, 0) << "reversing";
+    EXPECT_FLOAT_EQ(f.car->tireSound->volume, 0);
 }
 
 }  // namespace

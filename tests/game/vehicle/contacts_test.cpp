@@ -312,6 +312,28 @@ TEST(CloseCall, AHitWithinTheSecondCancelsItAndASecondZoneAddsNothing) {
     EXPECT_EQ(f.car->CloseCallInProgress, 0);
 }
 
+TEST(CloseCall, ACheckStoppedWithTheCarDoesNotBlockLaterOnes) {
+    ContactsFixture f;
+    f.Run(2.5f);
+    const engine::Vec3 start = f.Position(), forward = f.car->transform().forward();
+    auto at = [&](float metres) { engine::Vec3 p = start + forward * metres; return engine::Vec3{p.x, 1, p.z}; };
+    Box("Zone1", at(2), {10, 2, 0.2f}, true, "CloseCallTrigger");
+    f.Drive(6, 0.6f);
+    ASSERT_EQ(f.car->CloseCallInProgress, 1);
+    f.car->gameObject().SetActive(false);  // stops its running check
+    f.Frames(1);
+    f.car->gameObject().SetActive(true);
+    EXPECT_EQ(f.car->CloseCallInProgress, 0);
+    Box("Zone2", f.Position() + forward * 2.0f + engine::Vec3{0, 0.5f, 0}, {10, 2, 0.2f}, true, "CloseCallTrigger");
+    f.Drive(6, 0.6f);
+    f.Drive(0, 1.5f);
+    EXPECT_EQ(f.car->CloseCallCount, 1);
+    // A check still running when the scene goes is dropped with the car.
+    Box("Zone3", f.Position() + forward * 1.0f + engine::Vec3{0, 0.5f, 0}, {10, 2, 0.2f}, true, "CloseCallTrigger");
+    f.Drive(6, 0.4f);
+    EXPECT_EQ(f.car->CloseCallInProgress, 1);
+}
+
 TEST(CloseCall, ASlowPassStartsNoCheck) {
     ContactsFixture f;
     f.Run(2.5f);

@@ -134,7 +134,10 @@ void VehicleController::StopBackfireFlames() {
         exhaustBurst2->Stop();
     }
     for (std::vector<Ref<engine::ParticleSystem>>* flames : {&exhaustBurstEngine, &exhaustBurstCar}) {
-        if (flames->empty() || !flames->front() || !flames->front()->isPlaying()) continue;
+        // A destroyed first entry must not leave the rest burning: the first live one decides.
+        const auto first = std::find_if(flames->begin(), flames->end(),
+                                        [](const Ref<engine::ParticleSystem>& flame) { return bool(flame); });
+        if (first == flames->end() || !(*first)->isPlaying()) continue;
         for (const Ref<engine::ParticleSystem>& flame : *flames)
             if (flame) flame->Stop();
     }

@@ -14,6 +14,7 @@
 #include "engine/core/resources.h"
 #include "engine/render/camera.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/projected_decal.h"
 #include "game/events/pad_use_script.h"
@@ -260,6 +261,60 @@ TEST(TyreSlap, InTheWarehouseCollectingAgainProjectsOnlyTheShownPair) {
             const int expected = shown ? 3 : (c.onlyShown ? 1 : 2);
             EXPECT_EQ(d->rebuildCount(), expected) << c.scene << ": " << d->gameObject().name;
         }
+    }
+}
+
+TEST(TyreSlap, ADestroyedDecalHidesItsPairAndTheRebuildSkipsIt) {
+    ContactsFixture f;
+    std::vector<Decal*> decals = f.AddDecals(FourPairs());
+    f.car->TyreSlapLevel = 2;
+    f.Frames(10);
+    ASSERT_TRUE(decals[3]->gameObject().activeSelf());
+    engine::Object::DestroyImmediate(&decals[2]->gameObject());  // the left decal of level 2
+    f.Frames(1);
+    for (std::size_t i = 0; i < decals.size(); ++i)
+        if (i != 2) {
+            EXPECT_FALSE(decals[i]->gameObject().activeSelf()) << "a pair shows only whole: " << i;
+        }
+    f.car->ApplyTyreSlap(false, false);
+    f.Frames(10);
+    for (std::size_t i = 0; i < decals.size(); ++i)
+        if (i != 2) {
+            EXPECT_EQ(decals[i]->rebuildCount(), 2) << decals[i]->gameObject().name;
+        }
+}
+
+// A contact handed over directly, so that its own collider can be chosen.
+TEST(HardContact, ContactsOnTheCarsParentOrWithLostPartsAreSafe) {
+    struct Case { const char* what; bool onParent; bool partsLost; int hits; } cases[] = {
+        {"own collider", false, false, 1},
+        {"collider of the car's parent", true, false, 0},
+        {"crash sound and particles destroyed", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        ContactsFixture f;
+        f.Run(2.5f);
+        engine::GameObject* carrier = Box("Carrier", f.Position() + engine::Vec3{0, -5, 0}, {1, 1, 1}, false);
+        f.car->transform().SetParent(&carrier->transform());
+        engine::GameObject* wall = Box("Wall", f.Position() + engine::Vec3{0, 0, 20}, {1, 1, 1}, false);
+        if (c.partsLost) {
+            engine::GameObject* debris = Child(*wall, "Debris");
+            f.car->CollisionParticles = debris->AddComponent<engine::ParticleSystem>();
+            engine::Object::DestroyImmediate(debris);
+            engine::Object::DestroyImmediate(&f.car->HardCrash->gameObject());
+        }
+        engine::Collision hit;
+        hit.gameObject = wall;
+        hit.collider = wall->GetComponent<engine::Collider>();
+        hit.relativeVelocity = {0, 0, 8};
+        engine::Collider* own = c.onParent ? carrier->GetComponent<engine::Collider>()
+                                           : f.car->GetComponentInChildren<engine::Collider>();
+        ASSERT_NE(own, nullptr) << c.what;
+        hit.contacts.push_back({f.Position(), {0, 0, -1}, own, hit.collider, 0});
+        f.car->OnCollisionEnter(hit);
+        EXPECT_EQ(f.car->HitCount, c.hits) << c.what;
+        f.Frames(1);
+        EXPECT_EQ(f.Spawned(), c.hits == 1 && !c.partsLost ? 1 : 0) << c.what;
     }
 }
 

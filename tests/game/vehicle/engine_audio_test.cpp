@@ -393,5 +393,39 @@ TEST(EngineAudio, LockedFrontWheelsSquealBySpeed) {
     EXPECT_FLOAT_EQ(f.car->tireSound->volume, 0);
 }
 
+
+// Parts removed from under the driving model (a swapped engine, a lost sound) are
+// skipped; the flames that are left still light and still go out.
+TEST(EngineAudio, DestroyedSoundsAndFlamesAreSkipped) {
+    EngineBay bay;
+    engine::ParticleSystem* secondEngineFlame = Flame(bay.go, "EngineFlame2");
+    secondEngineFlame->loop = true;  // only the flame stop puts it out
+    bay.car->exhaustBurstEngine.emplace_back(secondEngineFlame);
+    engine::ParticleSystem* carFlame = bay.car->exhaustBurstCar[0].Get();
+    carFlame->loop = true;
+    engine::GameObject* block = engine::GameObject::Create("EngineBlock");
+    block->transform().SetParent(&bay.go->transform());
+    bay.car->engineAnimated = &block->transform();
+    engine::Object::DestroyImmediate(&bay.car->exhaustBurstEngine[0]->gameObject());
+    engine::Object::DestroyImmediate(&bay.car->exhaustBurst2->gameObject());
+    engine::Object::DestroyImmediate(&bay.car->exhaustExplosionSecond->gameObject());
+    engine::Object::DestroyImmediate(&bay.car->engineSound->gameObject());
+    engine::Object::DestroyImmediate(bay.sound);
+    bay.At(8500, 1);
+    float fired = -1;
+    for (int i = 0; i < 50 * 8 && fired < 0; ++i) {
+        bay.Frames(1);
+        if (bay.car->lastExplosionTime > 0) fired = engine::Time::time();
+    }
+    ASSERT_GT(fired, 0) << "a backfire within 8 s";
+    EXPECT_TRUE(bay.car->exhaustExplosion->isPlaying());
+    EXPECT_FALSE(bay.car->exhaustBurst1->isPlaying()) << "the built-in pair needs both flames";
+    EXPECT_TRUE(secondEngineFlame->isPlaying());
+    EXPECT_TRUE(carFlame->isPlaying());
+    bay.Frames(14);
+    EXPECT_FALSE(secondEngineFlame->isPlaying()) << "a destroyed first entry must not keep the others burning";
+    EXPECT_FALSE(carFlame->isPlaying());
+}
+
 }  // namespace
 }  // namespace drive_test

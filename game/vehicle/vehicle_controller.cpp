@@ -21,6 +21,7 @@
 #include "game/events/player_status.h"
 #include "engine/random/random.h"
 #include "game/profile/car_customisation.h"
+#include "game/vehicle/car_pieces.h"
 #include "game/vehicle/driving_rules.h"
 #include "game/vehicle/engine_effects.h"
 
@@ -54,6 +55,7 @@ const char* DriveTrainName(VC::DriveTrain d) {
 
 void VehicleController::Awake() {
     m_PlayerStatus = GetComponent<PlayerStatus>();
+    towPoint = GetComponentInChildren<TowPoint>();
     engine::Prefs& prefs = engine::Prefs::Current();
     fullsendmode = prefs.GetString("EffectMoreSmoke", "False") == "False" ? 1 : 3;
     autocountersteer = prefs.GetString("CounterSteer", "True") == "False" ? 0 : 1;
@@ -69,6 +71,7 @@ void VehicleController::Awake() {
 void VehicleController::Start() {
     carRigidbody = GetComponent<engine::Rigidbody>();
     carCustomisation = GetComponent<CarCustomisation>();
+    goWindowsFront = GetComponentInChildren<WindowsFront>();
     if (carRigidbody && cOM) carRigidbody->SetCenterOfMass(cOM->localPosition());
     currentGear = 1;
 
@@ -314,7 +317,9 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::TyreSlapLeft>("TyreSlapLeft")
         .Field<&VC::TyreSlapRight>("TyreSlapRight")
         .Field<&VC::LockoutController>("LockoutController")
+        .Field<&VC::goWindowsFront>("goWindowsFront")
         .Field<&VC::CurrentSceneName>("CurrentSceneName")
+        .Field<&VC::towPoint>("towPoint")
         .Field<&VC::carCustomisation>("carCustomisation")
         .Field<&VC::needHelp>("needHelp")
         .Method<&VC::StartAddingThrottle>("StartAddingThrottle")

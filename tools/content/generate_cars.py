@@ -338,10 +338,22 @@ def car_template(name, car):
         if suffix.startswith("R"):
             for kind in ("Debris", "Fire", "Dirt"):
                 controller["wheel%s_%s" % (kind, suffix)] = ref("Wheel_%s/%s" % (suffix, kind))
+    # The in-car cluster in front of the driver: rev and speed needles. No gear
+    # digit: the assembler writes the plate text into every 3D text of the car.
+    dashboard = {"name": "Dashboard", "position": [-w * 0.2, h + 0.3, 0.35], "children": [
+        {"name": "RevNeedle", "position": [-0.1, 0, 0], "components": [{"type": "GaugeNeedle", "fields": {"MaxAngle": 240}}]},
+        {"name": "SpeedNeedle", "position": [0.1, 0, 0],
+         "components": [{"type": "GaugeNeedleSpeed", "fields": {"MaxAngle": 240}}]},
+    ]}
     children = [
         {"name": "Collider1", "position": [0, 0.75, 0], "components": [{"type": "BoxCollider", "fields": {"size": [w, h + 0.15, l]}}]},
         {"name": "COM", "position": [0, 0.45, 0.1]},
         {"name": "CameraTarget", "position": [0, 1.2, 0]},
+        # Hitch, front window and driver's eye, looked up by their marker components.
+        {"name": "TowPoint", "position": [0, 0.45, -l / 2 - 0.1], "components": [{"type": "TowPoint"}]},
+        {"name": "WindowsFront", "position": [0, h + 0.35, l * 0.15], "components": [{"type": "WindowsFront"}]},
+        {"name": "DriverCamera", "position": [-w * 0.2, h + 0.45, -0.1], "components": [{"type": "DriverCamera"}]},
+        dashboard,
         car_mesh,
     ] + wheels + [
         {"name": "WheelsCollection", "children": designs},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/resources.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -15,6 +16,7 @@
 #include "engine/physics/wheel_physics.h"
 #include "engine/render/particle_system.h"
 #include "game/events/player_status.h"
+#include "game/profile/car_customisation.h"
 #include "game/vehicle/vehicle_controller.h"
 
 namespace drive_test {
@@ -48,6 +50,27 @@ struct DriveFixture {
     VehicleController* car = nullptr;
     PlayerStatus* judge = nullptr;
     engine::Rigidbody* body = nullptr;
+};
+
+// An authored car from the catalogue, assembled with its stock parts on the pad
+// in place of the pad's own car.
+struct AuthoredCar : DriveFixture {
+    explicit AuthoredCar(const std::string& carName) {
+        engine::Object::Destroy(&car->gameObject());
+        Frames(1);
+        engine::GameObject* source = engine::Resources::Load("Cars/" + carName);
+        if (!source) throw std::runtime_error("no template Cars/" + carName);
+        engine::GameObject* root = engine::Instantiate(source);
+        root->transform().SetPosition({0, 0.3f, 0});
+        root->SetActive(true);
+        auto* assembler = root->GetComponent<CarCustomisation>();
+        assembler->StartManual();
+        assembler->ApplyCustomisations({});
+        car = root->GetComponent<VehicleController>();
+        judge = root->GetComponent<PlayerStatus>();
+        body = root->GetComponent<engine::Rigidbody>();
+        car->CarEnabled = true;
+    }
 };
 
 enum { FL, FR, RL, RR };

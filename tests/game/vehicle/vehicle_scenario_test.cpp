@@ -491,26 +491,6 @@ namespace {
 
 using engine::Key;
 
-// An authored car from the catalogue, assembled with its stock parts on the pad
-// in place of the pad's own car.
-struct AuthoredCar : DriveFixture {
-    explicit AuthoredCar(const std::string& carName) {
-        engine::Object::Destroy(&car->gameObject());
-        Frames(1);
-        engine::GameObject* source = engine::Resources::Load("Cars/" + carName);
-        if (!source) throw std::runtime_error("no template Cars/" + carName);
-        engine::GameObject* root = engine::Instantiate(source);
-        root->transform().SetPosition({0, 0.3f, 0});
-        root->SetActive(true);
-        auto* assembler = root->GetComponent<CarCustomisation>();
-        assembler->StartManual();
-        assembler->ApplyCustomisations({});
-        car = root->GetComponent<VehicleController>();
-        judge = root->GetComponent<PlayerStatus>();
-        body = root->GetComponent<engine::Rigidbody>();
-        car->CarEnabled = true;
-    }
-};
 
 TEST(VehicleScenario, AuthoredRearDriveCarHoldsABurnout) {
     AuthoredCar f("Brawler");

@@ -248,7 +248,9 @@ def car_template(name, car):
                 "forwardExtremumSlip": 1, "forwardExtremumValue": 1.6 if front else 1.2,
                 "forwardAsymptoteSlip": 3, "forwardAsymptoteValue": 1.3 if front else 0.6,
                 "sidewaysExtremumSlip": 1, "sidewaysExtremumValue": 1.4,
-                "sidewaysAsymptoteSlip": 3, "sidewaysAsymptoteValue": 0.9}}],
+                "sidewaysAsymptoteSlip": 3, "sidewaysAsymptoteValue": 0.9}},
+                {"type": "WheelSkidmarks", "fields": {
+                    "m_PlayerStatus": path, "tirePosition": suffix, "skidCaller": path}}],
             "children": children})
 
     groups = [{"name": folder, "children": [body_part(item, i == 0, folder, car) for i, item in enumerate(items)]}
@@ -435,6 +437,8 @@ MATERIALS = {
     "CrashDebris": material("Particles", {"_Color": [0.55, 0.5, 0.45, 1]}),
     "BlowerBelt": material("Standard", {"_Color": [1, 1, 1, 1]}, textures={"_MainTex": {"texture": "Textures/BlowerBelt"}}),
 }
+# Skid-mark strips: black rubber whose opacity is the strip's vertex alpha.
+MATERIALS["Skidmarks"] = material("Transparent", {"_Color": [1, 1, 1, 1]})
 for _level in range(1, 5):
     MATERIALS["TyreSlap%d" % _level] = material("Transparent", {"_Color": [0.05, 0.05, 0.05, 0.25 + 0.18 * _level]},
                                                 textures={"_MainTex": {"texture": "Textures/TyreSlap"}})

@@ -230,6 +230,10 @@ def arena(pads, close_calls):
         {"name": "CloseCalls", "children": [
             box("CloseCall%d" % i, pos, size, tag="CloseCallTrigger", trigger=True)
             for i, (pos, size) in enumerate(close_calls)]},
+        # The marks of every car in the scene, built in world coordinates.
+        {"name": "Skidmarks", "components": [
+            {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/Skidmarks"]}},
+            {"type": "Skidmarks"}]},
         {"name": "Main Camera", "position": [0, 4, -12], "rotation": [12, 0, 0], "components": [
             {"type": "Camera"}, {"type": "AudioListener"}]},
     ]

@@ -8,12 +8,14 @@
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_physics.h"
 #include "engine/render/text_mesh.h"
 #include "engine/text/number_format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_animator.h"
 #include "game/vehicle/vehicle_controller.h"
 
 ENGINE_REGISTER_COMPONENT(TowPoint) {}
@@ -37,6 +39,8 @@ ENGINE_REGISTER_COMPONENT(GaugeNeedleSpeed) {
         .Field<&GaugeNeedleSpeed::vehicleController>("vehicleController")
         .Field<&GaugeNeedleSpeed::speedratio>("speedratio");
 }
+
+ENGINE_REGISTER_COMPONENT(AnimateDriver) { type.Field<&AnimateDriver::anim>("anim"); }
 
 ENGINE_REGISTER_COMPONENT(CarFeaturesButton) {
     type.Field<&CarFeaturesButton::pnlButtons>("pnlButtons")
@@ -98,6 +102,24 @@ void GaugeNeedleSpeed::Update() {
     if (!car) return;
     speedratio = car->wheelSpeed / kFullScale;
     TurnAboutY(transform(), speedratio * static_cast<float>(MaxAngle));
+}
+
+// The figure's animator is the engine's named-state player: the waves are states of it.
+void AnimateDriver::Start() { anim = GetComponent<engine::UiAnimator>(); }
+
+void AnimateDriver::Update() {
+    engine::UiAnimator* animator = anim.Get();
+    if (!animator) return;
+    const engine::Input& input = engine::Input::Current();
+    if (input.GetKeyDown(engine::Key::Space)) animator->Play("Armature|Wave1", 0, 0);
+    if (input.GetKeyDown(engine::Key::LeftAlt)) animator->Play("Armature|Wave2", 0, 0);
+}
+
+void VehicleController::ToggleDriver(bool enable) {
+    AnimateDriver* figure = driver.Get();
+    if (!figure) return;
+    engine::GameObject& go = figure->gameObject();
+    if (go.activeSelf() != enable) go.SetActive(enable);
 }
 
 void CarFeaturesButton::Start() {

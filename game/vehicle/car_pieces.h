@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces on the car template and the free-roam display: the dashboard
-// gauges, the car-features button, the anti-roll bar, the solid-axle visual and
-// the position markers other components look up.
+// gauges, the driver figure, the car-features button, the anti-roll bar, the
+// solid-axle visual and the position markers other components look up.
 
 #include <vector>
 
@@ -15,6 +15,7 @@ class Image;
 class Rigidbody;
 class TextMesh;
 class Transform;
+class UiAnimator;
 class WheelPhysics;
 }  // namespace engine
 
@@ -56,6 +57,15 @@ public:
     int MaxAngle = 0;
     engine::Ref<VehicleController> vehicleController;
     float speedratio = 0;
+
+    void Start() override;
+    void Update() override;
+};
+
+// The driver figure: waves on the hand-brake key (space) and on left Alt.
+class AnimateDriver final : public engine::Behaviour {
+public:
+    engine::Ref<engine::UiAnimator> anim;
 
     void Start() override;
     void Update() override;

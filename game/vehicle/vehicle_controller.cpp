@@ -71,6 +71,7 @@ void VehicleController::Awake() {
 void VehicleController::Start() {
     carRigidbody = GetComponent<engine::Rigidbody>();
     carCustomisation = GetComponent<CarCustomisation>();
+    driver = GetComponentInChildren<AnimateDriver>();
     goWindowsFront = GetComponentInChildren<WindowsFront>();
     if (carRigidbody && cOM) carRigidbody->SetCenterOfMass(cOM->localPosition());
     currentGear = 1;
@@ -318,6 +319,7 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Field<&VC::TyreSlapRight>("TyreSlapRight")
         .Field<&VC::LockoutController>("LockoutController")
         .Field<&VC::goWindowsFront>("goWindowsFront")
+        .Field<&VC::driver>("driver")
         .Field<&VC::CurrentSceneName>("CurrentSceneName")
         .Field<&VC::towPoint>("towPoint")
         .Field<&VC::carCustomisation>("carCustomisation")
@@ -333,6 +335,7 @@ ENGINE_REGISTER_COMPONENT(VehicleController) {
         .Method<&VC::ChangeDrivetrain>("ChangeDrivetrain")
         .Method<&VC::ShiftUp>("ShiftUp")
         .Method<&VC::ShiftDown>("ShiftDown")
+        .Method<&VC::ToggleDriver>("ToggleDriver")
         .Method<&VC::TyreSlapVisibility>("TyreSlapVisibility")
         .Method<&VC::PrepareTyreSlap>("PrepareTyreSlap");
 }

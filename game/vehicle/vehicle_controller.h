@@ -191,6 +191,8 @@ public:
     // reaches (reverse is entered with the brake pedal).
     void ShiftUp();
     void ShiftDown();
+    // Shows or hides the driver figure, when the car has one.
+    void ToggleDriver(bool enable);
 
     float CurrentSpeed() const;                 // magnitude of the body's velocity
     float SpeedInHour() const { return CurrentSpeed() * 3.6f; }

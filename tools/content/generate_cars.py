@@ -347,6 +347,14 @@ def car_template(name, car):
         {"name": "SpeedNeedle", "position": [0.1, 0, 0],
          "components": [{"type": "GaugeNeedleSpeed", "fields": {"MaxAngle": 240}}]},
     ]}
+    # The driver figure; its animator rests in the seat pose and returns there after a wave.
+    driver = {"name": "Driver", "position": [-w * 0.2, h * 0.55, -0.1], "components": [
+        {"type": "UiAnimator", "fields": {"stateNames": ["Seated", "Armature|Wave1", "Armature|Wave2"],
+                                          "stateTags": ["", "", ""], "stateLengths": [0, 1.5, 2],
+                                          "stateNext": ["", "Seated", "Seated"], "defaultState": "Seated"}},
+        {"type": "AnimateDriver"}], "children": [
+        mesh("Cube", "Materials/ToonGeneric", position=[0, 0.25, 0], scale=[0.4, 0.5, 0.25], name="Torso"),
+        mesh("Sphere", "Materials/ToonGeneric", position=[0, 0.65, 0], scale=[0.22, 0.22, 0.22], name="Head")]}
     children = [
         {"name": "Collider1", "position": [0, 0.75, 0], "components": [{"type": "BoxCollider", "fields": {"size": [w, h + 0.15, l]}}]},
         {"name": "COM", "position": [0, 0.45, 0.1]},
@@ -356,6 +364,7 @@ def car_template(name, car):
         {"name": "WindowsFront", "position": [0, h + 0.35, l * 0.15], "components": [{"type": "WindowsFront"}]},
         {"name": "DriverCamera", "position": [-w * 0.2, h + 0.45, -0.1], "components": [{"type": "DriverCamera"}]},
         dashboard,
+        driver,
         car_mesh,
     ] + wheels + [
         {"name": "WheelsCollection", "children": designs},

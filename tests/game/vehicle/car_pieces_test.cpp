@@ -3,10 +3,13 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
 #include "engine/math/quat.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -14,6 +17,7 @@
 #include "engine/render/text_mesh.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_animator.h"
 #include "game/vehicle/car_pieces.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "drive_fixture.h"
@@ -158,6 +162,80 @@ TEST(CarFeaturesButton, GreyedOutWithoutFeaturesAndTogglesItsPanelWithOne) {
     EXPECT_FALSE(button->interactable);
 }
 
+// A car with a driver figure whose animator holds an idle pose and the two waves.
+struct DriverSeat {
+    DriverSeat() : engine(StepSettings()) {
+        engine::Input::Current().SetSource(&input);
+        GameObject* root = GameObject::Create("Car");
+        car = root->AddComponent<VehicleController>();
+        car->SetEnabled(false);
+        figure = GameObject::Create("Driver");
+        figure->transform().SetParent(&root->transform(), false);
+        anim = figure->AddComponent<engine::UiAnimator>();
+        anim->AddState("Idle", "", 0);
+        anim->AddState("Armature|Wave1", "", 2, "Idle");
+        anim->AddState("Armature|Wave2", "", 2, "Idle");
+        driver = figure->AddComponent<AnimateDriver>();
+    }
+    ~DriverSeat() { engine::Input::Current().SetSource(nullptr); }
+
+    engine::Engine engine;
+    engine::ScriptedInput input;
+    VehicleController* car = nullptr;
+    GameObject* figure = nullptr;
+    engine::UiAnimator* anim = nullptr;
+    AnimateDriver* driver = nullptr;
+};
+
+TEST(AnimateDriver, WavesWhenTheSpaceOrLeftAltKeyGoesDown) {
+    struct Case { std::vector<engine::Key> keys; const char* state; };
+    const Case cases[] = {
+        {{}, "Idle"},
+        {{engine::Key::Space}, "Armature|Wave1"},
+        {{engine::Key::LeftAlt}, "Armature|Wave2"},
+        {{engine::Key::Space, engine::Key::LeftAlt}, "Armature|Wave2"},   // the later wave wins
+        {{engine::Key::RightAlt}, "Idle"},
+    };
+    for (const Case& c : cases) {
+        DriverSeat seat;
+        seat.engine.RunFrames(1);
+        ASSERT_EQ(seat.driver->anim.Get(), seat.anim);
+        for (const engine::Key k : c.keys) seat.input.Hold(k);
+        seat.engine.RunFrames(1);
+        EXPECT_EQ(seat.anim->GetCurrentAnimatorStateInfo(0).name, c.state) << c.keys.size() << " keys";
+    }
+}
+
+TEST(AnimateDriver, AHeldKeyWavesOnceAndAPressAgainRestartsTheWave) {
+    DriverSeat seat;
+    seat.engine.RunFrames(1);
+    seat.input.Hold(engine::Key::Space);
+    seat.engine.RunFrames(1);
+    seat.engine.RunFrames(60);        // 1 s of a 2 s wave, key still held
+    EXPECT_EQ(seat.anim->GetCurrentAnimatorStateInfo(0).name, "Armature|Wave1");
+    const float halfway = seat.anim->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    EXPECT_GT(halfway, 0.3f);
+    seat.input.Release(engine::Key::Space);
+    seat.engine.RunFrames(1);
+    seat.input.Hold(engine::Key::Space);
+    seat.engine.RunFrames(1);
+    EXPECT_LT(seat.anim->GetCurrentAnimatorStateInfo(0).normalizedTime, halfway) << "played from its start";
+}
+
+TEST(AnimateDriver, TheDrivingModelShowsAndHidesTheFigure) {
+    DriverSeat seat;
+    seat.car->SetEnabled(true);
+    seat.car->ToggleDriver(false);      // before the first frame: no figure known yet
+    EXPECT_TRUE(seat.figure->activeSelf());
+    seat.engine.RunFrames(1);
+    ASSERT_EQ(seat.car->driver.Get(), seat.driver);
+    seat.car->SetEnabled(false);
+    for (const bool shown : {false, false, true, true, false}) {
+        seat.car->ToggleDriver(shown);
+        EXPECT_EQ(seat.figure->activeSelf(), shown);
+    }
+}
+
 // A 1 t body on two wheels 1.6 m apart; `ground` puts a slab under the left wheel only.
 struct Axle {
     Axle(bool withBar, bool ground, Vec3 at) : engine(StepSettings()) {
@@ -276,6 +354,16 @@ TEST(CarTemplatePieces, MarkersAndGaugesOfAnAuthoredCar) {
     EXPECT_FLOAT_EQ(rev->rpmratio, f.car->engineRPM / f.car->maxRPM);
     EXPECT_FLOAT_EQ(speed->speedratio, f.car->wheelSpeed / 220);
     EXPECT_TRUE(SameRotation(rev->transform().localRotation(), Quat::Euler(0, rev->rpmratio * 240, 0)));
+
+    ASSERT_NE(f.car->driver.Get(), nullptr);
+    const engine::UiAnimator* figure = f.car->driver->anim.Get();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->GetCurrentAnimatorStateInfo(0).name, "Seated");
+    f.input.Hold(engine::Key::Space);
+    f.Frames(1);
+    EXPECT_EQ(figure->GetCurrentAnimatorStateInfo(0).name, "Armature|Wave1");
+    f.car->ToggleDriver(false);
+    EXPECT_FALSE(f.car->driver->gameObject().activeSelf());
 }
 
 }  // namespace

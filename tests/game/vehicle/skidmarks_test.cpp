@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "drive_fixture.h"
+#include "tests/game/events/event_fixture.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
@@ -303,3 +306,103 @@ TEST(WheelSkidmarks, MirroredRearWheelsMarkWhileTheirSmokeIsHeavy) {
 
 }  // namespace
 }  // namespace drive_test
+
+namespace drive_test {
+namespace {
+
+// A four-wheeled cart on the engine's own wheel colliders; its front-left wheel feeds a smoke strip.
+struct SmokeCart {
+    SmokeCart() : engine(Settings()) {
+        engine::GameObject::Create("Ground")->AddComponent<engine::PlaneCollider>();
+        engine::GameObject* strip = engine::GameObject::Create("SmokeStrip");
+        strip->AddComponent<engine::MeshFilter>();
+        maker = strip->AddComponent<SmokeMaker>();
+        engine::GameObject* cart = engine::GameObject::Create("Cart");
+        cart->transform().SetPosition({0, 0.4f, 0});
+        body = cart->AddComponent<engine::Rigidbody>();
+        body->mass = 400;
+        body->canSleep = false;
+        auto* box = cart->AddComponent<engine::BoxCollider>();
+        box->center = {0, 0.3f, 0};
+        box->size = {1.2f, 0.2f, 2};
+        for (Vec3 at : {Vec3{-0.7f, 0, 1}, Vec3{0.7f, 0, 1}, Vec3{-0.7f, 0, -1}, Vec3{0.7f, 0, -1}}) {
+            engine::GameObject* go = engine::GameObject::Create("Wheel");
+            go->transform().SetParent(&cart->transform(), false);
+            go->transform().SetLocalPosition(at);
+            auto* w = go->AddComponent<engine::WheelCollider>();
+            w->radius = 0.3f;
+            w->suspensionDistance = 0.2f;
+            if (!smoke) {
+                smoke = go->AddComponent<WheelSmoke>();
+                smoke->smokeMaker = maker;
+            }
+        }
+        engine.RunFrames(50);
+    }
+
+    // Slides the cart sideways for one frame (one physics step).
+    void Slide(float sideSpeed) {
+        body->SetVelocity(body->transform().right() * sideSpeed);
+        engine.RunFrames(1);
+    }
+
+    engine::Engine engine;
+    engine::Rigidbody* body = nullptr;
+    SmokeMaker* maker = nullptr;
+    WheelSmoke* smoke = nullptr;
+};
+
+TEST(WheelSmoke, SlidingWheelAddsASectionEveryStepWithinTheSlipWindow) {
+    SmokeCart f;
+    EXPECT_EQ(f.smoke->skidCaller.Get(), &f.body->gameObject()) << "the root object";
+    EXPECT_EQ(f.maker->numMarks, 0) << "standing still";
+    // The side slip builds up as the cart slides: below the start value, in the window, past the limit.
+    int below = 0, within = 0, beyond = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        const int before = f.maker->numMarks, last = f.smoke->lastSkidmark;
+        f.Slide(2);
+        const float slip = f.smoke->wheelSlipAmount;
+        const bool marks = slip > 0.2f && slip <= 0.7f;
+        (slip <= 0.2f ? below : marks ? within : beyond) += 1;
+        ASSERT_EQ(f.maker->numMarks, before + (marks ? 1 : 0)) << "frame " << frame << ", slip " << slip;
+        if (!marks) {
+            EXPECT_EQ(f.smoke->lastSkidmark, -1);
+            continue;
+        }
+        const SkidMarkSection& mark = f.maker->skidmarks[std::size_t(f.smoke->lastSkidmark)];
+        EXPECT_EQ(mark.lastIndex, last) << "every step joins the strip";
+        EXPECT_FLOAT_EQ(mark.intensity, slip);
+    }
+    EXPECT_GT(below, 0);
+    EXPECT_GT(within, 3);
+    EXPECT_GT(beyond, 0);
+}
+
+}  // namespace
+}  // namespace drive_test
+
+namespace {
+
+// The event scenes carry the scene's skid marks and the spawned car's wheels lay into them.
+TEST(SkidmarksInEvents, EverySpawnedWheelFindsTheScenesMarks) {
+    for (const char* scene : {kPadScene, kTestLevelScene}) {
+        EventSetup setup;
+        setup.scene = scene;
+        EventFixture f(setup);
+        ASSERT_NE(f.car(), nullptr) << scene;
+        auto* marks = engine::FindObjectOfType<Skidmarks>();
+        ASSERT_NE(marks, nullptr) << scene;
+        EXPECT_NE(marks->gameObject().GetComponent<engine::MeshFilter>()->GetSharedMesh(), nullptr);
+        const std::vector<WheelSkidmarks*> wheels = f.car()->gameObject().GetComponentsInChildren<WheelSkidmarks>();
+        ASSERT_EQ(wheels.size(), 4u) << scene;
+        for (std::size_t i = 0; i < wheels.size(); ++i) {
+            EXPECT_EQ(static_cast<std::size_t>(wheels[i]->tirePosition), i) << scene;
+            EXPECT_EQ(wheels[i]->skidmarks.Get(), marks) << scene;
+            EXPECT_EQ(wheels[i]->m_PlayerStatus.Get(), f.judge()) << scene;
+            EXPECT_NE(wheels[i]->wheel_col.Get(), nullptr) << scene;
+            EXPECT_EQ(wheels[i]->skidCallerRigidBody.Get(), f.car()->gameObject().GetComponent<engine::Rigidbody>());
+        }
+    }
+}
+
+}  // namespace

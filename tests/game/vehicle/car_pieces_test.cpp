@@ -270,29 +270,58 @@ struct Axle {
     AntiRollBar* bar = nullptr;
 };
 
+// One frame of an axle run, as seen after the frame.
+struct AxleFrame {
+    Vec3 velocity, angularVelocity, leftPosition;
+    bool leftGrounded = false, rightGrounded = false;
+    float leftTravel = 0;              // of the left wheel's hit, as the bar measures it
+    Vec3 leftUp;
+};
+
+// Runs one axle for `frames` frames (one engine at a time: the engine state is global).
+std::vector<AxleFrame> RunAxle(bool withBar, bool ground, Vec3 at, int frames) {
+    Axle a(withBar, ground, at);
+    std::vector<AxleFrame> out;
+    for (int i = 0; i < frames; ++i) {
+        a.engine.RunFrames(1);
+        AxleFrame f;
+        f.velocity = a.body->velocity();
+        f.angularVelocity = a.body->angularVelocity();
+        const engine::Transform& wheel = a.left->transform();
+        f.leftPosition = wheel.position();
+        f.leftUp = wheel.up();
+        engine::WheelPhysicsHit hit;
+        f.leftGrounded = a.left->GetGroundHit(hit);
+        f.rightGrounded = a.right->isGrounded();
+        f.leftTravel = (-wheel.InverseTransformPoint(hit.point).y - a.left->tireRadius) / 3;
+        out.push_back(f);
+    }
+    return out;
+}
+
 TEST(AntiRollBar, BothWheelsInTheAirAddNoForce) {
-    Axle plain(false, false, {0, 20, 0});
-    Axle barred(true, false, {0, 20, 0});
-    plain.engine.RunFrames(10);
-    barred.engine.RunFrames(10);
-    EXPECT_FALSE(barred.left->isGrounded());
-    EXPECT_FALSE(barred.right->isGrounded());
-    EXPECT_EQ(barred.body->velocity(), plain.body->velocity());
-    EXPECT_EQ(barred.body->angularVelocity(), plain.body->angularVelocity());
+    const std::vector<AxleFrame> plain = RunAxle(false, false, {0, 20, 0}, 10);
+    const std::vector<AxleFrame> barred = RunAxle(true, false, {0, 20, 0}, 10);
+    EXPECT_FALSE(barred.back().leftGrounded);
+    EXPECT_FALSE(barred.back().rightGrounded);
+    EXPECT_LT(barred.back().velocity.y, -1) << "it falls";
+    EXPECT_EQ(barred.back().velocity, plain.back().velocity);
+    EXPECT_EQ(barred.back().angularVelocity, plain.back().angularVelocity);
 }
 
 TEST(AntiRollBar, OnlyTheLeftWheelGroundedLiftsTheLeftSide) {
-    Axle plain(false, true, {0, 0.9f, 0});
-    Axle barred(true, true, {0, 0.9f, 0});
-    plain.engine.RunFrames(2);
-    barred.engine.RunFrames(2);
-    ASSERT_TRUE(barred.left->isGrounded());
-    ASSERT_FALSE(barred.right->isGrounded());
-    // Left travel is a fraction of a metre, right counts as 1: about -5000 N,
-    // pushed along the left wheel's up times -F, i.e. upward.
-    plain.engine.RunFrames(5);
-    barred.engine.RunFrames(5);
-    EXPECT_GT(barred.left->transform().position().y, plain.left->transform().position().y + 1e-4f);
+    const std::vector<AxleFrame> plain = RunAxle(false, true, {0, 0.9f, 0}, 7);
+    const std::vector<AxleFrame> barred = RunAxle(true, true, {0, 0.9f, 0}, 7);
+    for (const AxleFrame& f : barred) {
+        ASSERT_TRUE(f.leftGrounded);
+        ASSERT_FALSE(f.rightGrounded);
+    }
+    // Left travel is a fraction of a metre and the right counts as 1, so F is
+    // about -5000 N; the left wheel is pushed along its up times -F: upward.
+    EXPECT_LT(barred.front().leftTravel, 0.2f);
+    EXPECT_GT(barred.front().leftTravel, 0);
+    EXPECT_GT(barred.back().leftPosition.y, plain.back().leftPosition.y + 1e-4f);
+    EXPECT_GT(barred.back().velocity.y, plain.back().velocity.y);
 }
 
 TEST(AxisFull, FollowsTheWheelsMeanHeightAndTilt) {

@@ -91,7 +91,8 @@ void GaugeNeedle::Start() { vehicleController = GetComponentInParent<VehicleCont
 void GaugeNeedle::Update() {
     const VehicleController* car = vehicleController.Get();
     if (!car) return;
-    rpmratio = car->engineRPM / car->maxRPM;
+    // A car without a rev limit would turn the needle by inf or NaN.
+    rpmratio = car->maxRPM > 0 ? car->engineRPM / car->maxRPM : 0.0f;
     TurnAboutY(transform(), rpmratio * static_cast<float>(MaxAngle));
 }
 

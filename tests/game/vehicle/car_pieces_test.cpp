@@ -94,12 +94,13 @@ TEST(Gauges, GearDigitShowsTheGearAndIsRewrittenOnlyOnAChange) {
 }
 
 TEST(Gauges, NeedlesTurnAboutYByTheirRatio) {
-    struct Case { float rpm, maxRpm, gaugeSpeed; int maxAngle; float revAngle, speedAngle; };
+    struct Case { float rpm, maxRpm, gaugeSpeed; int maxAngle; float revRatio, revAngle, speedAngle; };
     const Case cases[] = {
-        {8200, 8200, 220, 240, 240, 240},      // full scale on both
-        {4100, 8200, 110, 240, 120, 120},
-        {0, 8200, 0, 240, 0, 0},
-        {6000, 8000, 275, 180, 135, 225},      // the speed needle passes full scale
+        {8200, 8200, 220, 240, 1, 240, 240},         // full scale on both
+        {4100, 8200, 110, 240, 0.5f, 120, 120},
+        {0, 8200, 0, 240, 0, 0, 0},
+        {6000, 8000, 275, 180, 0.75f, 135, 225},     // the speed needle passes full scale
+        {3000, 0, 55, 240, 0, 0, 60},                // no rev limit: the rev needle rests
     };
     for (const Case& c : cases) {
         Dashboard d;
@@ -109,7 +110,7 @@ TEST(Gauges, NeedlesTurnAboutYByTheirRatio) {
         d.car->maxRPM = c.maxRpm;
         d.car->wheelSpeed = c.gaugeSpeed;
         d.engine.RunFrames(1);
-        EXPECT_FLOAT_EQ(d.rev->rpmratio, c.rpm / c.maxRpm);
+        EXPECT_FLOAT_EQ(d.rev->rpmratio, c.revRatio) << c.rpm << " of " << c.maxRpm << " rpm";
         EXPECT_FLOAT_EQ(d.speed->speedratio, c.gaugeSpeed / 220);
         EXPECT_TRUE(SameRotation(d.rev->transform().localRotation(), Quat::Euler(10, c.revAngle, 20)))
             << "rev needle at " << c.rpm << " rpm";
@@ -353,6 +354,58 @@ TEST(AxisFull, FollowsTheWheelsMeanHeightAndTilt) {
         EXPECT_FLOAT_EQ(p.x, 0.5f);
         EXPECT_FLOAT_EQ(p.z, 2);
         EXPECT_TRUE(SameRotation(axleObject->transform().localRotation(), Quat::Euler(0, 15, c.angle)));
+    }
+}
+
+// Pieces whose references were destroyed under them keep running and leave their objects alone.
+TEST(CarPieces, DestroyedReferencesAreSkipped) {
+    {
+        Dashboard d;
+        d.car->currentGear = 2;
+        d.car->engineRPM = 5000;
+        d.car->maxRPM = 10000;
+        d.rev->MaxAngle = 200;
+        d.engine.RunFrames(1);
+        engine::Object::DestroyImmediate(d.car);
+        d.engine.RunFrames(2);
+        EXPECT_EQ(d.rev->vehicleController.Get(), nullptr);
+        EXPECT_EQ(d.digit->currentgear, 2);
+        EXPECT_TRUE(SameRotation(d.rev->transform().localRotation(), Quat::Euler(10, 100, 20)));
+    }
+    {
+        engine::Engine engine(StepSettings());
+        GameObject* panel = GameObject::Create("pnlButtons");
+        auto* features = GameObject::Create("CarFeatures")->AddComponent<CarFeaturesButton>();
+        features->pnlButtons = panel;
+        features->buttons.push_back(GameObject::Create("Trailer"));
+        engine.RunFrames(1);
+        engine::Object::DestroyImmediate(panel);
+        features->TogglePanel();
+        features->HidePanel();
+        features->buttons.clear();
+        engine.RunFrames(1);
+        EXPECT_EQ(features->pnlButtons.Get(), nullptr);
+    }
+    {
+        Axle a(true, true, {0, 0.9f, 0});
+        a.engine.RunFrames(2);
+        engine::Object::DestroyImmediate(&a.left->gameObject());
+        a.engine.RunFrames(3);
+        EXPECT_EQ(a.bar->leftWheel.Get(), nullptr);
+        EXPECT_TRUE(std::isfinite(a.body->velocity().y));
+    }
+    {
+        engine::Engine engine(StepSettings());
+        GameObject* l = GameObject::Create("WheelL");
+        GameObject* r = GameObject::Create("WheelR");
+        r->transform().SetPosition({std::sqrt(3.0f), 1, 0});
+        auto* axle = GameObject::Create("Axle")->AddComponent<AxisFull>();
+        axle->wheelL = &l->transform();
+        axle->wheelR = &r->transform();
+        engine.RunFrames(1);
+        engine::Object::DestroyImmediate(r);
+        engine.RunFrames(1);
+        EXPECT_NEAR(axle->wheelAngle, 30, 1e-3f) << "the last tilt is kept";
     }
 }
 

@@ -249,6 +249,24 @@ TEST(WheelSkidmarks, LockedFrontWheelsLayStripsAMetreApartOnTheGround) {
     EXPECT_GT(f.marks->QuadCount(), 0);
 }
 
+TEST(WheelSkidmarks, SceneMarksDestroyedMidSlideEndEveryStrip) {
+    MarksFixture f;
+    f.Run(1);
+    for (int frame = 0; frame < 10; ++frame) {
+        f.body->SetVelocity(f.car->transform().forward() * 15);
+        f.Frames(1);
+    }
+    f.input.Hold(engine::Key::S);
+    f.Frames(15);
+    ASSERT_NE(f.Marks(FL).lastSkidmark, -1) << "sliding on locked front wheels";
+    engine::Object::DestroyImmediate(&f.marks->gameObject());
+    f.Frames(5);
+    for (const WheelSkidmarks* w : f.wheelMarks) {
+        EXPECT_EQ(w->skidmarks.Get(), nullptr);
+        EXPECT_EQ(w->lastSkidmark, -1);
+    }
+}
+
 TEST(WheelSkidmarks, BurstTyresLeaveNoMark) {
     struct Case { float health; bool marks; };
     for (const Case c : {Case{0, false}, Case{5, false}, Case{5.5f, true}, Case{100, true}}) {

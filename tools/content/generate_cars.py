@@ -261,7 +261,13 @@ def car_template(name, car):
                "children": [{"name": "Text", "components": [
                    {"type": "TextMesh", "fields": {"boxSize": [0.5, 0.12], "alignment": "Center"}}]}]}
               for side, z in (("Front", 1), ("Rear", -1))]
-    body = [mesh("Cube", "Materials/CarPaintGeneric", scale=[w, h, l], rotation=[-90, 0, 0], name="Body"),
+    # The body shell dents where things push into it: a trigger a little larger than
+    # the shell; radius and depth are in the unit cube's units, so kept small.
+    shell = mesh("Cube", "Materials/CarPaintGeneric", scale=[w, h, l], rotation=[-90, 0, 0], name="Body")
+    shell["components"] += [
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [1.1, 1.2, 1.05]}},
+        {"type": "VehicleDamage", "fields": {"hitDistance": 0.05, "maxImpactStrength": 0.05}}]
+    body = [shell,
             mesh("Cube", "Materials/EngineBay", position=[0, 0.1, l * 0.3], scale=[w * 0.8, 0.05, l * 0.25],
                  rotation=[-90, 0, 0], name="EngineBay"),
             mesh("Cube", "Materials/CarLights", position=[0, h * 0.2, l * 0.51], scale=[w * 0.8, 0.08, 0.04],

@@ -14,6 +14,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
+#include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/vehicle_damage.h"
 
 namespace drive_test {
@@ -190,6 +191,30 @@ TEST(VehicleDamage, DisablingGivesTheMeshBackUndamaged) {
     f.damage->SetEnabled(false);
     EXPECT_EQ(f.Shown(), f.damage->originVertices);
     EXPECT_EQ(f.filter->GetSharedMesh(), f.damage->mesh);
+}
+
+TEST(VehicleDamage, AnAuthoredCarsShellDentsWhereSomethingPushesIntoIt) {
+    AuthoredCar f("Brawler");
+    std::vector<VehicleDamage*> shells = f.car->gameObject().GetComponentsInChildren<VehicleDamage>();
+    ASSERT_EQ(shells.size(), 1u);
+    VehicleDamage& d = *shells[0];
+    ASSERT_TRUE(d.meshFound);
+    ASSERT_TRUE(d.boxCollider);
+    EXPECT_TRUE(d.boxCollider->isTrigger);
+    f.Frames(20);
+
+    engine::GameObject* probe = engine::GameObject::Create("Probe");
+    probe->transform().SetPosition(d.transform().TransformPoint({0.52f, 0.45f, 0.45f}));
+    probe->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    probe->AddComponent<engine::SphereCollider>()->radius = 0.05f;
+    f.Frames(3);
+    const std::vector<Vec3>& shown = d.mesh->vertices();
+    float most = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) most = std::max(most, (shown[i] - d.originVertices[i]).magnitude());
+    EXPECT_GT(most, 0.04f);
+    EXPECT_LE(most, d.maxImpactStrength + 1e-5f);
+    const auto cube = engine::GameObject::Find("EngineBay")->GetComponent<engine::MeshFilter>()->GetSharedMesh();
+    EXPECT_EQ(cube->vertices(), d.originVertices) << "the shell's dents stay on its own mesh";
 }
 
 }  // namespace

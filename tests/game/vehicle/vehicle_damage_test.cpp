@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,19 @@ TEST(VehicleDamage, RepeatedImpactsNeverMoveAVertexBeyondTheStrength) {
     f.Frames(1);
     EXPECT_LE(f.MaxDisplacement(), 0.2f + 1e-5f);
     EXPECT_GT(f.MaxDisplacement(), 0.19f);
+}
+
+TEST(VehicleDamage, AZeroRadiusDentsOnlyAVertexRightOnThePointAndNeverWritesNaN) {
+    DentFixture f;
+    f.damage->hitDistance = 0;
+    f.damage->Damage({0.5f, 0.5f, 0.5f});
+    f.Frames(1);
+    for (std::size_t i = 0; i < f.damage->originVertices.size(); ++i) {
+        const Vec3 o = f.damage->originVertices[i];
+        const float moved = (f.Shown()[i] - o).magnitude();
+        ASSERT_FALSE(std::isnan(moved)) << "vertex " << i;
+        EXPECT_NEAR(moved, o.x > 0 && o.y > 0 && o.z > 0 ? 0.2f : 0.0f, 1e-5f) << "vertex " << i;
+    }
 }
 
 TEST(VehicleDamage, ARepairEasesTheDentsOutThenSnapsAndASecondRepairSnapsAtOnce) {

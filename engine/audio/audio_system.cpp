@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/ref_list.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
 
@@ -59,18 +60,6 @@ std::shared_ptr<AudioClip> LoadClip(std::string_view key) {
         return nullptr;
     }
     return AudioClip::Synthesize(NameOfKey(key), length, tone);
-}
-
-template <class T>
-void JoinList(std::vector<Ref<T>>& list, T& item) {
-    for (const Ref<T>& r : list)
-        if (r.Get() == &item) return;
-    list.emplace_back(&item);
-}
-
-template <class T>
-void LeaveList(std::vector<Ref<T>>& list, T& item) {
-    std::erase_if(list, [&](const Ref<T>& r) { return r.Get() == &item || !r; });
 }
 
 }  // namespace
@@ -159,12 +148,12 @@ std::vector<AudioVoice> AudioSystem::Voices() const {
     return out;
 }
 
-void AudioSystem::Join(AudioSource& s) { JoinList(sources_, s); }
-void AudioSystem::Leave(AudioSource& s) { LeaveList(sources_, s); }
-void AudioSystem::Join(AudioListener& l) { JoinList(listeners_, l); }
-void AudioSystem::Leave(AudioListener& l) { LeaveList(listeners_, l); }
-void AudioSystem::Join(EngineSoundPlayer& e) { JoinList(engines_, e); }
-void AudioSystem::Leave(EngineSoundPlayer& e) { LeaveList(engines_, e); }
+void AudioSystem::Join(AudioSource& s) { AddOnce(sources_, s); }
+void AudioSystem::Leave(AudioSource& s) { RemoveAndPrune(sources_, s); }
+void AudioSystem::Join(AudioListener& l) { AddOnce(listeners_, l); }
+void AudioSystem::Leave(AudioListener& l) { RemoveAndPrune(listeners_, l); }
+void AudioSystem::Join(EngineSoundPlayer& e) { AddOnce(engines_, e); }
+void AudioSystem::Leave(EngineSoundPlayer& e) { RemoveAndPrune(engines_, e); }
 
 void AudioSystem::AfterLateUpdate() {
     float dt = Time::unscaledDeltaTime();

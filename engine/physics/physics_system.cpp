@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/ref_list.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/joints.h"
@@ -24,18 +25,6 @@ bool Same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool Same(Quat a, Quat b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 bool Live(const Behaviour* b) { return b && b->isActiveAndEnabled(); }
-
-template <class T>
-void AddOnce(std::vector<Ref<T>>& list, T& item) {
-    for (const Ref<T>& r : list)
-        if (r.Get() == &item) return;
-    list.emplace_back(&item);
-}
-
-template <class T>
-void Erase(std::vector<Ref<T>>& list, T& item) {
-    std::erase_if(list, [&](const Ref<T>& r) { return r.Get() == &item || !r; });
-}
 
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 Vec3 Mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
@@ -202,7 +191,7 @@ void PhysicsSystem::Add(Rigidbody& body) {
 }
 
 void PhysicsSystem::Remove(Rigidbody& body) {
-    Erase(bodies_, body);
+    RemoveAndPrune(bodies_, body);
     if (body.body_) {
         // The world drops the body's colliders, wheels and joints with it; their
         // components find their handles stale and attach again in Rebuild.
@@ -218,7 +207,7 @@ void PhysicsSystem::Add(Collider& collider) {
 }
 
 void PhysicsSystem::Remove(Collider& collider) {
-    Erase(colliders_, collider);
+    RemoveAndPrune(colliders_, collider);
     DestroyCollider(collider);
 }
 
@@ -228,7 +217,7 @@ void PhysicsSystem::Add(Joint& joint) {
 }
 
 void PhysicsSystem::Remove(Joint& joint) {
-    Erase(joints_, joint);
+    RemoveAndPrune(joints_, joint);
     world_.DestroyJoint(joint.id_);
     joint.id_ = {};
 }
@@ -239,7 +228,7 @@ void PhysicsSystem::Add(WheelPhysics& wheel) {
 }
 
 void PhysicsSystem::Remove(WheelPhysics& wheel) {
-    Erase(wheels_, wheel);
+    RemoveAndPrune(wheels_, wheel);
     if (const WheelState* st = world_.FindWheelState(wheel.id_)) wheel.last_ = *st;
     world_.DestroyWheel(wheel.id_);
     wheel.id_ = {};
@@ -252,7 +241,7 @@ void PhysicsSystem::Add(WheelCollider& wheel) {
 }
 
 void PhysicsSystem::Remove(WheelCollider& wheel) {
-    Erase(simpleWheels_, wheel);
+    RemoveAndPrune(simpleWheels_, wheel);
     if (const WheelState* st = world_.FindWheelState(wheel.id_)) wheel.last_ = *st;
     world_.DestroyWheel(wheel.id_);
     wheel.id_ = {};

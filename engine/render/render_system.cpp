@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/ref_list.h"
 #include "engine/core/resources.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -28,18 +29,6 @@ std::shared_ptr<Texture2D> LoadTexture(std::string_view key) {
     auto tex = Texture2D::LoadFile(path.string());
     if (tex) tex->name = render_assets::NameOfKey(key);
     return tex;
-}
-
-template <class T>
-void JoinList(std::vector<Ref<T>>& list, T& item) {
-    for (const Ref<T>& r : list)
-        if (r.Get() == &item) return;
-    list.emplace_back(&item);
-}
-
-template <class T>
-void LeaveList(std::vector<Ref<T>>& list, T& item) {
-    std::erase_if(list, [&](const Ref<T>& r) { return r.Get() == &item || !r; });
 }
 
 }  // namespace
@@ -174,18 +163,18 @@ std::vector<Light*> RenderSystem::ActiveLights() const { return Live(lights_); }
 std::vector<TextMesh*> RenderSystem::ActiveTexts() const { return Live(texts_); }
 Camera* RenderSystem::currentCamera() const { return current_.Get(); }
 
-void RenderSystem::Join(MeshRenderer& r) { JoinList(renderers_, r); }
-void RenderSystem::Leave(MeshRenderer& r) { LeaveList(renderers_, r); }
-void RenderSystem::Join(Camera& c) { JoinList(cameras_, c); }
-void RenderSystem::Leave(Camera& c) { LeaveList(cameras_, c); }
-void RenderSystem::Join(ParticleSystem& p) { JoinList(particles_, p); }
-void RenderSystem::Leave(ParticleSystem& p) { LeaveList(particles_, p); }
-void RenderSystem::Join(ProjectedDecal& d) { JoinList(decals_, d); }
-void RenderSystem::Leave(ProjectedDecal& d) { LeaveList(decals_, d); }
-void RenderSystem::Join(Light& l) { JoinList(lights_, l); }
-void RenderSystem::Leave(Light& l) { LeaveList(lights_, l); }
-void RenderSystem::Join(TextMesh& t) { JoinList(texts_, t); }
-void RenderSystem::Leave(TextMesh& t) { LeaveList(texts_, t); }
+void RenderSystem::Join(MeshRenderer& r) { AddOnce(renderers_, r); }
+void RenderSystem::Leave(MeshRenderer& r) { RemoveAndPrune(renderers_, r); }
+void RenderSystem::Join(Camera& c) { AddOnce(cameras_, c); }
+void RenderSystem::Leave(Camera& c) { RemoveAndPrune(cameras_, c); }
+void RenderSystem::Join(ParticleSystem& p) { AddOnce(particles_, p); }
+void RenderSystem::Leave(ParticleSystem& p) { RemoveAndPrune(particles_, p); }
+void RenderSystem::Join(ProjectedDecal& d) { AddOnce(decals_, d); }
+void RenderSystem::Leave(ProjectedDecal& d) { RemoveAndPrune(decals_, d); }
+void RenderSystem::Join(Light& l) { AddOnce(lights_, l); }
+void RenderSystem::Leave(Light& l) { RemoveAndPrune(lights_, l); }
+void RenderSystem::Join(TextMesh& t) { AddOnce(texts_, t); }
+void RenderSystem::Leave(TextMesh& t) { RemoveAndPrune(texts_, t); }
 
 void RenderSystem::AfterUpdate() {
     // A copy: a particle callback may not change the list, but stay safe if one does.

@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
-#include "game/profile/car_details.h"
+#include "game/car/assembly/car_details.h"
 #include "game/profile/my_game_data.h"
 
 namespace app {

@@ -13,13 +13,13 @@
 #include "engine/prefs/prefs.h"
 #include "engine/text/date_time.h"
 #include "engine/text/number_format.h"
-#include "game/events/burnout_rules.h"
-#include "game/events/event_links.h"
+#include "game/car/assembly/car_details.h"
+#include "game/car/driving/vehicle_controller.h"
+#include "game/car/judge/burnout_rules.h"
+#include "game/car/judge/event_links.h"
+#include "game/car/judge/player_status.h"
 #include "game/events/game_status.h"
-#include "game/events/player_status.h"
-#include "game/profile/car_details.h"
 #include "game/profile/my_game_data.h"
-#include "game/vehicle/vehicle_controller.h"
 #include "services/analytics/analytics.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "event_fixture.h"
-#include "game/profile/car_details.h"
+#include "game/car/assembly/car_details.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
 #include "engine/ui/text.h"
-#include "game/events/event_links.h"
+#include "game/car/driving/vehicle_controller.h"
+#include "game/car/judge/event_links.h"
+#include "game/car/judge/player_status.h"
 #include "game/events/game_status.h"
-#include "game/events/player_status.h"
 #include "game/events/scene_controller_prepare.h"
 #include "game/profile/my_game_data.h"
-#include "game/vehicle/vehicle_controller.h"
 #include "tests/support/temp_folder.h"
 
 inline constexpr const char* kPadScene = "21 Event - Burnout Pad";

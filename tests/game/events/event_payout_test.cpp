@@ -5,7 +5,7 @@
 
 #include "engine/ui/button.h"
 #include "event_fixture.h"
-#include "game/profile/car_details.h"
+#include "game/car/assembly/car_details.h"
 #include "game/profile/my_game_data.h"
 
 namespace {

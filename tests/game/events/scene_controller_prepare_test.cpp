@@ -4,20 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image.h"
-#include "engine/ui/slider.h"
-#include "engine/ui/text.h"
-#include "event_fixture.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/texture.h"
-#include "game/profile/car_customisation.h"
-#include "game/profile/car_details.h"
-#include "game/vehicle/input_gatherer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "event_fixture.h"
+#include "game/car/assembly/car_customisation.h"
+#include "game/car/assembly/car_details.h"
+#include "game/car/driving/input_gatherer.h"
 
 namespace {
 

@@ -104,6 +104,8 @@ TEST(EventSetUp, ABrokenCarTemplateShowsErrorAndTheEventDoesNotStart) {
         EXPECT_EQ(open[0].def.buttons[0].label, "Ok");
         for (const CarCustomisation* assembler : engine::FindObjectsOfType<CarCustomisation>())
             EXPECT_EQ(assembler->CustomisationReady, 0) << "no car passes for assembled";
+        for (const VehicleController* car : engine::FindObjectsOfType<VehicleController>())
+            EXPECT_FALSE(car->CarEnabled) << "the half-built car is not switched on";
         const float timer = f.status->Timer;
         f.Frames(120);
         EXPECT_FLOAT_EQ(f.status->Timer, timer) << "the timeline does not run";

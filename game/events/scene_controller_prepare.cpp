@@ -113,14 +113,15 @@ void SceneControllerPrepare::SetUp() {
         race->CarController = controller;
         race->PlayerScore = judge;
         CarCustom = car_->GetComponent<CarCustomisation>();
+        // Checked before the car is switched on: a car that failed its build never drives.
+        if (!CarCustom || CarCustom->CustomisationReady != 1)
+            throw std::runtime_error("the car \"" + car_->name + "\" was not assembled");
         EngineHolder = CarCustom ? CarCustom->EngineHolder : Ref<engine::Transform>();
         CombineTrees();
         QualityAdjustments();
         WireDisplay();
         if (controller) controller->CarEnabled = true;
         if (InputGatherer* controls = InputMobile.Get()) controls->m_VehicleController = controller;
-        if (!CarCustom || CarCustom->CustomisationReady != 1)
-            throw std::runtime_error("the car \"" + car_->name + "\" was not assembled");
         race->ManualStart();
 
         engine::Object::Destroy(CarCollection.Get());

@@ -42,13 +42,16 @@ bool CameraMove::IsPointerOverUIObject() const {
 }
 
 bool CameraMove::CarInTheWay(engine::Vec3 from, engine::Vec3 to, float length) const {
-    const engine::Transform* aim = target.Get();
-    const VehicleController* car = aim ? aim->GetComponentInParent<VehicleController>() : nullptr;
-    if (!car) return false;  // nothing of a car to keep out of
+    engine::Transform* aim = target.Get();
+    if (!aim) return false;
+    // The car is the driving model's object; a target outside any car counts
+    // its own hierarchy as the thing to keep out of.
+    const VehicleController* car = aim->GetComponentInParent<VehicleController>();
+    const engine::Transform& root = car ? car->transform() : aim->root();
     const engine::Vec3 direction = to - from;
     if (direction.sqrMagnitude() < 1e-10f) return false;
     for (const engine::RayHit& hit : engine::Physics::RaycastAll(engine::Ray(from, direction.normalized()), length))
-        if (const engine::Transform* t = hit.transform(); t && t->IsChildOf(car->transform())) return true;
+        if (const engine::Transform* t = hit.transform(); t && t->IsChildOf(root)) return true;
     return false;
 }
 

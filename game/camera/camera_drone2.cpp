@@ -44,6 +44,21 @@ void CameraDrone2::ChangePath(int index) {
     selectedPath = paths[static_cast<std::size_t>(index)];
 }
 
+void CameraDrone2::Place() {
+    engine::Transform* target = cameraTarget.Get();
+    engine::Transform* camera = mainCamera.Get();
+    if (!target || !camera || paths.empty()) return;
+    const VehicleController* car = carController.Get();
+    const engine::Transform& axes = car ? car->transform() : *target;
+    const engine::Vec3 p = selectedPath.relativePosition;
+    targetPos = axes.right() * p.x + axes.up() * p.y + axes.forward() * p.z;
+    camera->SetPosition(target->position() + targetPos);
+    const engine::Vec3 toTarget = target->position() - camera->position();
+    if (toTarget.sqrMagnitude() < 1e-8f) return;
+    targetRot = engine::Quat::LookRotation(toTarget) * engine::Quat::Euler(selectedPath.relativeRotation);
+    camera->SetRotation(targetRot);
+}
+
 void CameraDrone2::ManualUpdate() {
     engine::Transform* target = cameraTarget.Get();
     engine::Transform* camera = mainCamera.Get();

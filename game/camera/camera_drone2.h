@@ -70,6 +70,10 @@ public:
     void UpdateView();
     // One step of the drone; the rig calls it after the frame's updates.
     void ManualUpdate();
+    // Puts the camera at the current path's spot, aimed at the car: a switch
+    // into the drone starts there rather than gliding out of the last view
+    // (out of the cabin after the driver's view).
+    void Place();
     // A path index outside the list is refused and the current path kept.
     void ChangePath(int index);
 };

@@ -111,6 +111,7 @@ void CameraFollow::SwitchCamera() {
             drone->cameraTarget = cameraTarget;
             drone->cam = cam;
             drone->UpdateView();
+            if (entry.cameraType == CameraTypes::drone2) drone->Place();
         }
         Load(entry);
         if (engine::Camera* c = cam.Get()) c->fieldOfView = cameraFOV;

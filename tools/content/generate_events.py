@@ -258,7 +258,7 @@ def camera_entry(name, kind, fov, position=(0, 0, 0), offset=(0, 0, 0), target=(
 def drone_path(title, position, rotation=(0, 0, 0)):
     return {"name": title, "components": [{"type": "DronePathEntry", "fields": {
         "pathTitle": title, "relativePosition": list(position), "relativeRotation": list(rotation),
-        "followSpeed": 2, "rotateSpeed": 3}}]}
+        "followSpeed": 3, "rotateSpeed": 5}}]}
 
 
 # Entry 0 is the opening view the intro shows; the event runs from entry 1.
@@ -284,7 +284,8 @@ def camera_rig():
             "cameraTrans": "Main Camera",
             "cameraPositions": ["CameraRig/Entries/" + e["name"] for e in CAMERA_ENTRIES]}},
         {"type": "CameraDrone2", "fields": {
-            "paths": ["CameraRig/DronePaths/" + p["name"] for p in paths], "hoverShiftSize": 0.3}}],
+            "paths": ["CameraRig/DronePaths/" + p["name"] for p in paths], "hoverShiftSize": 0.3,
+            "lookTransitionSpeed": 4}}],
         "children": [{"name": "Entries", "children": CAMERA_ENTRIES}, {"name": "DronePaths", "children": paths}]}
     rail = {"name": "CameraRail", "components": [{"type": "Rail"}], "children": [
         {"name": "Node%d" % i, "position": list(p)}

@@ -49,7 +49,9 @@ void CameraFollow::Awake() {
 }
 
 void CameraFollow::Update() {
-    if (engine::Input::Current().GetKeyDown(engine::Key::C)) SwitchCamera();
+    // In photo mode the photo panel owns the view; C would leave the orbit
+    // with the panel still open.
+    if (engine::Input::Current().GetKeyDown(engine::Key::C) && !PhotoModeFlag) SwitchCamera();
     if (cameraTarget && !vehicleController) vehicleController = cameraTarget->GetComponentInParent<VehicleController>();
 }
 

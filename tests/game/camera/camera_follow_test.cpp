@@ -153,6 +153,14 @@ TEST_F(RigWorld, PhotoModeLandsOnTheLastPhotoEntryAndReturns) {
     EXPECT_NEAR((target().position() - home).magnitude(), 0, 1e-5f) << "the target is put back";
 }
 
+TEST_F(RigWorld, InPhotoModeTheCKeyLeavesThePhotoViewAlone) {
+    rig().EnterPhotoMode();
+    const int photo = rig().currentCamera;
+    world.input.Next([](engine::Input& in) { in.KeyDown(engine::Key::C); });
+    world.Frames(1);
+    EXPECT_EQ(rig().currentCamera, photo);
+}
+
 TEST(CameraRigPhotoMode, WithoutAPhotoEntryItJustAdvances) {
     CameraWorld world("Single");
     auto& rig = world.Get<CameraFollow>("Rig");

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr float kWheelPerNotch = 0.1f;
+
 engine::Vec2 PointerPosition(const engine::Input& input) {
     return input.touchCount() > 0 ? input.touches().back().position : input.mousePosition();
 }
@@ -68,7 +70,9 @@ void CameraMove::Rotate(float dt) {
     engine::Transform* aim = target.Get();
     const engine::Input& input = engine::Input::Current();
     if (aim && ManualMoveFlag == 0 && !IsPointerOverUIObject()) {
-        distance = engine::Mathf::Clamp(distance, minDistance, maxDistance);
+        // A wheel notch changes the radius by a tenth of itself.
+        const float wheel = input.mouseScrollDelta().y * kWheelPerNotch;
+        distance = engine::Mathf::Clamp(distance + wheel * distance, minDistance, maxDistance);
         if (const engine::Touch* t = input.touchCount() == 1 ? MovedTouch(input, 0) : nullptr) {
             touch = *t;
             x += t->deltaPosition.x * xSpeed * 0.02f;

@@ -86,6 +86,21 @@ TEST_F(OrbitWorld, SpreadingFingersShortensTheRadiusPinchingLengthensIt) {
     EXPECT_NEAR(twoFingers(60, 50), 6 + 20 * 1 / 10.0f, 1e-4f) << "pinch";
 }
 
+TEST_F(OrbitWorld, TheWheelZoomsByATenthANotchWithinTheLimits) {
+    struct Case { const char* label; float from, notches, expected; } cases[] = {
+        {"one notch out", 6, 1, 6.6f},
+        {"one notch in", 6, -1, 5.4f},
+        {"past the far limit", 7.9f, 3, 8},
+        {"past the near limit", 4.1f, -3, 4},
+    };
+    for (const Case& c : cases) {
+        orbit().distance = c.from;
+        world.input.Next([n = c.notches](engine::Input& in) { in.MouseScroll({0, n}); });
+        world.Frames(1);
+        EXPECT_NEAR(orbit().distance, c.expected, 1e-4f) << c.label;
+    }
+}
+
 TEST_F(OrbitWorld, TheCarBetweenCameraAndSpotHoldsTheCamera) {
     // From in front of the car towards a spot behind it: the body is in the way.
     camera().SetPosition({0, 0.5f, 6});

@@ -52,7 +52,18 @@ void CameraFollow::Update() {
     // In photo mode the photo panel owns the view; C would leave the orbit
     // with the panel still open.
     if (engine::Input::Current().GetKeyDown(engine::Key::C) && !PhotoModeFlag) SwitchCamera();
-    if (cameraTarget && !vehicleController) vehicleController = cameraTarget->GetComponentInParent<VehicleController>();
+    if (cameraTarget && !vehicleController) {
+        vehicleController = cameraTarget->GetComponentInParent<VehicleController>();
+        SmoothCar();
+    }
+}
+
+// Physics steps (50 a second) and frames don't line up: drawn at its stepped
+// pose the car, and the camera glued to it, would stand still in one frame
+// and jump in the next. The followed car is drawn between its steps instead.
+void CameraFollow::SmoothCar() {
+    const VehicleController* car = vehicleController.Get();
+    if (engine::Rigidbody* body = car ? car->carRigidbody.Get() : nullptr) body->interpolate = true;
 }
 
 void CameraFollow::LateUpdate() { RunMode(engine::Time::deltaTime()); }
@@ -61,6 +72,7 @@ void CameraFollow::SetCar(engine::Transform* target, engine::Transform* driverMa
     cameraTarget = target;
     cameraDriver = driverMarker;
     vehicleController = target ? target->GetComponentInParent<VehicleController>() : nullptr;
+    SmoothCar();
 }
 
 void CameraFollow::Load(const CameraPositions& entry) {

@@ -78,6 +78,7 @@ public:
     void RunMode(float dt);
 
 private:
+    void SmoothCar();
     void Follow(float dt);
     void Driver(float dt);
     void Tilt(float dt);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -93,6 +94,33 @@ TEST(EventCamera, EveryModeKeepsTheCameraOutOfTheCarAndTheScenery) {
             EXPECT_TRUE(seen.count(mode)) << fps << " fps: mode " << static_cast<int>(mode) << " was never shown";
         EXPECT_FALSE(seen.count(CameraTypes::photomode)) << "cycling passes the photo orbit by outside photo mode";
         EXPECT_GT(car.position().magnitude() + f.car()->carRigidbody->velocity().magnitude(), 1) << "the car drove";
+    }
+}
+
+// Physics steps 50 times a second; frames come at 60 or 30. The chase camera
+// (and the car it is glued to) must still move every frame at an even pace:
+// its speed from one frame to the next changes only as much as the car's.
+TEST(EventCamera, TheChaseCameraMovesEvenlyAt60And30Fps) {
+    for (const float fps : {60.0f, 30.0f}) {
+        EventFixture f;
+        CameraFollow& rig = Rig();
+        for (int i = 0; i < 3000 && f.status->phase() < GameStatus::kGo; ++i) f.Frames(1);
+        ASSERT_EQ(rig.cameraType, CameraTypes::follow);
+        f.input.Hold(engine::Key::W);
+        f.engine().RunFrames(120);
+        Vec3 last = rig.cameraTrans->position();
+        float lastSpeed = -1, worst = 0, slowest = 1e9f;
+        for (int i = 0; i < static_cast<int>(fps); ++i) {
+            f.engine().RunFrame(1 / fps);
+            const Vec3 at = rig.cameraTrans->position();
+            const float speed = (at - last).magnitude() * fps;
+            if (lastSpeed >= 0) worst = std::max(worst, std::fabs(speed - lastSpeed));
+            slowest = std::min(slowest, speed);
+            lastSpeed = speed;
+            last = at;
+        }
+        EXPECT_GT(slowest, 3) << fps << " fps: no frame stands still";
+        EXPECT_LT(worst, 1.5f) << fps << " fps: largest change of speed between frames, m/s";
     }
 }
 

@@ -23,6 +23,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/camera/camera_follow.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/input_gatherer.h"
 #include "game/car/driving/vehicle_controller.h"
@@ -95,7 +96,7 @@ void GameStatus::ManualStart() {
     AudioCrowdIdleSource = addSource(AudioCrowdIdle, 1, true, true);
     AudioCrowdMidSource = addSource(AudioCrowdMid, 0, true, true);
 
-    EventLinks().SwitchCamera();
+    if (CameraFollow* rig = CameraControl.Get()) rig->SwitchCamera();
     Show(RaceUI, false);
 
     const float torque = CarController ? CarController->engineTorque : 0.0f;
@@ -475,21 +476,25 @@ void GameStatus::SetMusicVolume(float value) {
 }
 
 void GameStatus::ShowPhotoMode() {
-    EventLinks().StartPhotoMode();
+    // A second open keeps the entry remembered by the first.
+    CameraFollow* rig = CameraControl.Get();
+    if (rig && !rig->PhotoModeFlag) tmpCameraID = rig->EnterPhotoMode();
     Show(PhotoModePanel, true);
     Show(PausePanel, false);
     Show(RaceUI, false);
 }
 
 void GameStatus::HidePhotoMode() {
-    EventLinks().StopPhotoMode();
+    CameraFollow* rig = CameraControl.Get();
+    if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(tmpCameraID);
     Show(PhotoModePanel, false);
     Show(PausePanel, true);
     Show(RaceUI, true);
-    EventLinks().SetPhotoMoveMode("Rotate");
 }
 
-void GameStatus::SetPhotoMode(std::string type) { EventLinks().SetPhotoMoveMode(type); }
+void GameStatus::SetPhotoMode(std::string type) {
+    if (CameraFollow* rig = CameraControl.Get()) rig->SetPhotoMoveMode(type);
+}
 
 ENGINE_REGISTER_COMPONENT(GameStatus) {
     using G = GameStatus;
@@ -558,6 +563,7 @@ ENGINE_REGISTER_COMPONENT(GameStatus) {
         .Field<&G::reward>("reward")
         .Field<&G::btnFinish>("btnFinish")
         .Field<&G::btnRestart>("btnRestart")
+        .Field<&G::CameraControl>("CameraControl")
         .Field<&G::CarController>("CarController")
         .Field<&G::PlayerScore>("PlayerScore")
         .Field<&G::disableDrivingLines>("disableDrivingLines")

@@ -29,6 +29,7 @@ class Dropdown;
 class AudioSource;
 }  // namespace engine
 
+class CameraFollow;
 class VehicleController;
 class PlayerStatus;
 
@@ -76,6 +77,7 @@ public:
     Ref<engine::Text> txtBonusAmount;
     int reward = 0;                 // the placing's prize as shown
     Ref<engine::Button> btnFinish, btnRestart;
+    Ref<CameraFollow> CameraControl;
     Ref<VehicleController> CarController;
     Ref<PlayerStatus> PlayerScore;
     bool disableDrivingLines = false;

@@ -66,7 +66,6 @@ public:
 private:
     void SetUp();
     void SpawnCar();
-    void WireDisplay();
     void CreateCombinedMesh(const std::vector<std::pair<std::shared_ptr<engine::Mesh>, engine::Transform*>>& batch,
                             engine::GameObject& holder, std::vector<Ref<engine::GameObject>>& holders);
 

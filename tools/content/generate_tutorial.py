@@ -139,13 +139,16 @@ def race_ui():
                     for comp in g["components"]:
                         if comp["type"] == "Image":
                             comp.setdefault("fields", {})["color"] = [0.16, 0.18, 0.24, 0.92]
+    for c in ui["children"]:
+        if c["name"] == "imgScoreTicker":  # the popup frame reads on the bright arena
+            c["components"][1]["fields"]["color"] = [0.06, 0.07, 0.1, 0.85]
     at = next(i for i, c in enumerate(ui["children"]) if c["name"] == "ScoreText")
     ui["children"].insert(at, backdrop("ScoreBar", (0, 460), (460, 70), color=[0, 0, 0, 0.55]))
     return ui
 
 
 def pause():
-    return restyle(backdrop("PausePanel", (0, 0), (1920, 1080), color=[0, 0, 0, 0.75], children=[
+    return restyle(backdrop("PausePanel", (0, 0), (1920, 1080), color=[0.02, 0.02, 0.04, 0.93], children=[
         label("lblPaused", "PAUSED", (0, 300), (600, 90), font=64, bold=True),
         ev.button("btnResume", "RESUME", (0, 140), [h("UnPause")], size=(320, 70)),
         ev.button("btnSettings", "SETTINGS", (0, 50), [h("ShowSettings")], size=(320, 70)),

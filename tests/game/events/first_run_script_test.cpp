@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "app/game_run.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "game/profile/my_game_data.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -32,6 +37,24 @@ FirstRun PlayFirstRun(const std::filesystem::path& data) {
     return run;
 }
 
+struct SavedProfile {
+    int coins = -1, rep = -1;
+    std::size_t cars = 99;
+    bool operator==(const SavedProfile&) const = default;
+};
+
+// What a profile in `data` holds once loaded: the save's state, or the
+// defaults of a first run when there is none.
+SavedProfile LoadProfile(const std::filesystem::path& data) {
+    engine::Engine engine{engine::EngineSettings{}};
+    engine::PlatformDef def;
+    def.dataFolder = data;
+    engine.AddSubsystem<engine::Platform>(0, def);
+    engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
+    MyGameData* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
+    return {profile->coins, profile->rep, profile->OwnedCars.size()};
+}
+
 TEST(FirstRunScript, StepsThroughTheTutorialBurstsARearTyreAndAsksForTheMainMenu) {
     testing_support::TempFolder data;
     const FirstRun run = PlayFirstRun(data.path());
@@ -42,7 +65,10 @@ TEST(FirstRunScript, StepsThroughTheTutorialBurstsARearTyreAndAsksForTheMainMenu
                 run.out.find("Scene \"MainMenuSimple\" not found") != std::string::npos)
         << "the finish asks for the main menu by name:\n" << run.out;
     EXPECT_EQ(run.out.find("Tutorial set-up failed"), std::string::npos) << run.out;
-    EXPECT_TRUE(std::filesystem::exists(data / "_icon.ico")) << "the finish saves the profile";
+    ASSERT_TRUE(std::filesystem::exists(data / "_icon.ico")) << "the finish saves the profile";
+    testing_support::TempFolder empty;
+    EXPECT_EQ(LoadProfile(data.path()), LoadProfile(empty.path())) << "the tutorial pays nothing and gives no car";
+    EXPECT_EQ(LoadProfile(data.path()).cars, 0u);
 }
 
 TEST(FirstRunScript, PlaysTheSameWayTwice) {

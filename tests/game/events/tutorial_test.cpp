@@ -310,6 +310,12 @@ TEST(TutorialEnd, HoldingTheBurnoutBurstsARearTyreAndFinishes) {
     ASSERT_TRUE(f.tutorial->finished()) << "a held burnout wears a rear tyre through within a minute";
     EXPECT_TRUE(f.judge()->tirePoppedLeft || f.judge()->tirePoppedRight);
     EXPECT_EQ(f.tutorial->ReadyToGo, 0);
+    // No timer runs here, so the judge's timed windows never opened.
+    EXPECT_EQ(f.judge()->CurrentScoreTipIn, 0);
+    EXPECT_EQ(f.judge()->CurrentScoreLaunch, 0);
+    EXPECT_EQ(f.judge()->CurrentScorePadUse, 0);
+    EXPECT_EQ(f.judge()->CurrentScoreReverse, 0);
+    EXPECT_GT(f.judge()->CurrentScoreSmoke, 0) << "the smoke part scored";
     EXPECT_TRUE(f.Shown("TutorialFinishedTutorial"));
 }
 

@@ -142,7 +142,7 @@ def race_ui():
     for c in ui["children"]:
         if c["name"] == "imgScoreTicker":  # the popup frame reads on the bright arena
             c["components"][1]["fields"]["color"] = [0.06, 0.07, 0.1, 0.85]
-    at = next(i for i, c in enumerate(ui["children"]) if c["name"] == "ScoreText")
+    at = next((i for i, c in enumerate(ui["children"]) if c["name"] == "ScoreText"), 0)
     ui["children"].insert(at, backdrop("ScoreBar", (0, 460), (460, 70), color=[0, 0, 0, 0.55]))
     return ui
 

@@ -4,17 +4,16 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/sound_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
-#include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
 #include "engine/text/number_format.h"
@@ -30,24 +29,14 @@
 #include "game/car/judge/burnout_rules.h"
 #include "game/car/judge/event_links.h"
 #include "game/car/judge/player_status.h"
+#include "game/events/event_menu.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
 
 namespace {
 
-engine::GameObject* ObjectOf(engine::GameObject* go) { return go; }
-engine::GameObject* ObjectOf(engine::Component* c) { return c ? &c->gameObject() : nullptr; }
-
-template <class T>
-void Show(const engine::Ref<T>& element, bool shown) {
-    if (engine::GameObject* go = element ? ObjectOf(element.Get()) : nullptr) go->SetActive(shown);
-}
-
-template <class T>
-bool Shown(const engine::Ref<T>& element) {
-    const engine::GameObject* go = element ? ObjectOf(element.Get()) : nullptr;
-    return go && go->activeSelf();
-}
+using event_menu::Show;
+using event_menu::Shown;
 
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
     if (engine::Text* t = text.Get()) t->text = std::move(value);
@@ -394,18 +383,10 @@ void GameStatus::PlayCrowdSound() {
         return;
     }
     const PlayerStatus* judge = PlayerScore.Get();
-    const float s = judge ? judge->CurrentScore : 0.0f;
-    float target;
-    if (s > 30000 || (s > 5000 && s <= 15000)) {
-        target = 1;
-        CrowdStatus = 1;
-    } else if (s > 15000) {
-        target = 0;
-        CrowdStatus = 0;
-    } else {
-        return;
-    }
-    if (mid) mid->volume += (target - mid->volume) * std::min(10 * engine::Time::deltaTime(), 1.0f);
+    const std::optional<float> target = event_menu::CrowdMidTarget(judge ? judge->CurrentScore : 0.0f);
+    if (!target) return;
+    CrowdStatus = *target == 1 ? 1 : 0;
+    event_menu::MoveCrowdMid(mid, *target, engine::Time::deltaTime());
 }
 
 // ---- pause, settings, photo mode ----
@@ -440,13 +421,7 @@ void GameStatus::OnApplicationPause(bool paused) {
 void GameStatus::ShowSettings() {
     Show(PausePanel, false);
     Show(SettingsPanel, true);
-    const engine::Prefs& prefs = engine::Prefs::Current();
-    // Showing the stored values is no change: notifying would unmute a paused
-    // listener and apply the quality again.
-    if (sldVolume) sldVolume->SetValueWithoutNotify(prefs.GetFloat("Volume", 0.5f));
-    if (sldMusicVolume) sldMusicVolume->SetValueWithoutNotify(prefs.GetFloat("MusicVolume", 0.5f));
-    const int quality = prefs.GetInt("Quality", 2);
-    if (ddlQuality) ddlQuality->SetValueWithoutNotify(quality);
+    const int quality = event_menu::LoadSettingsControls(sldVolume.Get(), sldMusicVolume.Get(), ddlQuality.Get());
     const std::array<engine::Button*, 3> buttons = {BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()};
     const int selected = engine::Mathf::Clamp(quality, 0, 2);
     for (int i = 0; i < 3; ++i)
@@ -460,20 +435,13 @@ void GameStatus::HideSettings() {
 }
 
 void GameStatus::SetQuality(int level) {
-    engine::Prefs::Current().SetInt("Quality", level);
-    engine::Platform::Current().quality().SetLevel(level, true);
+    event_menu::SetQuality(level);
     ShowSettings();
 }
 
-void GameStatus::SetVolume(float value) {
-    engine::Prefs::Current().SetFloat("Volume", value);
-    engine::AudioListener::SetVolume(value);
-}
+void GameStatus::SetVolume(float value) { event_menu::SetVolume(value); }
 
-void GameStatus::SetMusicVolume(float value) {
-    engine::Prefs::Current().SetFloat("MusicVolume", value);
-    engine::SoundManager::Get().globalMusicVolume = value;
-}
+void GameStatus::SetMusicVolume(float value) { event_menu::SetMusicVolume(value); }
 
 void GameStatus::ShowPhotoMode() {
     // A second open keeps the entry remembered by the first.

@@ -3,11 +3,9 @@
 #include <cmath>
 #include <exception>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
-#include "engine/core/time.h"
 #include "engine/math/rounding.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
@@ -18,6 +16,7 @@
 #include "game/car/judge/burnout_rules.h"
 #include "game/car/judge/event_links.h"
 #include "game/car/judge/player_status.h"
+#include "game/events/event_menu.h"
 #include "game/events/game_status.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
@@ -154,8 +153,7 @@ void GameStatus::FinishLevel() { FinishAndLeave(false); }
 void GameStatus::RestartFinishLevel() { FinishAndLeave(true); }
 
 void GameStatus::RestartLevel() {
-    engine::Time::SetTimeScale(1);
-    engine::AudioListener::SetPause(false);
+    event_menu::ResumeTime();
     engine::SceneManager::ReloadActiveScene();
 }
 

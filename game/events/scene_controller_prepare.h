@@ -68,9 +68,6 @@ public:
 private:
     void SetUp();
     void SpawnCar();
-    void WireDisplay();
-    // The camera rig follows the car's camera point and takes its driver's-eye marker.
-    void AimCamera(engine::GameObject& car);
     void CreateCombinedMesh(const std::vector<std::pair<std::shared_ptr<engine::Mesh>, engine::Transform*>>& batch,
                             engine::GameObject& holder, std::vector<Ref<engine::GameObject>>& holders);
 

@@ -2,7 +2,7 @@
 // and pushes the body up by its spring and damper; then the tyres' friction,
 // the motors and the brakes are solved together as velocity constraints over
 // the body and the wheel spins (sequential-impulse passes, stopped once a pass
-// changes no velocity by more than kConverged), and the result is handed to
+// changes no contact velocity by more than kConverged, 1 mm/s), and the result is handed to
 // Bullet as forces for its integration.
 //
 // Tyre model (TYRES.md): slips are angles in radians, atan of the slip ratio
@@ -26,6 +26,7 @@
 
 #include "engine/physics/internal/world_impl.h"
 
+
 namespace engine {
 
 using namespace physics_internal;
@@ -35,7 +36,7 @@ namespace {
 constexpr int kIterations = 8;
 constexpr int kSuspensionIterations = 8;
 // A pass whose largest velocity change at any contact is below this ends the solve.
-constexpr float kConverged = 1e-4f;   // m/s
+constexpr float kConverged = 1e-3f;   // m/s
 constexpr float kPi = 3.14159265358979f;
 
 struct WheelWork {

@@ -147,7 +147,7 @@ CARS = {
     "KestrelGT": dict(
         type="Premium", price=60000, engine="FlatSix", induction="Turbo", drive="AWD", mass=1350,
         size=[1.85, 0.55, 4.3], wheelbase=1.35, track=0.8, modifiable=0, pro=1, yard=[0.1, 0.2, 0.8, 1],
-        gears=[-3.0, 3.2, 2.1, 1.5, 1.2, 1.0], final=3.3, torque_curve=[[0, 0.5, 0, 1], [0.6, 1, 0, 0], [1, 0.85, 0, 0]],
+        gears=[-3.0, 3.2, 2.1, 1.5, 1.2, 1.0], final=2.8, torque_curve=[[0, 0.3, 0, 1], [0.6, 1, 0, 0], [1, 0.85, 0, 0]],
         description="A track-bred coupe with a turbocharged flat six and a factory livery",
         liveries=[("Stripes", "Textures/LiveryStripes", ""), ("Flames", "", "Materials/LiveryFlames")],
         pro_wheels=["ProSpoke", "ProMesh"], days=[1, 2, 3, 4, 5, 6, 7]),

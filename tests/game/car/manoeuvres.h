@@ -28,8 +28,8 @@ enum class Manoeuvre {
     MovingBurnout,    // full throttle in first from a 5 m/s roll with the front brakes half on
     Launch,           // full throttle from rest with the automatic box, then braking to a stop from 100 km/h
     TopSpeed,         // full throttle with the automatic box for 60 s
-    SteadyCurve,      // 20 m/s, then a 2 degree steer with part throttle
-    FreeDriveTap,     // 20 m/s on the free-drive pad, a tap of the steering key with 30 % throttle
+    SteadyCurve,      // 20 m/s, then a 2 degree steer with a part throttle (up to 30 %) that holds the speed
+    FreeDriveTap,     // 20 m/s on the free-drive pad, 6.5 degrees of steer for a second with 30 % throttle, let go
     Donut,            // full throttle with full lock from rest
 };
 
@@ -289,10 +289,16 @@ private:
         // The key moves the steering at 4 per second: a tap long enough for the angle.
         const int tapSteps = std::max(1, static_cast<int>(std::ceil(target / (4 * 0.02f))));
         for (int i = 0; i < steps; ++i) {
-            c.directinputThrottle = throttle;
+            // The tap keeps its fixed throttle; the curve a part throttle that holds the speed.
+            c.directinputThrottle =
+                tap ? throttle : std::clamp((20 - fixture_->Speed()) * 0.5f + throttle * 0.5f, 0.0f, throttle);
             if (tap) {
+                // The key until the angle is reached, then the angle held for a
+                // second, then let go to the counter-steer.
                 if (i == 0) fixture_->input.Hold(Key::D);
                 if (i == tapSteps) fixture_->input.Release(Key::D);
+                c.doSteer = i >= tapSteps && i < tapSteps + 50;
+                c.sliderValue = c.doSteer ? target : 0;
             } else {
                 c.doSteer = true;
                 c.sliderValue = target;

@@ -81,7 +81,7 @@ TEST(VehicleManoeuvre, NoWheelTurnsFasterThanTheEngineAllowsThroughItsGear) {
                         ASSERT_LE(std::fabs(rpm), bound) << label << " at " << s.time << " s, gear " << s.gear;
                     }
                 }
-                if (m == Manoeuvre::Launch) EXPECT_GT(most, 300) << label << ": the car was driven";
+                if (m == Manoeuvre::Launch) { EXPECT_GT(most, 300) << label << ": the car was driven"; }
             }
         }
     }
@@ -152,6 +152,29 @@ TEST(VehicleManoeuvre, SteeringTapWithPartThrottleInFreeDriveIsCaughtNotSpun) {
         EXPECT_LT(turned, 45) << name;
         EXPECT_LT(mostStepChange, 0.2f) << name << ": no snap within a step";
         EXPECT_GT(last.speed, 15) << name << ": still driving";
+    }
+}
+
+TEST(VehicleManoeuvre, PowerSlideAtTheLimitGrowsProgressively) {
+    // Full throttle and lock from rest: the tail breaks away on the throttle.
+    // However quickly it goes, the slide builds over many steps, never in one.
+    for (const char* name : {"Brawler", "Wisp", "TestVehicle"}) {
+        ManoeuvreDriver d(name, Manoeuvre::Donut);
+        const ManoeuvreRun& run = d.Run(3);
+        float mostStep = 0, mostDrift = 0;
+        int firstSliding = -1, firstBeyond = -1;
+        for (std::size_t i = 1; i < run.samples.size(); ++i) {
+            const Sample& s = run.samples[i];
+            if (s.speed < 2 || run.samples[i - 1].speed < 2) continue;
+            mostStep = std::max(mostStep, std::fabs(s.driftAngle - run.samples[i - 1].driftAngle));
+            mostDrift = std::max(mostDrift, std::fabs(s.driftAngle));
+            if (firstSliding < 0 && std::fabs(s.driftAngle) > 5) firstSliding = static_cast<int>(i);
+            if (firstBeyond < 0 && std::fabs(s.driftAngle) > 30) firstBeyond = static_cast<int>(i);
+        }
+        EXPECT_GT(mostDrift, 30) << name << ": it does slide";
+        EXPECT_LT(mostStep, 8) << name << ": degrees of drift in one step";
+        ASSERT_GE(firstSliding, 0) << name;
+        EXPECT_GE(firstBeyond - firstSliding, 5) << name << ": from 5 to 30 degrees over several steps";
     }
 }
 

@@ -51,6 +51,11 @@ struct WheelWork {
     float limitX = 0, limitY = 0;
     bool ellipse = false;      // holding: the two limits bound the force together
     float kx = 0, ky = 0, kz = 0;   // inverse effective masses
+    // Per direction (along, across, up): the contact's angular arm rel x dir,
+    // and the body's linear and angular velocity per unit impulse along it, so
+    // that a pass costs dot products rather than matrix products.
+    btVector3 arm[3], lin[3], ang[3];
+    float groundAlong[3] = {0, 0, 0};   // the ground's velocity along each direction
     float px = 0, py = 0, pb = 0, pm = 0;
     float suspensionImpulse = 0;
     float length = 0;
@@ -100,11 +105,23 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         w += (invI * rb.getTotalTorque()) * angFactor * dt;
     }
     btVector3 totalImpulse(0, 0, 0), totalAngular(0, 0, 0);
-    auto push = [&](const btVector3& impulse, const btVector3& rel) {
-        v += impulse * invMass * linFactor;
-        w += (invI * rel.cross(impulse)) * angFactor;
-        totalImpulse += impulse;
-        totalAngular += rel.cross(impulse);
+    enum { kAlong = 0, kAcross = 1, kUp = 2 };
+    auto prepare = [&](WheelWork& it, int d, const btVector3& dir) {
+        it.arm[d] = it.rel.cross(dir);
+        it.lin[d] = dir * invMass * linFactor;
+        it.ang[d] = (invI * it.arm[d]) * angFactor;
+        it.groundAlong[d] = float(it.groundVelocity.dot(dir));
+        return float(invMass + (invI * it.arm[d]).dot(it.arm[d]));
+    };
+    // The contact's velocity along a direction, relative to the ground.
+    auto along = [&](const WheelWork& it, int d, const btVector3& dir) {
+        return float(v.dot(dir) + w.dot(it.arm[d])) - it.groundAlong[d];
+    };
+    auto push = [&](WheelWork& it, int d, const btVector3& dir, float dp) {
+        v += it.lin[d] * dp;
+        w += it.ang[d] * dp;
+        totalImpulse += dir * dp;
+        totalAngular += it.arm[d] * dp;
     };
 
     WheelWork work[16];
@@ -160,8 +177,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
     for (std::size_t i = 0; i < count; ++i) {
         WheelWork& it = items[i];
         if (!it.grounded) continue;
-        const btVector3 arm = it.rel.cross(it.up);
-        it.kz = float(invMass + (invI * arm).dot(arm));
+        it.kz = prepare(it, kUp, it.up);
     }
     for (int pass = 0; pass < kSuspensionIterations; ++pass) {
         float largest = 0;
@@ -170,11 +186,11 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             if (!it.grounded) continue;
             const WheelDef& def = it.wheel->def;
             const float damper = std::max(0.0f, def.damper);
-            const float extending = float((v + w.cross(it.rel) - it.groundVelocity).dot(it.up));
+            const float extending = along(it, kUp, it.up);
             const float wanted = dt * (def.spring * (def.suspensionRestLength - it.length) - damper * extending);
             const float a = dt * damper * it.kz;
             const float next = std::max(0.0f, (wanted + a * it.suspensionImpulse) / (1 + a));
-            push(it.up * (next - it.suspensionImpulse), it.rel);
+            push(it, kUp, it.up, next - it.suspensionImpulse);
             largest = std::max(largest, std::fabs(next - it.suspensionImpulse) * it.kz);
             it.suspensionImpulse = next;
         }
@@ -212,12 +228,8 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             it.limitX = fx * (std::fabs(slipX) <= 1 ? Peak(def.forwardFriction) : def.forwardFriction.Evaluate(slipX));
             it.limitY = fy * (std::fabs(slipY) <= 1 ? Peak(def.sidewaysFriction) : def.sidewaysFriction.Evaluate(slipY));
         }
-        auto bodyTerm = [&](const btVector3& dir) {
-            btVector3 arm = it.rel.cross(dir);
-            return float(invMass + (invI * arm).dot(arm));
-        };
-        it.kx = bodyTerm(it.fwd) + it.radius * it.radius / it.inertia;
-        it.ky = bodyTerm(it.side);
+        it.kx = prepare(it, kAlong, it.fwd) + it.radius * it.radius / it.inertia;
+        it.ky = prepare(it, kAcross, it.side);
     }
 
     // Friction, motors and brakes, solved together. A wheel the brake holds
@@ -244,18 +256,17 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                 auto apply = [&](float dx, float dy) {
                     it.px += dx;
                     it.py += dy;
-                    push(it.fwd * dx + it.side * dy, it.rel);
+                    if (dx != 0) push(it, kAlong, it.fwd, dx);
+                    if (dy != 0) push(it, kAcross, it.side, dy);
                     it.spin -= dx * it.radius / it.inertia;
                     largest = std::max({largest, std::fabs(dx) * kx, std::fabs(dy) * it.ky});
                 };
-                btVector3 pv = v + w.cross(it.rel) - it.groundVelocity;
-                const float ux = float(pv.dot(it.fwd)) - it.spin * it.radius;
+                const float ux = along(it, kAlong, it.fwd) - it.spin * it.radius;
                 const float capX = it.limitX * dt, capY = it.limitY * dt;
                 if (kx > 1e-9f) apply(std::clamp(it.px - ux / kx, -capX, capX) - it.px, 0);
                 if (held) applyBrake();
                 if (it.ky > 1e-9f) {
-                    pv = v + w.cross(it.rel) - it.groundVelocity;
-                    const float uy = float(pv.dot(it.side));
+                    const float uy = along(it, kAcross, it.side);
                     apply(0, std::clamp(it.py - uy / it.ky, -capY, capY) - it.py);
                 }
                 if (it.ellipse && capX > 0 && capY > 0) {

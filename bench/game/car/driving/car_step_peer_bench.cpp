@@ -91,9 +91,10 @@ struct PeerVehicle {
     void Step() { world.stepSimulation(0.02f, 0); }
 };
 
-// The peer's step in seconds: the median of 7 rounds of 2000 steps.
+// The peer's step in seconds: the median of 7 rounds of 2000 steps, measured
+// again beside each row so that both figures see the same machine load.
 double PeerStepSeconds() {
-    static const double seconds = [] {
+    const double seconds = [] {
         PeerVehicle peer;
         std::vector<double> rounds;
         for (int r = 0; r < 7; ++r) {
@@ -109,14 +110,14 @@ double PeerStepSeconds() {
 
 void ReportPeerRatio(benchmark::State& state, double oursSeconds, long steps) {
     if (steps <= 0) return;
-    state.counters["x_peer"] = oursSeconds / steps / PeerStepSeconds();
-    state.counters["peer_us"] = PeerStepSeconds() * 1e6;
+    const double peer = PeerStepSeconds();
+    state.counters["x_peer"] = oursSeconds / steps / peer;
+    state.counters["peer_us"] = peer * 1e6;
 }
 
 void BM_PeerVehicle(benchmark::State& state) {
     PeerVehicle peer;
     for (auto _ : state) peer.Step();
-    state.counters["peer_us"] = PeerStepSeconds() * 1e6;
 }
 BENCHMARK(BM_PeerVehicle);
 

@@ -2,8 +2,8 @@
 // and pushes the body up by its spring and damper; then the tyres' friction,
 // the motors and the brakes are solved together as velocity constraints over
 // the body and the wheel spins (sequential-impulse passes, stopped once a pass
-// changes no contact velocity by more than kConverged, 1 mm/s), and the result is handed to
-// Bullet as forces for its integration.
+// changes no contact velocity by more than kConverged, 1 mm/s), and the result
+// is handed to Bullet as forces for its integration.
 //
 // Tyre model (TYRES.md): slips are angles in radians, atan of the slip ratio
 // along the tyre and the slip angle across it, each normalised by its curve's
@@ -25,7 +25,6 @@
 #include <cmath>
 
 #include "engine/physics/internal/world_impl.h"
-
 
 namespace engine {
 

@@ -875,7 +875,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         btVector3 normal;
         PhysicsWorld::Impl::Collider* collider;
     };
-    std::vector<Hit> hits;
+    std::vector<Hit> hits;   // every hit, when `all`
+    Hit closest{};            // otherwise only the nearest, so that a closest-hit cast never allocates
+    bool hasClosest = false;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -908,14 +910,38 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
             m_collisionObject = r.m_collisionObject;
             return m_closestHitFraction;
         }
-        hits.assign(1, {float(r.m_hitFraction), n, c});
+        closest = {float(r.m_hitFraction), n, c};
+        hasClosest = true;
         m_collisionObject = r.m_collisionObject;
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
     }
 };
 
+std::optional<RaycastHit> MakeRayHit(const btVector3& from, const btVector3& to, bool found,
+                                     const RayCallback::Hit& h) {
+    if (!found) return std::nullopt;
+    RaycastHit hit;
+    hit.point = FromBt(from.lerp(to, h.fraction));
+    hit.normal = FromBt(h.normal.normalized());
+    hit.distance = h.fraction * float((to - from).length());
+    hit.collider = h.collider->id;
+    hit.body = h.collider->body;
+    hit.colliderUserData = h.collider->def.userData;
+    return hit;
+}
+
 }  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Impl::CastRayClosest(const btVector3& from, const btVector3& to,
+                                                             const RayFilter& filter) const {
+    RayCallback cb;
+    cb.impl = const_cast<Impl*>(this);
+    cb.filter = &filter;
+    cb.all = false;
+    world.rayTest(from, to, cb);
+    return MakeRayHit(from, to, cb.hasClosest, cb.closest);
+}
 
 std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to,
                                                     const RayFilter& filter, bool all) const {
@@ -925,18 +951,12 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const btVector3& from, const
     cb.all = all;
     world.rayTest(from, to, cb);
     std::vector<RaycastHit> out;
-    out.reserve(cb.hits.size());
-    float length = float((to - from).length());
-    for (auto& h : cb.hits) {
-        RaycastHit hit;
-        hit.point = FromBt(from.lerp(to, h.fraction));
-        hit.normal = FromBt(h.normal.normalized());
-        hit.distance = h.fraction * length;
-        hit.collider = h.collider->id;
-        hit.body = h.collider->body;
-        hit.colliderUserData = h.collider->def.userData;
-        out.push_back(hit);
+    if (!all) {
+        if (auto hit = MakeRayHit(from, to, cb.hasClosest, cb.closest)) out.push_back(*hit);
+        return out;
     }
+    out.reserve(cb.hits.size());
+    for (auto& h : cb.hits) out.push_back(*MakeRayHit(from, to, true, h));
     std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
 }

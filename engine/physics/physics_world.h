@@ -40,10 +40,11 @@ struct WheelDef {
     float damper = 4500;                // N·s/m
     float steerAngle = 0;               // degrees, positive turns right
     float motorTorque = 0;              // N·m, positive drives forward
+    float motorSpeedLimit = 0;          // rad/s; the motor drives the spin no faster than this, 0 = no limit
     float brakeTorque = 0;              // N·m, >= 0; slows the spin toward zero, never past it
     WheelFrictionModel frictionModel = WheelFrictionModel::Tyre;
     WheelFrictionCurve forwardFriction;
-    WheelFrictionCurve sidewaysFriction{1.0f, 1.0f, 3.0f, 0.75f, 1.0f};
+    WheelFrictionCurve sidewaysFriction{0.14f, 1.0f, 0.9f, 0.8f, 1.0f};
     std::shared_ptr<WheelGrip> forwardGrip;   // empty: coefficients of 1
     std::shared_ptr<WheelGrip> sideGrip;
     LayerMask groundMask = LayerMask::All();

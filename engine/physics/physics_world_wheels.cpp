@@ -1,20 +1,24 @@
 // Ray-cast wheels. Each step, per body: every wheel casts its suspension ray
-// and pushes the body up by its spring and damper; then the tyres' friction
-// and the brakes are solved together as velocity constraints over the body
-// and the wheel spins (a few sequential-impulse passes), and the result is
-// handed to Bullet as forces for its integration.
+// and pushes the body up by its spring and damper; then the tyres' friction,
+// the motors and the brakes are solved together as velocity constraints over
+// the body and the wheel spins (sequential-impulse passes, stopped once a pass
+// changes no contact velocity by more than kConverged, 1 mm/s), and the result
+// is handed to Bullet as forces for its integration.
 //
-// Tyre model: slip is measured in m/s (tyre surface against road along the
-// tyre, contact sliding across it) and normalised by the curve's extremum, so
-// that 1 is the peak. A tyre that is not sliding at the start of the step holds
-// like static friction up to the peak force; a sliding one gives the curve's
-// force at its slip. Both scale with the grip's force and slip coefficients.
-// Explicit curve
-// forces were rejected: at 50 Hz a stiff tyre on a light wheel overshoots and
-// chatters, and a braked car would creep on its locked wheels.
+// Tyre model (TYRES.md): slips are angles in radians, atan of the slip ratio
+// along the tyre and the slip angle across it, each normalised by its curve's
+// extremum and combined. A tyre within its peak at the start of the step holds
+// like static friction inside the friction ellipse of its two peaks; a sliding
+// one gives the curve's force at its combined slip, split by the slip's
+// direction, so a spinning tyre loses its side grip as a real one does. Both
+// scale with the grip's force and slip coefficients. Explicit curve forces were
+// rejected: at 50 Hz a stiff tyre on a light wheel overshoots and chatters, and
+// a braked car would creep on its locked wheels.
 //
-// Brakes act on the spin only, toward zero and never past it, so even the
-// hand brake's ~2e5 N·m cannot reverse a wheel.
+// The motor is a speed-limited drive: it adds up to its torque until the spin
+// reaches the motor's speed limit (the engine at its rev limit holds the wheel
+// there) and never brakes a faster wheel. Brakes act on the spin only, toward
+// zero and never past it, so even the hand brake's ~2e5 N·m cannot reverse a wheel.
 
 #include <algorithm>
 #include <cassert>
@@ -30,6 +34,8 @@ namespace {
 
 constexpr int kIterations = 8;
 constexpr int kSuspensionIterations = 8;
+// A pass whose largest velocity change at any contact is below this ends the solve.
+constexpr float kConverged = 1e-3f;   // m/s
 constexpr float kPi = 3.14159265358979f;
 
 struct WheelWork {
@@ -42,8 +48,14 @@ struct WheelWork {
     float radius = 0.34f, inertia = 1;
     float spin = 0;            // rad/s during the solve
     float limitX = 0, limitY = 0;
+    bool ellipse = false;      // holding: the two limits bound the force together
     float kx = 0, ky = 0, kz = 0;   // inverse effective masses
-    float px = 0, py = 0, pb = 0;
+    // Per direction (along, across, up): the contact's angular arm rel x dir,
+    // and the body's linear and angular velocity per unit impulse along it, so
+    // that a pass costs dot products rather than matrix products.
+    btVector3 arm[3], lin[3], ang[3];
+    float groundAlong[3] = {0, 0, 0};   // the ground's velocity along each direction
+    float px = 0, py = 0, pb = 0, pm = 0;
     float suspensionImpulse = 0;
     float length = 0;
     ColliderId groundCollider;
@@ -52,6 +64,21 @@ struct WheelWork {
 
 float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, c.extremumValue * c.stiffness); }
 float Extremum(const WheelFrictionCurve& c) { return std::max(1e-3f, c.extremumSlip); }
+
+// The motor's impulse this pass: up to its torque, only while the spin is below the limit.
+void SolveMotor(WheelWork& it, float dt) {
+    const WheelDef& def = it.wheel->def;
+    const float torque = def.motorTorque * dt;
+    if (torque == 0) return;
+    float next = torque;
+    if (def.motorSpeedLimit > 0) {
+        const float target = torque > 0 ? def.motorSpeedLimit : -def.motorSpeedLimit;
+        const float wanted = it.pm + (target - it.spin) * it.inertia;
+        next = torque > 0 ? std::clamp(wanted, 0.0f, torque) : std::clamp(wanted, torque, 0.0f);
+    }
+    it.spin += (next - it.pm) / it.inertia;
+    it.pm = next;
+}
 
 }  // namespace
 
@@ -77,15 +104,27 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         w += (invI * rb.getTotalTorque()) * angFactor * dt;
     }
     btVector3 totalImpulse(0, 0, 0), totalAngular(0, 0, 0);
-    auto push = [&](const btVector3& impulse, const btVector3& rel) {
-        v += impulse * invMass * linFactor;
-        w += (invI * rel.cross(impulse)) * angFactor;
-        totalImpulse += impulse;
-        totalAngular += rel.cross(impulse);
+    enum { kAlong = 0, kAcross = 1, kUp = 2 };
+    auto prepare = [&](WheelWork& it, int d, const btVector3& dir) {
+        it.arm[d] = it.rel.cross(dir);
+        it.lin[d] = dir * invMass * linFactor;
+        it.ang[d] = (invI * it.arm[d]) * angFactor;
+        it.groundAlong[d] = float(it.groundVelocity.dot(dir));
+        return float(invMass + (invI * it.arm[d]).dot(it.arm[d]));
+    };
+    // The contact's velocity along a direction, relative to the ground.
+    auto along = [&](const WheelWork& it, int d, const btVector3& dir) {
+        return float(v.dot(dir) + w.dot(it.arm[d])) - it.groundAlong[d];
+    };
+    auto push = [&](WheelWork& it, int d, const btVector3& dir, float dp) {
+        v += it.lin[d] * dp;
+        w += it.ang[d] * dp;
+        totalImpulse += dir * dp;
+        totalAngular += it.arm[d] * dp;
     };
 
     WheelWork work[16];
-    std::vector<WheelWork> overflow;
+    std::vector<WheelWork> overflow;   // only for bodies with more than 16 wheels
     WheelWork* items = work;
     std::size_t count = 0;
     if (body.wheels.size() > std::size(work)) {
@@ -111,9 +150,9 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         const btVector3 mount = frame.getOrigin();
         it.length = travel;
         RayFilter filter{def.groundMask, QueryTriggers::Ignore, &rb};
-        auto hits = CastRay(mount, mount - it.up * (travel + it.radius), filter, false);
-        if (hits.empty()) continue;
-        const RaycastHit& hit = hits.front();
+        const std::optional<RaycastHit> found = CastRayClosest(mount, mount - it.up * (travel + it.radius), filter);
+        if (!found) continue;
+        const RaycastHit& hit = *found;
         it.grounded = true;
         it.contact = ToBt(hit.point);
         it.normal = ToBt(hit.normal);
@@ -137,22 +176,24 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
     for (std::size_t i = 0; i < count; ++i) {
         WheelWork& it = items[i];
         if (!it.grounded) continue;
-        const btVector3 arm = it.rel.cross(it.up);
-        it.kz = float(invMass + (invI * arm).dot(arm));
+        it.kz = prepare(it, kUp, it.up);
     }
     for (int pass = 0; pass < kSuspensionIterations; ++pass) {
+        float largest = 0;
         for (std::size_t i = 0; i < count; ++i) {
             WheelWork& it = items[i];
             if (!it.grounded) continue;
             const WheelDef& def = it.wheel->def;
             const float damper = std::max(0.0f, def.damper);
-            const float extending = float((v + w.cross(it.rel) - it.groundVelocity).dot(it.up));
+            const float extending = along(it, kUp, it.up);
             const float wanted = dt * (def.spring * (def.suspensionRestLength - it.length) - damper * extending);
             const float a = dt * damper * it.kz;
             const float next = std::max(0.0f, (wanted + a * it.suspensionImpulse) / (1 + a));
-            push(it.up * (next - it.suspensionImpulse), it.rel);
+            push(it, kUp, it.up, next - it.suspensionImpulse);
+            largest = std::max(largest, std::fabs(next - it.suspensionImpulse) * it.kz);
             it.suspensionImpulse = next;
         }
+        if (largest < kConverged) break;
     }
     for (std::size_t i = 0; i < count; ++i) items[i].load = items[i].suspensionImpulse / dt;
 
@@ -160,20 +201,22 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
     for (std::size_t i = 0; i < count; ++i) {
         WheelWork& it = items[i];
         const WheelDef& def = it.wheel->def;
-        it.spin += dt * def.motorTorque / it.inertia;
+        SolveMotor(it, dt);
         if (!it.grounded) continue;
         const WheelGrip unit;
         const WheelGrip& fg = def.forwardGrip ? *def.forwardGrip : unit;
         const WheelGrip& sg = def.sideGrip ? *def.sideGrip : unit;
         const btVector3 start = v0 + w0.cross(it.rel) - it.groundVelocity;
-        const float slipX = (it.wheel->state.angularVelocity * it.radius - float(start.dot(it.fwd))) /
+        const float road = float(start.dot(it.fwd));
+        const float slipX = LongitudinalSlip(it.wheel->state.angularVelocity * it.radius, road) /
                             Extremum(def.forwardFriction);
-        const float slipY = float(start.dot(it.side)) / Extremum(def.sidewaysFriction);
+        const float slipY = LateralSlip(float(start.dot(it.side)), road) / Extremum(def.sidewaysFriction);
         const float fx = std::max(0.0f, fg.forceCoefficient) * std::max(0.0f, fg.slipCoefficient) * it.load;
         const float fy = std::max(0.0f, sg.forceCoefficient) * std::max(0.0f, sg.slipCoefficient) * it.load;
         if (def.frictionModel == WheelFrictionModel::Tyre) {
             const float s = std::hypot(slipX, slipY);
-            if (s <= 1) {
+            it.ellipse = s <= 1;
+            if (it.ellipse) {
                 it.limitX = fx * Peak(def.forwardFriction);
                 it.limitY = fy * Peak(def.sidewaysFriction);
             } else {
@@ -184,21 +227,19 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             it.limitX = fx * (std::fabs(slipX) <= 1 ? Peak(def.forwardFriction) : def.forwardFriction.Evaluate(slipX));
             it.limitY = fy * (std::fabs(slipY) <= 1 ? Peak(def.sidewaysFriction) : def.sidewaysFriction.Evaluate(slipY));
         }
-        auto bodyTerm = [&](const btVector3& dir) {
-            btVector3 arm = it.rel.cross(dir);
-            return float(invMass + (invI * arm).dot(arm));
-        };
-        it.kx = bodyTerm(it.fwd) + it.radius * it.radius / it.inertia;
-        it.ky = bodyTerm(it.side);
+        it.kx = prepare(it, kAlong, it.fwd) + it.radius * it.radius / it.inertia;
+        it.ky = prepare(it, kAcross, it.side);
     }
 
-    // Friction and brakes, solved together. A wheel the brake holds still
-    // passes the road's pull straight into the brake, so its friction sees
-    // only the body's inertia; otherwise Gauss-Seidel crawls, the light wheel
-    // taking nearly all of each correction.
+    // Friction, motors and brakes, solved together. A wheel the brake holds
+    // still passes the road's pull straight into the brake, so its friction
+    // sees only the body's inertia; otherwise Gauss-Seidel crawls, the light
+    // wheel taking nearly all of each correction.
     for (int pass = 0; pass < kIterations; ++pass) {
+        float largest = 0;
         for (std::size_t i = 0; i < count; ++i) {
             WheelWork& it = items[i];
+            const float spinBefore = it.spin;
             const float brake = std::max(0.0f, it.wheel->def.brakeTorque) * dt;
             auto applyBrake = [&] {
                 const float wanted = it.pb - it.spin * it.inertia;
@@ -207,30 +248,36 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                 it.spin = next == wanted ? 0.0f : it.spin + (next - it.pb) / it.inertia;
                 it.pb = next;
             };
+            if (pass > 0) SolveMotor(it, dt);
             if (it.grounded) {
                 const bool held = it.spin == 0 && std::fabs(it.pb) < brake;
                 const float kx = held ? it.kx - it.radius * it.radius / it.inertia : it.kx;
-                btVector3 pv = v + w.cross(it.rel) - it.groundVelocity;
-                float ux = float(pv.dot(it.fwd)) - it.spin * it.radius;
-                float cap = it.limitX * dt;
-                float next = kx > 1e-9f ? std::clamp(it.px - ux / kx, -cap, cap) : it.px;
-                float dp = next - it.px;
-                it.px = next;
-                push(it.fwd * dp, it.rel);
-                it.spin -= dp * it.radius / it.inertia;
+                auto apply = [&](float dx, float dy) {
+                    it.px += dx;
+                    it.py += dy;
+                    if (dx != 0) push(it, kAlong, it.fwd, dx);
+                    if (dy != 0) push(it, kAcross, it.side, dy);
+                    it.spin -= dx * it.radius / it.inertia;
+                    largest = std::max({largest, std::fabs(dx) * kx, std::fabs(dy) * it.ky});
+                };
+                const float ux = along(it, kAlong, it.fwd) - it.spin * it.radius;
+                const float capX = it.limitX * dt, capY = it.limitY * dt;
+                if (kx > 1e-9f) apply(std::clamp(it.px - ux / kx, -capX, capX) - it.px, 0);
                 if (held) applyBrake();
                 if (it.ky > 1e-9f) {
-                    pv = v + w.cross(it.rel) - it.groundVelocity;
-                    float uy = float(pv.dot(it.side));
-                    cap = it.limitY * dt;
-                    next = std::clamp(it.py - uy / it.ky, -cap, cap);
-                    dp = next - it.py;
-                    it.py = next;
-                    push(it.side * dp, it.rel);
+                    const float uy = along(it, kAcross, it.side);
+                    apply(0, std::clamp(it.py - uy / it.ky, -capY, capY) - it.py);
+                }
+                if (it.ellipse && capX > 0 && capY > 0) {
+                    // Holding: grip spent along the tyre is not there across it.
+                    const float e = std::hypot(it.px / capX, it.py / capY);
+                    if (e > 1) apply(it.px / e - it.px, it.py / e - it.py);
                 }
             }
             applyBrake();
+            largest = std::max(largest, std::fabs(it.spin - spinBefore) * it.radius);
         }
+        if (largest < kConverged) break;
     }
 
     // Results.
@@ -258,8 +305,9 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         hit.forwardDir = FromBt(it.fwd);
         hit.sidewaysDir = FromBt(it.side);
         hit.force = it.load;
-        hit.forwardSlip = (it.spin * it.radius - float(pv.dot(it.fwd))) / Extremum(def.forwardFriction);
-        hit.sidewaysSlip = float(pv.dot(it.side)) / Extremum(def.sidewaysFriction);
+        const float road = float(pv.dot(it.fwd));
+        hit.forwardSlip = LongitudinalSlip(it.spin * it.radius, road);
+        hit.sidewaysSlip = LateralSlip(float(pv.dot(it.side)), road);
         hit.collider = it.groundCollider;
         hit.colliderUserData = it.groundUserData;
         if (def.forwardGrip) def.forwardGrip->slip = hit.forwardSlip;

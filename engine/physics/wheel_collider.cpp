@@ -42,8 +42,8 @@ void WheelCollider::Describe(WheelDef& def) const {
     def.motorTorque = motorTorque;
     def.brakeTorque = brakeTorque;
     def.frictionModel = WheelFrictionModel::Simple;
-    def.forwardFriction = {1.0f, 1.0f, 3.0f, 0.5f, std::max(0.0f, forwardStiffness)};
-    def.sidewaysFriction = {1.0f, 1.0f, 3.0f, 0.75f, std::max(0.0f, sidewaysStiffness)};
+    def.forwardFriction = {0.12f, 1.0f, 0.8f, 0.5f, std::max(0.0f, forwardStiffness)};
+    def.sidewaysFriction = {0.14f, 1.0f, 0.9f, 0.75f, std::max(0.0f, sidewaysStiffness)};
     def.enabled = true;
 }
 

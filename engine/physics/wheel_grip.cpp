@@ -5,6 +5,14 @@
 
 namespace engine {
 
+float LongitudinalSlip(float treadSpeed, float roadSpeed) {
+    return std::atan2(treadSpeed - roadSpeed, std::max(std::fabs(roadSpeed), kSlipReferenceSpeed));
+}
+
+float LateralSlip(float sideSpeed, float roadSpeed) {
+    return std::atan2(sideSpeed, std::max(std::fabs(roadSpeed), kSlipReferenceSpeed));
+}
+
 float WheelFrictionCurve::Evaluate(float normalizedSlip) const {
     float s = std::fabs(normalizedSlip);
     float value;

@@ -16,6 +16,7 @@ ENGINE_REGISTER_COMPONENT(WheelPhysics) {
         .Field<&WheelPhysics::suspensionSpring>("suspensionSpring")
         .Field<&WheelPhysics::suspensionDamper>("suspensionDamper")
         .Field<&WheelPhysics::motorTorque>("motorTorque")
+        .Field<&WheelPhysics::motorRpmLimit>("motorRpmLimit")
         .Field<&WheelPhysics::brakeTorque>("brakeTorque")
         .Field<&WheelPhysics::steerAngle>("steerAngle")
         .Field<&WheelPhysics::camberTop>("camberTop")
@@ -74,6 +75,7 @@ void WheelPhysics::Describe(WheelDef& def) const {
     def.steerAngle = steerAngle;
     def.motorTorque = motorTorque;
     def.brakeTorque = brakeTorque;
+    def.motorSpeedLimit = motorRpmLimit > 0 ? motorRpmLimit * 2 * 3.14159265f / 60 : 0;
     def.frictionModel = WheelFrictionModel::Tyre;
     def.forwardFriction = forwardFriction();
     def.sidewaysFriction = sidewaysFriction();

@@ -8,7 +8,8 @@
 // the car by its spring, damper and tyre forces. A FixedUpdate therefore reads
 // the previous step's solve.
 //
-// Slips are normalised: 1 is the peak of the friction curve. The two grips are
+// Slips are angles in radians (wheel_grip.h, TYRES.md): about the curve's
+// extremum slip at the grip peak, up to pi/2 spinning on the spot. The two grips are
 // shared objects: assign one grip to several wheels to share it (the dyno's
 // rollers give both driven wheels one forward grip with slip coefficient 0).
 
@@ -37,16 +38,19 @@ public:
     float suspensionSpring = 35000;         // N/m
     float suspensionDamper = 4500;          // N·s/m
     float motorTorque = 0;                  // N·m, positive drives forward
+    // The motor drives the wheel no faster than this, either way (the engine's
+    // rev limit through the engaged gear); 0 for no limit.
+    float motorRpmLimit = 0;
     float brakeTorque = 0;                  // N·m, >= 0; stops the spin, never reverses it
     float steerAngle = 0;                   // degrees, positive turns right
     float camberTop = 0;                    // degrees at full compression, + tilts the top outward
     float camberBottom = 0;                 // degrees at full extension
     float rimOffset = 0;                    // m, outward along the axle
-    // Friction curves over normalised slip (raw slips in m/s at the extremum).
-    float forwardExtremumSlip = 1.0f, forwardExtremumValue = 1.0f;
-    float forwardAsymptoteSlip = 3.0f, forwardAsymptoteValue = 0.5f;
-    float sidewaysExtremumSlip = 1.0f, sidewaysExtremumValue = 1.0f;
-    float sidewaysAsymptoteSlip = 3.0f, sidewaysAsymptoteValue = 0.75f;
+    // Friction curves over slip in radians: a road tyre peaks near 0.1.
+    float forwardExtremumSlip = 0.12f, forwardExtremumValue = 1.0f;
+    float forwardAsymptoteSlip = 0.8f, forwardAsymptoteValue = 0.75f;
+    float sidewaysExtremumSlip = 0.14f, sidewaysExtremumValue = 1.0f;
+    float sidewaysAsymptoteSlip = 0.9f, sidewaysAsymptoteValue = 0.8f;
     // Starting coefficients of the two grips (authored); the live values are in the grips.
     float forwardForceCoefficient = 1, forwardSlipCoefficient = 1;
     float sideForceCoefficient = 1, sideSlipCoefficient = 1;

@@ -147,7 +147,7 @@ CARS = {
     "KestrelGT": dict(
         type="Premium", price=60000, engine="FlatSix", induction="Turbo", drive="AWD", mass=1350,
         size=[1.85, 0.55, 4.3], wheelbase=1.35, track=0.8, modifiable=0, pro=1, yard=[0.1, 0.2, 0.8, 1],
-        gears=[-3.0, 3.2, 2.1, 1.5, 1.2, 1.0], final=3.9, torque_curve=[[0, 0.5, 0, 1], [0.6, 1, 0, 0], [1, 0.85, 0, 0]],
+        gears=[-3.0, 3.2, 2.1, 1.5, 1.2, 1.0], final=2.8, torque_curve=[[0, 0.3, 0, 1], [0.6, 1, 0, 0], [1, 0.85, 0, 0]],
         description="A track-bred coupe with a turbocharged flat six and a factory livery",
         liveries=[("Stripes", "Textures/LiveryStripes", ""), ("Flames", "", "Materials/LiveryFlames")],
         pro_wheels=["ProSpoke", "ProMesh"], days=[1, 2, 3, 4, 5, 6, 7]),
@@ -174,12 +174,29 @@ CARS = {
     "Wisp": dict(
         type="Barn", price=3500, engine="RotaryTwin", induction="NA", drive="RWD", mass=1100,
         size=[1.7, 0.5, 4.1], wheelbase=1.25, track=0.75, modifiable=1, pro=0, yard=[0.9, 0.9, 0.85, 1],
-        gears=[-3.4, 3.5, 2.3, 1.6, 1.2, 1.0], final=4.1, torque_curve=[[0, 0.4, 0, 1], [0.7, 1, 0, 0], [1, 0.9, 0, 0]],
-        description="A light rotary coupe found under a tarp", liveries=[], pro_wheels=[],
+        gears=[-3.4, 3.5, 2.3, 1.6, 1.2, 1.0], final=3.6, torque_curve=[[0, 0.4, 0, 1], [0.7, 1, 0, 0], [1, 0.9, 0, 0]],
+        description="A light rotary coupe found under a tarp", max_rpm=9000, liveries=[], pro_wheels=[],
         days=[1, 7]),
 }
 
 WHEELS = [("FL", -1, 1), ("FR", 1, 1), ("RL", -1, -1), ("RR", 1, -1)]
+
+
+# Tyre friction curves over slip in radians (engine/physics/TYRES.md): a street
+# tyre peaks near 0.12 along and 0.14 (8 degrees) across, and slides at about
+# four fifths of its peak. Along the tyre the values are about 1.25 times a real
+# tyre's because the engines are: engine torque is four times the power, so the
+# wheels see some 2.5 times a real engine's torque; scaled so, traction comes
+# out as for a real car (the front above the rear's sliding force, so that the
+# front brakes hold a brake stand). The driving model multiplies the rear values by the
+# compound's grip every step (Street: 1.2 along, 0.7 across), so the rear side
+# value is raised to put the rear peak near the front's: a car that holds its
+# line until throttle and steering are used together, then slides progressively.
+def tyre_curves(front):
+    return {"forwardExtremumSlip": 0.12, "forwardExtremumValue": 1.3 if front else 1.25,
+            "forwardAsymptoteSlip": 0.8, "forwardAsymptoteValue": 1.2 if front else 0.95,
+            "sidewaysExtremumSlip": 0.14, "sidewaysExtremumValue": 1.0 if front else 1.45,
+            "sidewaysAsymptoteSlip": 0.9, "sidewaysAsymptoteValue": 0.85 if front else 1.2}
 
 
 def particle(name, **fields):
@@ -252,10 +269,7 @@ def car_template(name, car):
             "components": [{"type": "WheelPhysics", "fields": {
                 "tireRadius": 0.4, "rimRadius": 0.26, "suspensionDistance": 0.3, "mass": 20,
                 "visualWheel": ref("Wheel_%s/Wheel%s" % (suffix, suffix)),
-                "forwardExtremumSlip": 1, "forwardExtremumValue": 1.6 if front else 1.2,
-                "forwardAsymptoteSlip": 3, "forwardAsymptoteValue": 1.3 if front else 0.6,
-                "sidewaysExtremumSlip": 1, "sidewaysExtremumValue": 1.4,
-                "sidewaysAsymptoteSlip": 3, "sidewaysAsymptoteValue": 0.9}},
+                **tyre_curves(front)}},
                 {"type": "WheelSkidmarks", "fields": {
                     "m_PlayerStatus": path, "tirePosition": suffix, "skidCaller": path}}],
             "children": children})
@@ -334,9 +348,13 @@ def car_template(name, car):
         assembler["liveryList"] = [ref("Liveries/" + n) for n, _, _ in car["liveries"]]
     controller = {"m_PlayerStatus": path, "cOM": ref("COM"), "CameraTarget": ref("CameraTarget"),
                   "carRigidbody": path,
-                  "brakesTorqueFront": 12000, "brakesTorqueRear": 20,
-                  "driveTrain": car["drive"], "minRPM": 900, "maxRPM": 8200, "shiftUpRPM": 6800,
-                  "shiftDownRPM": 2500, "rpmTorqueCurve": car["torque_curve"], "gearRatios": car["gears"],
+                  "brakesTorqueFront": 12000, "brakesTorqueRear": 40,
+                  "driveTrain": car["drive"], "minRPM": 900, "maxRPM": car.get("max_rpm", 8200),
+                  # The body's drag grows with the square of speed, so a gear pulls
+                  # harder than the next up to near the limiter: the box shifts there.
+                  # Down again while the gear is too tall to pull (at full throttle a
+                  # gear chosen on spinning wheels would hold the car below its top speed).
+                  "shiftUpRPM": car.get("max_rpm", 8200) - 500, "shiftDownRPM": car.get("max_rpm", 8200) * 0.45, "rpmTorqueCurve": car["torque_curve"], "gearRatios": car["gears"],
                   "finalGearRatio": car["final"], "tyreCompound": "Street", "maxSteeringAngle": 35,
                   "engineSound": ref("Audio/EngineSound"), "SuperchargerSound": ref("Audio/SuperchargerSound"),
                   "TurboSound": ref("Audio/TurboSound"), "BOVSound": ref("Audio/BOVSound"),

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,9 @@ struct PhysicsWorld::Impl {
     };
     std::vector<RaycastHit> CastRay(const btVector3& from, const btVector3& to, const RayFilter& filter,
                                     bool all) const;
+    // The nearest hit only; allocates nothing (the wheels cast one ray each per step).
+    std::optional<RaycastHit> CastRayClosest(const btVector3& from, const btVector3& to,
+                                             const RayFilter& filter) const;
 };
 
 }  // namespace engine

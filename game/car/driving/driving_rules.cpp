@@ -1,5 +1,6 @@
 #include "game/car/driving/driving_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -42,6 +43,13 @@ float TargetEngineRpm(const EngineTargetInput& in) {
 
 float StepEngineRpm(float engineRPM, float target, float dt, float minRPM, float maxRPM) {
     return engine::Mathf::MoveTowards(engineRPM, target, dt * (maxRPM - minRPM));
+}
+
+float EngineLimitedWheelRpm(float minRPM, float maxRPM, float finalGearRatio, float ratio) {
+    const float overall = std::fabs(ratio) * finalGearRatio * 0.7f;
+    if (!(overall > 0) || !std::isfinite(overall)) return 0;
+    // An engine without a speed range still turns the wheels a little, never without bound.
+    return std::max(1.0f, maxRPM - minRPM) / overall;
 }
 
 float SteeringLock(float maxSteeringAngle, float speed) {

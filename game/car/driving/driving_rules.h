@@ -33,6 +33,11 @@ float TargetEngineRpm(const EngineTargetInput& in);
 // The engine speed moves toward its target by at most dt * (maxRPM - minRPM).
 float StepEngineRpm(float engineRPM, float target, float dt, float minRPM, float maxRPM);
 
+// The wheel rpm at which the engine, turning the wheel through `ratio` and
+// the final drive, reaches its limit (the engine speed rule above, solved for
+// the wheel); 0, meaning no limit, for a ratio or final drive that is not positive.
+float EngineLimitedWheelRpm(float minRPM, float maxRPM, float finalGearRatio, float ratio);
+
 // Front-wheel steering lock at body speed `speed`.
 float SteeringLock(float maxSteeringAngle, float speed);
 

@@ -41,7 +41,9 @@ void InputGatherer::StopClutch() {
 
 void InputGatherer::ShiftUp() {
     VehicleController* car = m_VehicleController.Get();
-    if (car && car->currentGear < static_cast<int>(car->gearRatios.size()) - 1) {
+    // While reversing the gear is the brake pedal's: a lever change would engage
+    // a forward gear under a car marked as reversing.
+    if (car && !car->isReverse && car->currentGear < static_cast<int>(car->gearRatios.size()) - 1) {
         car->shiftTime = engine::Time::time();
         ++car->currentGear;
     }
@@ -49,7 +51,7 @@ void InputGatherer::ShiftUp() {
 
 void InputGatherer::ShiftDown() {
     VehicleController* car = m_VehicleController.Get();
-    if (car && car->currentGear >= 2) {
+    if (car && !car->isReverse && car->currentGear >= 2) {
         car->shiftTime = engine::Time::time();
         --car->currentGear;
     }
@@ -101,7 +103,7 @@ void InputGatherer::StopThrottle() {
     if (engine::Slider* slider = car->AccelSlider.Get()) slider->SetValue(0);
 }
 
-void InputGatherer::GoToMainMenu() { engine::SceneManager::LoadScene("MainMenu"); }
+void InputGatherer::GoToMainMenu() { engine::SceneManager::LoadScene("MainMenuSimple"); }
 
 ENGINE_REGISTER_COMPONENT(InputGatherer) {
     type.Field<&InputGatherer::m_VehicleController>("m_VehicleController")

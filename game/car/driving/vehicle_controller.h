@@ -229,6 +229,8 @@ private:
     void SetTyreCompound();
     void Drivetrain(float dt, bool carEnabled);
     void CancelTorques();
+    void SetDriveLimits();
+    float EngineLimitedWheelRpm(float ratio) const;
     void SteerFrontWheels();
     void ChassisDrag();
     void BrakeLights();
@@ -242,5 +244,6 @@ private:
     engine::Routine CheckHitStatus();
 
     float velocityAngle_ = 0;   // never set by the model itself
+    float throttleRequested_ = 0;   // the player's throttle before a gear change's cut
     int reverseEntries_ = 0;    // lets a gear change that outlived a reverse entry drop its gear
 };

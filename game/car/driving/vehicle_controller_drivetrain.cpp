@@ -93,6 +93,8 @@ void VehicleController::Drivetrain(float dt, bool carEnabled) {
             break;
     }
 
+    SetDriveLimits();
+
     frontBrakeTorque = brakesTorqueFront * inputBrake;
     rearBrakeTorque = brakesTorqueRear * inputHandbrake * 100;
     fl->brakeTorque = fr->brakeTorque = frontBrakeTorque * 0.5f + 10;
@@ -100,7 +102,12 @@ void VehicleController::Drivetrain(float dt, bool carEnabled) {
 
     if (engine::Rigidbody* body = carRigidbody.Get())
         carVelocityZ = engine::Vec3::Dot(body->velocity(), body->rotation() * engine::Vec3::forward);
-    if (std::fabs(carVelocityZ) < 0.1f && inputBrake > 0.1f && inputThrottle < 0.1f && carEnabled) {
+    // With the clutch held (the countdown holds it) no gear engages: the brake
+    // pedal alone must not put the car into reverse and drive it off the pad.
+    // Nor does the throttle cut of a gear change, which the player did not ask
+    // for: shifting up in a brake stand would drop the car into reverse.
+    if (std::fabs(carVelocityZ) < 0.1f && inputBrake > 0.1f && inputThrottle < 0.1f && carEnabled &&
+        inputClutch != 0 && !changingGear && throttleRequested_ < 0.1f) {
         if (!isReverse) ++reverseEntries_;
         isReverse = true;
         currentGear = 0;
@@ -113,8 +120,9 @@ void VehicleController::Drivetrain(float dt, bool carEnabled) {
             // Reversing is driven by the brake pedal through the front wheels, whatever the drive train.
             frontBrakeTorque = 0;
             fl->brakeTorque = fr->brakeTorque = rl->brakeTorque = rr->brakeTorque = 10;
-            fl->motorTorque = fr->motorTorque = inputBrake * -500;
+            fl->motorTorque = fr->motorTorque = inputClutch != 0 ? inputBrake * -500 : 0;
             rl->motorTorque = rr->motorTorque = 0;
+            fl->motorRpmLimit = fr->motorRpmLimit = EngineLimitedWheelRpm(GearRatio(gearRatios, 0));
         }
     }
 
@@ -122,6 +130,18 @@ void VehicleController::Drivetrain(float dt, bool carEnabled) {
 
     wheelSpeed = driving::GaugeSpeed(rl->rpm(), rl->tireRadius, engineRPM, finalGearRatio,
                                      GearRatio(gearRatios, currentGear));
+}
+
+float VehicleController::EngineLimitedWheelRpm(float ratio) const {
+    return driving::EngineLimitedWheelRpm(minRPM, maxRPM, finalGearRatio, ratio);
+}
+
+void VehicleController::SetDriveLimits() {
+    // The engine turns the driven wheels through the gear and can turn them no
+    // faster than its rev limit allows; a spinning tyre is held there.
+    const float limit = EngineLimitedWheelRpm(GearRatio(gearRatios, currentGear));
+    for (const Ref<engine::WheelPhysics>& ref : wheels)
+        if (engine::WheelPhysics* wheel = ref.Get()) wheel->motorRpmLimit = limit;
 }
 
 void VehicleController::CancelTorques() {
@@ -140,6 +160,7 @@ void VehicleController::CancelTorques() {
 }
 
 void VehicleController::ShiftUp() {
+    if (isReverse) return;   // reverse is left by the throttle, not by the gear lever
     if (currentGear < static_cast<int>(gearRatios.size()) - 1) {
         shiftTime = engine::Time::time();
         StartCoroutine(ChangingGear(currentGear + 1));

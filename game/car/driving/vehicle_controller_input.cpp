@@ -81,6 +81,7 @@ void VehicleController::ControlStep(float dt) {
     Steer(dt);
 
     inputClutch = clutchPushed || input.GetKey(Key::X) ? 0.0f : 1.0f;
+    throttleRequested_ = inputThrottle;
     inputThrottle = changingGear ? 0.0f : Round3(inputThrottle);
     inputBrake = Round3(inputBrake);
     inputHandbrake = Round3(inputHandbrake);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/physics/physics_world.h"
+#include "engine/physics/wheel_grip.h"
 
 namespace engine {
 namespace {
@@ -178,8 +180,77 @@ TEST(Wheels, LockedWheelsReportNegativeSlipWhileSliding) {
     car.Launch(20);
     car.Brake(FL, RR, 2e5f);
     car.Run(0.2f);
-    EXPECT_LT(car.state(FL).hit.forwardSlip, -1);
+    // A locked wheel's tread stands still against the road: atan(-1).
+    EXPECT_NEAR(car.state(FL).hit.forwardSlip, -0.7854f, 0.01f);
+    EXPECT_LT(car.state(FL).hit.forwardSlip, -car.defs[FL].forwardFriction.extremumSlip) << "past the grip peak";
     EXPECT_GT(car.forwardSpeed(), 10);
+}
+
+TEST(Wheels, SlipsAreAnglesBoundedByAQuarterTurn) {
+    struct Case {
+        const char* label;
+        float tread, road, side;
+        float forward, sideways;
+    } cases[] = {
+        {"at rest", 0, 0, 0, 0, 0},
+        {"rolling", 20, 20, 0, 0, 0},
+        {"a tenth too fast at speed", 22, 20, 0, std::atan(0.1f), 0},
+        {"spinning on the spot", 40, 0, 0, std::atan(40.0f), 0},
+        {"spinning far faster than the road", 400, 2, 0, std::atan(199.0f), 0},
+        {"locked", 0, 20, 0, -0.7854f, 0},
+        {"creeping slower than the reference speed", 0.05f, 0, 0, std::atan(0.05f), 0},
+        {"sliding sideways at 45 degrees", 10, 10, 10, 0, 0.7854f},
+        {"sliding sideways, barely rolling", 0, 0, 5, 0, std::atan(5.0f)},
+        {"reversing", -10, -10, 1, 0, std::atan(0.1f)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(LongitudinalSlip(c.tread, c.road), c.forward, 1e-4f) << c.label;
+        EXPECT_NEAR(LateralSlip(c.side, c.road), c.sideways, 1e-4f) << c.label;
+        EXPECT_LE(std::fabs(LongitudinalSlip(c.tread, c.road)), 1.5708f) << c.label;
+    }
+}
+
+TEST(Wheels, MotorSpeedLimitHoldsASpinningWheelAtTheLimit) {
+    struct Case {
+        const char* label;
+        float torque, limitRpm;
+        bool airborne;
+    } cases[] = {
+        {"brake stand", 2500, 1000, false},
+        {"brake stand, huge torque", 20000, 1000, false},
+        {"airborne", 800, 1500, true},
+        {"airborne in reverse", -800, 600, true},
+    };
+    for (const Case& c : cases) {
+        Car car;
+        car.Run(1);
+        if (c.airborne) car.world.SetPose(car.body, {0, 50, 0}, Quat::identity);
+        car.Brake(FL, FR, 3000);
+        car.Drive(RL, RR, c.torque);
+        for (int w : {RL, RR}) car.defs[w].motorSpeedLimit = c.limitRpm * 2 * 3.14159265f / 60;
+        float most = 0;
+        for (int i = 0; i < 150; ++i) {
+            if (c.airborne) car.world.SetPose(car.body, {0, 50, 0}, Quat::identity);
+            car.Step();
+            for (int w : {RL, RR}) most = std::max(most, std::fabs(car.state(w).rpm));
+        }
+        EXPECT_LE(most, c.limitRpm * 1.001f) << c.label;
+        EXPECT_NEAR(std::fabs(car.state(RL).rpm), c.limitRpm, c.limitRpm * 0.01f) << c.label << ": held at the limit";
+        if (!c.airborne) { EXPECT_GT(car.state(RL).hit.forwardSlip, 1.4f) << c.label << ": spinning on the spot"; }
+    }
+}
+
+TEST(Wheels, MotorNeverBrakesAWheelFasterThanItsLimit) {
+    Car car;
+    car.Run(1);
+    car.Launch(20);   // about 560 rpm
+    car.Drive(RL, RR, 400);
+    for (int w : {RL, RR}) car.defs[w].motorSpeedLimit = 300 * 2 * 3.14159265f / 60;
+    const float before = car.forwardSpeed();
+    car.Run(0.5f);
+    // Past its limit the motor adds nothing: the car only coasts down.
+    EXPECT_LT(car.forwardSpeed(), before);
+    EXPECT_GT(car.forwardSpeed(), before - 1.0f) << "and is not braked by it";
 }
 
 TEST(Wheels, PositiveSteerTurnsRight) {

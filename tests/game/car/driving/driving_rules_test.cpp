@@ -177,4 +177,34 @@ TEST(DrivingRules, FreeDriveScenesByName) {
     for (auto [scene, freeDrive] : cases) EXPECT_EQ(driving::IsFreeDriveScene(scene), freeDrive) << scene;
 }
 
+TEST(DrivingRules, EngineLimitedWheelSpeedMatchesTheEngineSpeedRule) {
+    struct Case {
+        const char* label;
+        float minRPM, maxRPM, finalRatio, ratio, expected;
+    } cases[] = {
+        {"first gear", 900, 8200, 3.55f, 2.95f, 7300 / (0.7f * 3.55f * 2.95f)},
+        {"reverse, negative ratio", 900, 8200, 3.55f, -3.2f, 7300 / (0.7f * 3.55f * 3.2f)},
+        {"no gear ratio", 900, 8200, 3.55f, 0, 0},
+        {"no final drive", 900, 8200, 0, 2.95f, 0},
+        {"a ratio that is not a number", 900, 8200, 3.55f, NAN, 0},
+        {"an engine without a speed range still has a bound", 1000, 1000, 3, 3, 1 / (0.7f * 9)},
+    };
+    for (const Case& c : cases) {
+        const float rpm = driving::EngineLimitedWheelRpm(c.minRPM, c.maxRPM, c.finalRatio, c.ratio);
+        EXPECT_NEAR(rpm, c.expected, 1e-3f) << c.label;
+        if (c.expected > 0) {
+            // At that wheel speed the engine speed rule gives the engine's limit.
+            driving::EngineTargetInput in;
+            in.drivenWheelRpm = rpm;
+            in.finalGearRatio = c.finalRatio;
+            in.gearRatio = std::fabs(c.ratio);
+            in.minRPM = c.minRPM;
+            in.maxRPM = c.maxRPM;
+            if (c.maxRPM > c.minRPM) {
+                EXPECT_NEAR(driving::TargetEngineRpm(in), c.maxRPM, 1) << c.label;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
@@ -328,6 +329,32 @@ TEST(VehicleControls, AdapterWithoutACarDoesNothing) {
     EXPECT_EQ(f.car->inputThrottle, 0);
     EXPECT_EQ(f.car->inputSteering, 0);
     EXPECT_EQ(f.car->currentGear, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VehicleControls, NoShiftWhileReversingAndTheMenuExitLoadsTheMenuScene) {
+    ControlsFixture f;
+    f.Load();
+    f.car->isReverse = true;
+    f.car->currentGear = 0;
+    // Both shift roads leave reverse alone: only the throttle leaves it.
+    f.adapter->ShiftUp();
+    f.adapter->ShiftDown();
+    f.car->ShiftUp();
+    EXPECT_EQ(f.car->currentGear, 0);
+    EXPECT_FALSE(f.car->changingGear);
+    f.car->isReverse = false;
+    f.car->currentGear = 2;
+    f.adapter->ShiftDown();
+    EXPECT_EQ(f.car->currentGear, 1) << "forward, the adapter shifts as before";
+
+    engine::LogCapture log;
+    f.adapter->GoToMainMenu();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "\"MainMenuSimple\"")) << "the menu scene this game has";
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "\"MainMenu\""));
 }
 
 }  // namespace

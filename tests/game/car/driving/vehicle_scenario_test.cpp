@@ -37,8 +37,11 @@ TEST(VehicleScenario, BurnoutOnTheFrontBrakesHoldsTheCarAndWearsTheRearTyres) {
     EXPECT_GE(minRearSlip, 1) << "the rear tyres spin past their grip all along";
     EXPECT_GT(maxRpm, f.car->maxRPM - 400) << "the engine reaches the limiter";
     EXPECT_TRUE(f.car->hitLimiter || f.car->engineRPM > f.car->maxRPM - 1000);
-    EXPECT_LT(f.judge->tireHealth_RL, 97);
-    EXPECT_LT(f.judge->tireHealth_RR, 97);
+    // About 1000 wheel rpm at a slip of 1.55: (0.78 + 1.0) / 5, some 0.35 a second.
+    for (float health : {f.judge->tireHealth_RL, f.judge->tireHealth_RR}) {
+        EXPECT_LT(health, 98.8f);
+        EXPECT_GT(health, 97.8f);
+    }
     EXPECT_GT(f.judge->tireHealth_FL, 99);
     EXPECT_GT(f.judge->tireHealth_FR, 99);
     EXPECT_GT(f.car->wheelSmoke_RL->rateOverTime, 0) << "rear smoke";
@@ -159,7 +162,7 @@ TEST(VehicleScenario, BrakeAndMotorTorquesByPedal) {
         {"a touch of brake below the threshold", 0, 0.05f, 0, false, 50, 250, 0, false},
         {"brake at rest engages reverse: the front wheels pull back", 0, 0.5f, 0, false, 10, 50, -250, true},
         {"full brake in reverse", 0, 1, 0, true, 10, 50, -500, true},
-        {"hand brake: the rear wheels only", 0, 0, 1, false, 50, 20 * 100 * 0.5f + 10, 0, false},
+        {"hand brake: the rear wheels only", 0, 0, 1, false, 50, f.car->brakesTorqueRear * 100 * 0.5f + 10, 0, false},
         {"foot brake with throttle: a brake stand", 1, 1, 0, false, 12000 * 0.5f + 10, 50, 0, false},
         {"throttle leaves reverse", 0.5f, 0, 0, true, 50, 50, 0, false},
     };
@@ -354,7 +357,7 @@ BurnoutWear BurnoutWearAtQuality(float tyreQuality) {
 TEST(VehicleScenario, TyreQualityThatIsNotPositiveWearsAsTheDefaultAndIsReported) {
     const BurnoutWear normal = BurnoutWearAtQuality(driving::kDefaultTyreQuality);
     EXPECT_FALSE(normal.warned);
-    ASSERT_LT(normal.health[RL], 99) << "the burnout wears the rear tyres";
+    ASSERT_LT(normal.health[RL], 99.6f) << "the burnout wears the rear tyres";
     for (float quality : {0.0f, -2.0f, NAN}) {
         const BurnoutWear bad = BurnoutWearAtQuality(quality);
         EXPECT_TRUE(bad.warned) << quality;
@@ -429,7 +432,7 @@ TEST(VehicleScenario, BrakeStandNudgeSwingsTheTailOfASlowCarOnTheFootBrake) {
         f.input.Hold(Key::S);
         if (throttle) f.input.Hold(Key::W);
         float mostYaw = 0;
-        for (int frame = 0; frame < 15; ++frame) {
+        for (int frame = 0; frame < 25; ++frame) {
             f.Frames(1);
             if (std::fabs(f.body->angularVelocity().y) > std::fabs(mostYaw)) mostYaw = f.body->angularVelocity().y;
         }
@@ -475,8 +478,9 @@ TEST(VehicleScenario, YawAssistTurnsTheCarWithThrottleAndSteering) {
     f.Run(1);
     f.car->maxSteeringAngle = 0;
     f.input.Hold(Key::W);
-    f.Run(1.5f);
+    f.Run(1);
     ASSERT_GT(f.Speed(), 3);
+    ASSERT_LT(f.Speed(), 8) << "below 10 m/s the lock stays at maxSteeringAngle";
     f.input.Hold(Key::D);
     f.Run(0.5f);
     EXPECT_GT(f.body->angularVelocity().y, 0.1f) << "to the right, with the steering";
@@ -508,7 +512,8 @@ TEST(VehicleScenario, AuthoredRearDriveCarHoldsABurnout) {
     EXPECT_LT((f.Position() - start).magnitude(), 1.0f);
     EXPECT_GE(leastSlip, 1);
     EXPECT_GT(f.car->engineRPM, f.car->maxRPM - 1000);
-    EXPECT_LT(f.judge->tireHealth_RL, 98);
+    EXPECT_LT(f.judge->tireHealth_RL, 98.9f) << "worn at about 0.35 a second";
+    EXPECT_GT(f.judge->tireHealth_RL, 97.9f);
     EXPECT_GT(f.judge->tireHealth_FL, 99);
 }
 

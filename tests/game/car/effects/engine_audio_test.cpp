@@ -361,7 +361,9 @@ TEST(EngineAudio, AuthoredCarBurnoutBackfiresAndLightsItsBrakeLights) {
     EXPECT_FLOAT_EQ(lights->GetFloat("_Emissive"), 0);
     ASSERT_GT(peak, 8000) << "the burnout runs on the limiter";
     EXPECT_GE(bangs, 1);
-    EXPECT_GT(f.car->tireSound->volume, 1) << "the spinning rear tyres squeal";
+    // Two rear tyres spinning on the spot (slip near pi/2 each) squeal at about a third.
+    EXPECT_GT(f.car->tireSound->volume, 0.3f) << "the spinning rear tyres squeal";
+    EXPECT_LE(f.car->tireSound->volume, 1);
 
     f.input.Release(Key::S);
     f.input.Release(Key::W);

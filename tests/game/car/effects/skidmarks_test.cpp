@@ -304,8 +304,8 @@ TEST(WheelSkidmarks, BurstTyresLeaveNoMark) {
         f.BrakeFrom(15, nullptr, c.health);
         int fl = 0, fr = 0;
         for (int i = 0; i < f.marks->numMarks; ++i) {
-            const float x = f.car->transform().InverseTransformPoint(f.marks->GetSkidMark(i)).x;
-            (x < 0 ? fl : fr) += 1;
+            const Vec3 local = f.car->transform().InverseTransformPoint(f.marks->GetSkidMark(i));
+            if (local.z > 0) (local.x < 0 ? fl : fr) += 1;   // the front strips only
         }
         EXPECT_GT(fr, 2) << c.health;
         EXPECT_EQ(fl > 0, c.marks) << "health " << c.health << ": " << fl << " sections";
@@ -317,12 +317,16 @@ TEST(WheelSkidmarks, SpinningOnTheSpotAddsOneSectionPerWheel) {
     f.Run(1);
     f.input.Hold(engine::Key::S);
     f.input.Hold(engine::Key::W);
-    f.Run(2);
+    f.Run(0.5f);
+    // Breaking loose, the slip passes through the marking window: a section each.
+    const int laid = f.marks->numMarks;
+    EXPECT_LE(laid, 2);
+    f.Run(1.5f);
     EXPECT_GT(f.Marks(RL).wheelSlipAmount, 0.7f);
-    EXPECT_EQ(f.marks->numMarks, 0) << "spinning past the slip limit marks nothing";
+    EXPECT_EQ(f.marks->numMarks, laid) << "spinning past the slip limit marks nothing";
     for (int tyre : {RL, RR}) f.Marks(tyre).maxSlipValue = 1;
     f.Run(3);
-    EXPECT_EQ(f.marks->numMarks, 2) << "one section per rear wheel, the car stays within a metre of it";
+    EXPECT_EQ(f.marks->numMarks, laid + 2) << "one section per rear wheel, the car stays within a metre of it";
     EXPECT_NE(f.Marks(RL).lastSkidmark, -1);
 }
 
@@ -404,11 +408,11 @@ TEST(WheelSmoke, SlidingWheelAddsASectionEveryStepWithinTheSlipWindow) {
     SmokeCart f;
     EXPECT_EQ(f.smoke->skidCaller.Get(), &f.body->gameObject()) << "the root object";
     EXPECT_EQ(f.maker->numMarks, 0) << "standing still";
-    // The side slip builds up as the cart slides: below the start value, in the window, past the limit.
+    // The cart slides ever faster sideways: below the start value, in the window, past the limit.
     int below = 0, within = 0, beyond = 0;
     for (int frame = 0; frame < 150; ++frame) {
         const int before = f.maker->numMarks, last = f.smoke->lastSkidmark;
-        f.Slide(2);
+        f.Slide(0.05f + 0.1f * static_cast<float>(frame));
         const float slip = f.smoke->wheelSlipAmount;
         const bool marks = slip > 0.2f && slip <= 0.7f;
         (slip <= 0.2f ? below : marks ? within : beyond) += 1;

@@ -170,6 +170,9 @@ CARS = {
         size=[1.85, 0.6, 4.6], wheelbase=1.4, track=0.8, modifiable=0, pro=0, yard=[0.95, 0.55, 0.1, 1],
         gears=[-3.2, 2.9, 1.9, 1.3, 1.0], final=3.55, torque_curve=[[0, 0.7, 0, 0.5], [0.45, 1, 0, 0], [1, 0.75, 0, 0]],
         description="The driving school's practice car", liveries=[], pro_wheels=[],
+        # Worn-out school tyres: a held burnout pops one within the lesson,
+        # where a road tyre (quality 5) would last minutes.
+        tyre_quality=0.6,
         days=[1, 2, 3, 4, 5, 6, 7]),
     "Wisp": dict(
         type="Barn", price=3500, engine="RotaryTwin", induction="NA", drive="RWD", mass=1100,
@@ -363,6 +366,8 @@ def car_template(name, car):
                   "exhaustExplosion": ref("Audio/ExhaustExplosion"),
                   "exhaustExplosionSecond": ref("Audio/ExhaustExplosionSecond"),
                   "exhaustBurst1": ref("ExhaustFlames/BurstLeft"), "exhaustBurst2": ref("ExhaustFlames/BurstRight")}
+    if "tyre_quality" in car:
+        controller["TyreQuality"] = car["tyre_quality"]
     for suffix, _, _ in WHEELS:
         controller["wheelCollider_" + suffix] = ref("Wheel_" + suffix)
         controller["wheelTrans_" + suffix] = ref("Wheel_%s/Wheel%s" % (suffix, suffix))

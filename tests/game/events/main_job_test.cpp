@@ -50,14 +50,19 @@ TEST(MainJob, PlaysAJudgedEventTheSameWayTwiceAndPlacesARealBurnout) {
     ASSERT_FALSE(placing.empty()) << first.out;
     EXPECT_NE(first.out.find("new profile: owns a Brawler"), std::string::npos);
     EXPECT_NE(placing.find("profile saved to DATA/_icon.ico"), std::string::npos) << placing;
-    // A brake stand held on the limiter for the whole minute: the rear tyres wear
-    // at under half a point a second and last it, the revs held in the launch
-    // window earn the launch part, and a car standing still earns next to no
-    // smoke (the judge scales smoke by the body's speed).
+    // A brake stand through the countdown earns the launch part; donuts for the
+    // rest of the minute make the smoke and donut parts, and the rear tyres,
+    // wearing at under a point a second, last the burnout.
     EXPECT_NE(score.find("tyres 0,"), std::string::npos) << "no tyre bursts: " << score;
     EXPECT_NE(score.find("launch 2000,"), std::string::npos) << score;
-    EXPECT_NE(score.find("smoke "), std::string::npos);
+    const auto part = [&](const std::string& name) {
+        const std::size_t at = score.find(name + " ");
+        return at == std::string::npos ? -1 : std::stoi(score.substr(at + name.size() + 1));
+    };
+    EXPECT_GT(part("smoke"), 3000) << "a moving burnout smokes: " << score;
+    EXPECT_GT(part("donuts"), 0) << score;
     EXPECT_NE(placing.find("(targets 11373, 10000, 3011)"), std::string::npos) << placing;
+    EXPECT_NE(placing.find("Burnout placing: 1st"), std::string::npos) << placing;
 
     const EventRun second = PlayEvent(1);
     EXPECT_EQ(second.out, first.out) << "the same seed plays the same event";

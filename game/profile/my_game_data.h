@@ -36,8 +36,8 @@ public:
     std::int32_t coins = 0;  // cash balance
     std::int32_t rep = 0;    // reputation points; the player level derives from it
     std::string SelectedCarID;
-    std::vector<OwnedCar> OwnedCars;
-    std::vector<OwnedPart> OwnedItems;
+    RecordArray<OwnedCar> OwnedCars;   // as loaded: entries may be null or shared; iteration skips nulls
+    RecordArray<OwnedPart> OwnedItems;
     std::int32_t check = 0;
     std::int32_t pmade = 0;     // carried through saves
     std::int32_t othercur = 0;  // carried through saves
@@ -129,6 +129,7 @@ private:
     void ApplyProgress(PlayerProgress progress);
     PlayerProgress MakeProgress() const;
 
+    bool selectedCarIdNull_ = false;  // the file held a null selected car, which an empty text stands for
     // Files that existed but could not be read at the last Load; the next Save
     // renames them aside before writing, so nothing unreadable is overwritten.
     bool setAsideSave_ = false;

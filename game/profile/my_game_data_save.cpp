@@ -65,7 +65,7 @@ PlayerProgress MyGameData::MakeProgress() const {
     p.cash = coins;
     p.OwnedCars = OwnedCars;
     p.rep = rep;
-    p.SelectedCarID = SelectedCarID;
+    p.SelectedCarID = SelectedCarID.empty() && selectedCarIdNull_ ? RecordString::Null() : RecordString(SelectedCarID);
     p.OwnedItems = OwnedItems;
     p.pmade = pmade;
     p.othercur = othercur;
@@ -82,7 +82,8 @@ PlayerProgress MyGameData::MakeProgress() const {
 void MyGameData::ApplyProgress(PlayerProgress p) {
     coins = p.cash;
     rep = p.rep;
-    SelectedCarID = std::move(p.SelectedCarID);
+    selectedCarIdNull_ = p.SelectedCarID.IsNull();
+    SelectedCarID = p.SelectedCarID.str();
     OwnedCars = std::move(p.OwnedCars);
     OwnedItems = std::move(p.OwnedItems);
     pmade = p.pmade;

@@ -1,7 +1,8 @@
 #pragma once
 // The records of the save file, field for field in the order the stream lists
-// them. They are plain values: the profile copies its state into a fresh
-// PlayerProgress at each save and out of one at each load.
+// them. The profile copies its state into a fresh PlayerProgress at each save
+// and out of one at each load; the arrays (RecordArray) are shared, not
+// copied, so nulls and shared entries survive a load and a save.
 //
 // Their text fields keep null apart from "" (RecordString): a record made
 // fresh has null texts and writes them as null records, as the stream of a
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/text/date_time.h"
+#include "game/profile/record_array.h"
 #include "game/profile/record_string.h"
 
 struct OwnedCarSelection {
@@ -40,7 +42,7 @@ struct OwnedCar {
     RecordString CarID;
     std::int32_t CarLevelPoints = 0;
     std::int32_t CurrentFlag = 0;
-    std::vector<OwnedCarSelection> PartsList;  // ordered, applied in order
+    RecordArray<OwnedCarSelection> PartsList;  // ordered, applied in order
     float WarehousePosition = 99;              // 99: not placed in the garage
 
     friend bool operator==(const OwnedCar&, const OwnedCar&) = default;
@@ -68,9 +70,9 @@ struct PlayerProgress {
     std::int32_t coins = 0;  // always 0: the balance travels in cash
     std::int32_t cash = 0;
     std::int32_t rep = 0;
-    std::string SelectedCarID;
-    std::vector<OwnedCar> OwnedCars;
-    std::vector<OwnedPart> OwnedItems;
+    RecordString SelectedCarID;
+    RecordArray<OwnedCar> OwnedCars;
+    RecordArray<OwnedPart> OwnedItems;
     std::string sdate;  // time of the save as text; nothing reads it back
     std::int32_t pmade = 0;
     std::int32_t othercur = 0;
@@ -96,7 +98,11 @@ const engine::serial::RecordSet& SaveRecordSet();
 // the graph cannot be written.
 std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& progress);
 
-// Reads a save file. Null arrays come back empty and null entries inside them
-// are dropped; a null settings list stays null. Throws
+// Reads a save file. Arrays, their null entries and what they share come back
+// as the file holds them; a null settings list stays null. Throws
 // engine::serial::SerialError for a damaged stream or a root of another class.
 PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes);
+
+// The records a PlayerProgress holds, each shared array and entry counted
+// once, as they are held in memory: what a read of a file builds.
+std::size_t CountRecords(const PlayerProgress& progress);

@@ -16,6 +16,8 @@ RecordSet TinyRecords() {
     RecordSet records("Lib");
     records.Register({"Box", {{"label", MemberType::String()}, {"n", MemberType::Int32()}, {"inner", MemberType::Object("Item")}}});
     records.Register({"Item", {{"name", MemberType::String()}, {"weight", MemberType::Float()}}});
+    records.RetireMember("Box", "retired");
+    records.RetireMember("Box", "old");
     return records;
 }
 

@@ -110,7 +110,7 @@ TEST(SaveRecords, EveryClassIsRegisteredWithItsMembersInOrder) {
     }
 }
 
-TEST(SaveRecords, NullArraysAndEntriesReadAsEmptyAndNullSettingsStayNull) {
+TEST(SaveRecords, NullArraysEntriesAndTextsAreKeptAndIterationSkipsNullEntries) {
     namespace s = engine::serial;
     auto root = s::Object::Make("PlayerProgress");
     root->Set("rep", 3);
@@ -120,13 +120,22 @@ TEST(SaveRecords, NullArraysAndEntriesReadAsEmptyAndNullSettingsStayNull) {
     // OwnedItems, strings and settings left null
     PlayerProgress p = DeserializePlayerProgress(s::Serialize(SaveRecordSet(), root));
 
-    ASSERT_EQ(p.OwnedCars.size(), 1u);
-    EXPECT_EQ(p.OwnedCars[0].CarName, "Coupe");
-    EXPECT_TRUE(p.OwnedCars[0].PartsList.empty());
-    EXPECT_TRUE(p.OwnedItems.empty());
-    EXPECT_EQ(p.SelectedCarID, "");
+    ASSERT_EQ(p.OwnedCars.size(), 2u) << "the null slot is kept";
+    EXPECT_EQ(p.OwnedCars.EntryAt(0), nullptr);
+    EXPECT_EQ(p.OwnedCars[1].CarName, "Coupe");
+    EXPECT_TRUE(p.OwnedCars[1].PartsList.IsNull());
+    EXPECT_TRUE(p.OwnedCars[1].PartsList.empty());
+    EXPECT_TRUE(p.OwnedItems.IsNull());
+    EXPECT_TRUE(p.SelectedCarID.IsNull());
     EXPECT_FALSE(p.settings.has_value());
     EXPECT_EQ(p.rep, 3);
+    int visited = 0;
+    for (const OwnedCar& c : p.OwnedCars) {
+        EXPECT_EQ(c.CarName, "Coupe");
+        ++visited;
+    }
+    EXPECT_EQ(visited, 1) << "readers of the cars see only the real ones";
+    for (const OwnedCarSelection& entry : p.OwnedCars[1].PartsList) ADD_FAILURE() << entry.Category;
 }
 
 TEST(SaveRecords, DamagedStreamsAreRefused) {

@@ -266,7 +266,7 @@ FileResult Prefs::Save() {
         return {true, {}};
     }
     if (writeBlocked_)
-        return {false, "preferences not saved: " + file_.string() + " could not be read or moved aside and is left as it is"};
+        return {false, file_.string() + " could not be read or moved aside and is left as it is"};
     if (!dirty_) return {true, {}};
     FileResult r = WriteFileAtomically(file_, Serialise(), &hooks_);
     if (r) dirty_ = false;

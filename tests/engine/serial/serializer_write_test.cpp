@@ -129,6 +129,55 @@ TEST(SerializeWrite, SmallProfileMatchesThePlatformLayout) {
     ExpectSameBytes(Serialize(sample::ProfileRecords(), SmallProfile()), SmallProfileBytes());
 }
 
+TEST(SerializeWrite, RepeatedLookupsDrawIdsAsThePlatformSerializerDoes) {
+    // One car twice in a row (no number drawn), a run of 300 nulls, a parts
+    // list shared by two cars and a car id repeating the selected car's (each
+    // repeat after another lookup draws a number it does not use: 7 and 10).
+    auto entry = Object::Make("OwnedCarSelection");
+    entry->Set("Category", "Body");
+    auto parts = ObjectArray::Make("OwnedCarSelection", {entry, entry, nullptr, nullptr});
+    auto carA = Object::Make("OwnedCar");
+    carA->Set("CarID", "x");
+    carA->Set("PartsList", parts);
+    auto carB = Object::Make("OwnedCar");
+    carB->Set("CarID", "y");
+    carB->Set("PartsList", parts);
+    std::vector<ObjectPtr> cars = {carA, carA};
+    cars.resize(302);
+    cars.push_back(carB);
+    auto root = Object::Make("PlayerProgress");
+    root->Set("SelectedCarID", "x");
+    root->Set("OwnedCars", ObjectArray::Make("OwnedCar", cars));
+
+    StreamBytes b;
+    b.Header(1).Library(2, sample::kLibrary);
+    b.U8(5).I32(1).Str("PlayerProgress").I32(15);
+    for (const char* m : {"coins", "cash", "rep", "SelectedCarID", "OwnedCars", "OwnedItems", "sdate", "pmade",
+                          "othercur", "installdate", "coinpur", "ads_rw", "ads_in", "eventscomplete", "settings"})
+        b.Str(m);
+    b.U8s({0, 0, 0, 1, 4, 4, 1, 0, 0, 0, 0, 0, 0, 0, 3});
+    b.U8s({8, 8, 8}).Str("OwnedCar[]").I32(2).Str("OwnedPart[]").I32(2).U8s({8, 8, 13, 8, 8, 8, 8}).Str(kList);
+    b.I32(2);
+    b.I32(0).I32(0).I32(0).String(3, "x").Ref(4).Null().Null().I32(0).I32(0).I64(0).I32(0).I32(0).I32(0).I32(0).Null();
+    b.ClassArray(4, 303, "OwnedCar", 2).Ref(5).Ref(5).U8(14).I32(300).Ref(6);
+    b.U8(5).I32(5).Str("OwnedCar").I32(8);
+    for (const char* m : {"CarName", "EngineType", "CarLabel", "CarID", "CarLevelPoints", "CurrentFlag", "PartsList",
+                          "WarehousePosition"})
+        b.Str(m);
+    b.U8s({1, 1, 1, 1, 0, 0, 4, 0}).U8s({8, 8}).Str("OwnedCarSelection[]").I32(2).U8(11).I32(2);
+    b.Null().Null().Null().Ref(3).I32(0).I32(0).Ref(8).F32(0);
+    b.WithId(6, 5).Null().Null().Null().String(9, "y").I32(0).I32(0).Ref(8).F32(0);
+    b.ClassArray(8, 4, "OwnedCarSelection", 2).Ref(11).Ref(11).U8s({13, 2});
+    b.U8(5).I32(11).Str("OwnedCarSelection").I32(11);
+    for (const char* m : {"Category", "SubCategory", "Object", "strOption1", "strOption2", "strOption3", "flOption1",
+                          "flOption2", "flOption3", "flOption4", "value"})
+        b.Str(m);
+    b.U8s({1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}).U8s({11, 11, 11, 11, 11}).I32(2);
+    b.String(12, "Body").Null().Null().Null().Null().Null().F32(0).F32(0).F32(0).F32(0).F32(0);
+    b.End();
+    ExpectSameBytes(Serialize(sample::ProfileRecords(), root), b.bytes);
+}
+
 TEST(SerializeWrite, HeaderAndLibraryComeFirst) {
     auto bytes = Serialize(sample::ProfileRecords(), Object::Make("OwnedPart"));
     StreamBytes expected;

@@ -315,14 +315,22 @@ PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
     p.ads_rw = o.GetInt32("ads_rw");
     p.ads_in = o.GetInt32("ads_in");
     p.eventscomplete = o.GetInt32("eventscomplete");
+    // Shared records are kept shared, but settings are values: a list naming
+    // one setting many times costs a copy each. A save never comes near this
+    // many records for its size (each costs well over 8 bytes of the file).
+    const std::size_t budget = 64 + bytes.size() / 8;
+    std::size_t records = CountRecords(p);
     if (ListPtr list = o.GetList("settings")) {
-        // The store's null tail is the list's spare capacity; a null entry
-        // inside the list carries nothing a setting lookup could use.
+        // A null entry carries nothing a setting lookup could use.
         p.settings.emplace();
-        p.settings->reserve(list->items.size());
-        for (const ObjectPtr& item : list->items)
-            if (item) p.settings->push_back(SettingFrom(*item));
+        for (const ObjectPtr& item : list->items) {
+            if (!item) continue;
+            if (++records > budget)
+                throw engine::serial::SerialError("the file refers to its records far more often than a save does");
+            p.settings->push_back(SettingFrom(*item));
+        }
     }
+    if (records > budget) throw engine::serial::SerialError("the file holds more records than its size can");
     return p;
 }
 

@@ -99,8 +99,11 @@ const engine::serial::RecordSet& SaveRecordSet();
 std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& progress);
 
 // Reads a save file. Arrays, their null entries and what they share come back
-// as the file holds them; a null settings list stays null. Throws
-// engine::serial::SerialError for a damaged stream or a root of another class.
+// as the file holds them; a null settings list stays null. What the read
+// builds is bounded by the file's size: CountRecords of the result is at most
+// 64 + bytes / 8. Throws engine::serial::SerialError for a damaged stream, a
+// root of another class, or a file that names its records far more often than
+// a save does.
 PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes);
 
 // The records a PlayerProgress holds, each shared array and entry counted

@@ -138,6 +138,28 @@ TEST(SaveRecords, NullArraysEntriesAndTextsAreKeptAndIterationSkipsNullEntries) 
     for (const OwnedCarSelection& entry : p.OwnedCars[1].PartsList) ADD_FAILURE() << entry.Category;
 }
 
+TEST(SaveRecords, ASettingNamedOverAndOverIsRefusedNotCopied) {
+    namespace s = engine::serial;
+    auto setting = s::Object::Make("PlayerSetting");
+    setting->Set("setting", std::string("MPLocked"));
+    struct Case { int references; bool reads; } cases[] = {{3, true}, {200, true}, {10000, false}};
+    for (const Case& c : cases) {
+        auto list = s::ObjectList::Make("PlayerSetting");
+        for (int i = 0; i < c.references; ++i) list->Add(setting);
+        auto root = s::Object::Make("PlayerProgress");
+        root->Set("settings", list);
+        const std::vector<std::uint8_t> bytes = s::Serialize(SaveRecordSet(), root);
+        if (c.reads) {
+            PlayerProgress p = DeserializePlayerProgress(bytes);
+            ASSERT_TRUE(p.settings.has_value()) << c.references;
+            EXPECT_EQ(p.settings->size(), static_cast<std::size_t>(c.references));
+            EXPECT_LE(CountRecords(p), 64 + bytes.size() / 8) << c.references;
+        } else {
+            EXPECT_THROW(DeserializePlayerProgress(bytes), engine::serial::SerialError) << c.references;
+        }
+    }
+}
+
 TEST(SaveRecords, DamagedStreamsAreRefused) {
     std::vector<std::uint8_t> bytes = SerializePlayerProgress(SampleProgress());
     struct Case {

@@ -200,27 +200,42 @@ PlayerSetting SettingFrom(const Object& o) {
 
 // The reverse: each stream object becomes one record however often the file
 // refers to it, so a file of many references to one object costs one record,
-// not one per reference.
+// not one per reference. The reader has let go of its own table by now, so an
+// entry held by more than one owner is one the file shares; only those go
+// through the map of entries. Arrays are few and always go through theirs.
 class GraphIn {
 public:
     template <class T, class Convert>
     RecordArray<T> FromArray(const ArrayPtr& array, Convert convert) {
+        using Entries = typename RecordArray<T>::Entries;
         if (!array) return RecordArray<T>::Null();
-        auto& store = arrays_[array.get()];
-        if (auto known = std::static_pointer_cast<typename RecordArray<T>::Entries>(store))
-            return RecordArray<T>::FromEntries(known);
-        auto entries = std::make_shared<typename RecordArray<T>::Entries>();
+        if (auto it = arrays_.find(array.get()); it != arrays_.end())
+            return RecordArray<T>::FromEntries(std::static_pointer_cast<Entries>(it->second));
+        ++records_;
+        auto entries = std::make_shared<Entries>();
         entries->reserve(array->items.size());
+        // Entries only this array holds live in one block: one allocation, not one each.
+        auto block = std::make_shared<std::vector<T>>();
+        block->reserve(array->items.size());  // never grows past this, so addresses stay put
         for (const ObjectPtr& item : array->items) {
             if (!item) {
                 entries->push_back(nullptr);
                 continue;
             }
+            if (item.use_count() == 1) {
+                ++records_;
+                block->push_back(convert(*this, *item));
+                entries->push_back(std::shared_ptr<T>(block, &block->back()));
+                continue;
+            }
             auto& made = objects_[item.get()];
-            if (!made) made = std::make_shared<T>(convert(*this, *item));
+            if (!made) {
+                ++records_;
+                made = std::make_shared<T>(convert(*this, *item));
+            }
             entries->push_back(std::static_pointer_cast<T>(made));
         }
-        store = entries;
+        arrays_.emplace(array.get(), entries);
         return RecordArray<T>::FromEntries(std::move(entries));
     }
 
@@ -238,10 +253,13 @@ public:
         return c;
     }
 
+    std::size_t Records() const { return records_; }  // arrays and entries made so far
+
 private:
     // Keyed by the stream object; each value is the record made from it.
     std::unordered_map<const void*, std::shared_ptr<void>> arrays_;
     std::unordered_map<const void*, std::shared_ptr<void>> objects_;
+    std::size_t records_ = 0;
 };
 
 template <class T>
@@ -319,7 +337,7 @@ PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
     // one setting many times costs a copy each. A save never comes near this
     // many records for its size (each costs well over 8 bytes of the file).
     const std::size_t budget = 64 + bytes.size() / 8;
-    std::size_t records = CountRecords(p);
+    std::size_t records = 1 + in.Records();
     if (ListPtr list = o.GetList("settings")) {
         // A null entry carries nothing a setting lookup could use.
         p.settings.emplace();

@@ -242,6 +242,30 @@ TEST(GameRun, AFailedSaveFailsTheRun) {
     }
 }
 
+TEST(GameRun, NewProfileNeverReplacesAProfileItCouldNotRead) {
+    struct Case {
+        const char* label;
+        std::string save;  // empty: no save file
+        const char* inOut;
+    } cases[] = {
+        {"empty folder", "", "new profile: owns a Brawler"},
+        {"damaged save", "not a save at all", "holds a profile that could not be read"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        auto data = dir / "data";
+        std::filesystem::create_directories(data);
+        if (!c.save.empty()) std::ofstream(data / "_icon.ico") << c.save;
+        RunOutput r = Play(dir, {"--headless", "--new-profile", "--data", data.string(), "--max-seconds", "0.05"});
+        EXPECT_EQ(r.code, kExitOk) << c.label << "\n" << r.err;
+        EXPECT_TRUE(Has(r.out, c.inOut)) << c.label << "\n" << r.out;
+        std::ifstream in(data / "_icon.ico", std::ios::binary);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!c.save.empty()) EXPECT_EQ(kept, c.save) << c.label << ": the unread save is left as it was";
+        else EXPECT_FALSE(kept.empty()) << c.label;
+    }
+}
+
 TEST(GameRun, QuittingEndsTheRunWithTheGamesCode) {
     // The quitting scene quits with code 3 in its fifth frame.
     const auto content = std::filesystem::path(GAME_SOURCE_DIR) / "tests/app/content_quitting";

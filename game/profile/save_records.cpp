@@ -336,7 +336,7 @@ PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
     // Shared records are kept shared, but settings are values: a list naming
     // one setting many times costs a copy each. A save never comes near this
     // many records for its size (each costs well over 8 bytes of the file).
-    const std::size_t budget = 64 + bytes.size() / 8;
+    const std::size_t budget = RecordBudget(bytes.size());
     std::size_t records = 1 + in.Records();
     if (ListPtr list = o.GetList("settings")) {
         // A null entry carries nothing a setting lookup could use.

@@ -8,6 +8,7 @@
 // fresh has null texts and writes them as null records, as the stream of a
 // never-set field holds them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -101,10 +102,14 @@ std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& progress
 // Reads a save file. Arrays, their null entries and what they share come back
 // as the file holds them; a null settings list stays null. What the read
 // builds is bounded by the file's size: CountRecords of the result is at most
-// 64 + bytes / 8. Throws engine::serial::SerialError for a damaged stream, a
-// root of another class, or a file that names its records far more often than
-// a save does.
+// RecordBudget(bytes.size()). Throws engine::serial::SerialError for a damaged
+// stream, a root of another class, or a file that names its records far more
+// often than a save does.
 PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes);
+
+// The most records a read of a file of `bytes` bytes may build: every record
+// of a save costs well over 8 bytes of the file, and no save holds a million.
+constexpr std::size_t RecordBudget(std::size_t bytes) { return std::min<std::size_t>(1u << 20, 64 + bytes / 8); }
 
 // The records a PlayerProgress holds, each shared array and entry counted
 // once, as they are held in memory: what a read of a file builds.

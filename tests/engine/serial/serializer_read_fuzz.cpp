@@ -23,7 +23,7 @@ void CheckProfileConversion(std::span<const std::uint8_t> bytes) {
     } catch (const engine::serial::SerialError&) {
         return;
     }
-    if (CountRecords(progress) > 64 + bytes.size() / 8) {
+    if (CountRecords(progress) > RecordBudget(bytes.size())) {
         std::fprintf(stderr, "the conversion built %zu records from %zu bytes\n", CountRecords(progress), bytes.size());
         std::abort();
     }

@@ -153,7 +153,7 @@ TEST(SaveRecords, ASettingNamedOverAndOverIsRefusedNotCopied) {
             PlayerProgress p = DeserializePlayerProgress(bytes);
             ASSERT_TRUE(p.settings.has_value()) << c.references;
             EXPECT_EQ(p.settings->size(), static_cast<std::size_t>(c.references));
-            EXPECT_LE(CountRecords(p), 64 + bytes.size() / 8) << c.references;
+            EXPECT_LE(CountRecords(p), RecordBudget(bytes.size())) << c.references;
         } else {
             EXPECT_THROW(DeserializePlayerProgress(bytes), engine::serial::SerialError) << c.references;
         }

@@ -93,7 +93,10 @@ public:
 
     void push_back(T item) {
         auto longer = std::make_shared<Entries>();
-        if (store_) longer->reserve(store_->size() + 1), longer->assign(store_->begin(), store_->end());
+        if (store_) {
+            longer->reserve(store_->size() + 1);
+            longer->assign(store_->begin(), store_->end());
+        }
         longer->push_back(std::make_shared<T>(std::move(item)));
         store_ = std::move(longer);
     }

@@ -110,6 +110,34 @@ TEST(AtomicFile, AFileThisUserMayNotReadSaysSo) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed in the child";
 }
 
+// A rename is durable only once its folder is synced; a folder that cannot be
+// opened to sync it (here: one its owner may not list) must fail the write
+// rather than report it safe. Root opens any folder, hence the child.
+TEST(AtomicFile, AFolderThatCannotBeSyncedFailsTheWrite) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        int failures = 0;
+        {
+            TempFolder dir;
+            auto folder = dir / "unlisted";
+            std::filesystem::create_directory(folder);
+            ::chmod(folder.c_str(), 0300);  // enter and write, not list
+            FileResult r = WriteFileAtomically(folder / "data", "x");
+            failures += static_cast<bool>(r);
+            failures += r.error.find("cannot sync the folder") == std::string::npos;
+            ::chmod(folder.c_str(), 0700);
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 10) << "could not give up root";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed in the child";
+}
+
 TEST(AtomicFile, FailsClearlyInAMissingFolder) {
     TempFolder dir;
     FileResult r = WriteFileAtomically(dir / "no" / "such" / "file", "x");

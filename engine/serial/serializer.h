@@ -37,13 +37,13 @@ struct ReadLimits {
     std::int32_t maxStringBytes = 1 << 20;            // one string
     std::int64_t maxTotalStringBytes = 64ll << 20;    // every string value, counted at each reference
     std::int32_t maxMembers = 1024;                   // one class record
-    std::int64_t maxTotalMembers = 1 << 21;           // members of every object, unread ones included
+    std::int64_t maxTotalMembers = 1 << 20;           // members of every object, unread ones included
     std::int32_t maxObjects = 1 << 20;                // records defined plus references pending
     int maxDepth = 64;                                // nested records and object-graph depth
     // Per byte of input (plus a small allowance for tiny streams): a null run
     // costs a few bytes whatever its length, so entries are bounded by bytes.
     std::int64_t elementsPerByte = 16;
-    std::int64_t membersPerByte = 2;
+    std::int64_t membersPerByte = 1;  // a save holds about one member per 3 bytes
     std::int64_t stringBytesPerByte = 16;
 };
 

@@ -140,6 +140,7 @@ private:
     PlayerProgress MakeProgress() const;
     void SaveFiles();
 
+    ListShape settingsShape_;  // how the settings list was stored, kept for the next save
     bool selectedCarIdNull_ = false;  // the file held a null selected car, which an empty text stands for
     // Files that existed but could not be read at the last Load; the next Save
     // renames them aside before writing, so nothing unreadable is overwritten.

@@ -78,6 +78,7 @@ PlayerProgress MyGameData::MakeProgress() const {
     p.ads_in = ads_in;
     p.eventscomplete = eventscomplete;
     p.settings = settings;
+    p.settingsShape = settingsShape_;
     return p;
 }
 
@@ -96,6 +97,7 @@ void MyGameData::ApplyProgress(PlayerProgress p) {
     ads_in = p.ads_in;
     eventscomplete = p.eventscomplete;
     settings = std::move(p.settings);
+    settingsShape_ = p.settingsShape;
 }
 
 void MyGameData::Save() {

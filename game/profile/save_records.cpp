@@ -301,7 +301,13 @@ std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& p) {
     root->Set("eventscomplete", p.eventscomplete);
     if (p.settings) {
         ListPtr list = engine::serial::ObjectList::Make("PlayerSetting");
-        for (const auto& s : *p.settings) list->Add(out.ToObject(s));
+        const ListShape& shape = p.settingsShape;
+        const std::size_t kept = std::min(shape.count, p.settings->size());
+        list->capacity = shape.capacity;
+        list->version = shape.version;
+        for (std::size_t i = 0; i < kept; ++i) list->items.push_back(out.ToObject((*p.settings)[i]));
+        if (p.settings->size() < shape.count) ++list->version;  // entries were taken out
+        for (std::size_t i = kept; i < p.settings->size(); ++i) list->Add(out.ToObject((*p.settings)[i]));
         root->Set("settings", list);
     } else {
         root->Set("settings", std::monostate{});
@@ -347,6 +353,7 @@ PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
                 throw engine::serial::SerialError("the file refers to its records far more often than a save does");
             p.settings->push_back(SettingFrom(*item));
         }
+        p.settingsShape = ListShape{list->capacity, list->version, p.settings->size()};
     }
     if (records > budget) throw engine::serial::SerialError("the file holds more records than its size can");
     return p;

@@ -67,6 +67,19 @@ struct PlayerSetting {
     friend bool operator==(const PlayerSetting&, const PlayerSetting&) = default;
 };
 
+// How a list was stored: the length of its backing store and its change
+// count, with the number of entries read. Kept beside the entries so that a
+// list written back unchanged keeps them, and one with entries appended grows
+// from them as the platform list does. It is how the list was laid out, not
+// what it holds: any two shapes compare equal.
+struct ListShape {
+    std::int32_t capacity = 0;
+    std::int32_t version = 0;
+    std::size_t count = 0;
+
+    friend bool operator==(const ListShape&, const ListShape&) { return true; }
+};
+
 struct PlayerProgress {
     std::int32_t coins = 0;  // always 0: the balance travels in cash
     std::int32_t cash = 0;
@@ -83,6 +96,7 @@ struct PlayerProgress {
     std::int32_t ads_in = 0;
     std::int32_t eventscomplete = 0;
     std::optional<std::vector<PlayerSetting>> settings;  // empty optional: a null list
+    ListShape settingsShape;                              // of the list read, if any
 
     friend bool operator==(const PlayerProgress&, const PlayerProgress&) = default;
 };

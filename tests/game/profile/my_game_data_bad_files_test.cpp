@@ -207,7 +207,8 @@ TEST(BadSaveFiles, ManyReferencesToOneObjectLoadAsOneSharedRecord) {
 
 TEST(BadSaveFiles, LoadThenSaveGivesBackTheFileButItsDate) {
     // Nulls, a run of nulls, a parts list shared by two cars, one entry twice in
-    // a row, a null parts list, a null selected car and a null inventory.
+    // a row, a null parts list, a null selected car, a null inventory and a
+    // settings list whose store and change count are not what appends give.
     const std::string stamp = "2020-01-01T00:00:00Z";  // as long as the dates Save writes
     auto sel = [](const char* object) {
         auto o = s::Object::Make("OwnedCarSelection");
@@ -240,6 +241,8 @@ TEST(BadSaveFiles, LoadThenSaveGivesBackTheFileButItsDate) {
     setting->Set("setting", std::string("MPLocked"));
     setting->Set("floatValue", 0.0f);
     settings->Add(setting);
+    settings->capacity = 10;  // a list made with room to spare, changed more often than it holds entries
+    settings->version = 7;
     root->Set("settings", settings);
     const Bytes file = s::Serialize(SaveRecordSet(), root);
 

@@ -160,6 +160,42 @@ TEST(SaveRecords, ASettingNamedOverAndOverIsRefusedNotCopied) {
     }
 }
 
+TEST(SaveRecords, ASettingsListKeepsItsStoreAndChangeCountAndGrowsFromThem) {
+    namespace s = engine::serial;
+    struct Case {
+        const char* label;
+        std::int32_t capacity, version;
+        int entriesRead, entriesWritten;
+        std::int32_t capacityWritten, versionWritten;
+    } cases[] = {
+        {"unchanged", 10, 7, 2, 2, 10, 7},
+        {"appended within the store", 10, 7, 2, 3, 10, 8},
+        {"appended past a full store", 4, 4, 4, 5, 8, 5},
+        {"an entry taken out", 4, 9, 3, 2, 4, 10},
+    };
+    for (const Case& c : cases) {
+        auto list = s::ObjectList::Make("PlayerSetting");
+        for (int i = 0; i < c.entriesRead; ++i) {
+            auto setting = s::Object::Make("PlayerSetting");
+            setting->Set("setting", "k" + std::to_string(i));
+            list->items.push_back(setting);
+        }
+        list->capacity = c.capacity;
+        list->version = c.version;
+        auto root = s::Object::Make("PlayerProgress");
+        root->Set("settings", list);
+        PlayerProgress p = DeserializePlayerProgress(s::Serialize(SaveRecordSet(), root));
+        ASSERT_TRUE(p.settings.has_value()) << c.label;
+        p.settings->resize(static_cast<std::size_t>(c.entriesWritten), PlayerSetting{"new", 1, {}, false});
+        s::ObjectPtr back = s::Deserialize(SaveRecordSet(), SerializePlayerProgress(p), "PlayerProgress");
+        s::ListPtr written = back->GetList("settings");
+        ASSERT_NE(written, nullptr) << c.label;
+        EXPECT_EQ(written->items.size(), static_cast<std::size_t>(c.entriesWritten)) << c.label;
+        EXPECT_EQ(written->capacity, c.capacityWritten) << c.label;
+        EXPECT_EQ(written->version, c.versionWritten) << c.label;
+    }
+}
+
 TEST(SaveRecords, DamagedStreamsAreRefused) {
     std::vector<std::uint8_t> bytes = SerializePlayerProgress(SampleProgress());
     struct Case {

@@ -20,6 +20,7 @@
 #ifdef GAME_HAS_WINDOW
 #include "engine/sound/sdl_sound.h"
 #include "engine/window/game_window.h"
+#include "game/profile/my_game_data.h"
 #endif
 
 namespace app {
@@ -56,6 +57,15 @@ std::string NoDisplayReason(const engine::EnvLookup& env) {
     (void)env;
     return "this build has no window";
 #endif
+}
+
+// The game shows a failed save in its own dialog and keeps the old file; a
+// run whose last save failed still must not report success.
+bool SaveFailed(std::ostream& err) {
+    const MyGameData* profile = MyGameData::control.Get();
+    if (!profile || profile->LastSaveError().empty()) return false;
+    err << "game: the profile was not saved: " << profile->LastSaveError() << "\n";
+    return true;
 }
 
 }  // namespace
@@ -183,7 +193,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                     return kExitFailed;
                 }
                 out << "quit after " << summary() << "\n";
-                return platform.application().exitCode();
+                return SaveFailed(err) ? kExitFailed : platform.application().exitCode();
             }
             if (scripted_run) {
                 ScriptRunner::Status status = runner.Advance(engine::SceneManager::GetActiveScene().name(), frameTime);
@@ -193,7 +203,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                 }
                 if (status == ScriptRunner::Status::Finished) {
                     out << "script done after " << summary() << "\n";
-                    return kExitOk;
+                    return SaveFailed(err) ? kExitFailed : kExitOk;
                 }
             }
             if (options.maxSeconds && elapsed + 1e-9 >= *options.maxSeconds) {
@@ -203,7 +213,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                     return kExitFailed;
                 }
                 out << "stopped after " << summary() << "\n";
-                return kExitOk;
+                return SaveFailed(err) ? kExitFailed : kExitOk;
             }
             double dt = frameTime;
             if (realTime) {

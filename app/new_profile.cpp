@@ -12,6 +12,11 @@ void SeedNewProfile(const std::filesystem::path& dataFolder, std::ostream& out) 
     const bool existing = std::filesystem::exists(save) || std::filesystem::exists(dataFolder / "_icon.bak");
     engine::GameObject* go = engine::GameObject::Create("GameData");
     MyGameData* profile = go->AddComponent<MyGameData>();  // loads the save, if any
+    if (existing && !profile->LoadedFromFile()) {
+        out << "new profile: " << save.string() << " holds a profile that could not be read ("
+            << profile->LoadProblem() << "); no new profile is made over it\n";
+        return;
+    }
     if (existing) {
         out << "new profile: " << save.string() << " already holds a profile; it is kept\n";
         return;

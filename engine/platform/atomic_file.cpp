@@ -1,11 +1,13 @@
 #include "engine/platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <string>
 #include <system_error>
 
 namespace engine {
@@ -33,49 +35,114 @@ bool WriteAll(int fd, std::string_view bytes, const AtomicWriteHooks* hooks) {
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::filesystem::path& path) {
+FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
     FileRead result;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return result;
+    // Non-blocking: opening a named pipe for reading would otherwise wait for
+    // a writer that never comes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return result;
+        result.exists = true;
+        result.permissionDenied = err == EACCES || err == EPERM;
+        result.error = result.permissionDenied ? "cannot read " + path.string() + ": permission denied"
+                                               : Describe("cannot open", path, err);
+        return result;
+    }
     result.exists = true;
-    if (std::filesystem::is_directory(path, ec)) {
-        result.error = "cannot read " + path.string() + ": it is a folder, not a file";
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.error = Describe("cannot read", path, errno);
+        ::close(fd);
         return result;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = Describe("cannot open", path, errno);
+    if (!S_ISREG(info.st_mode)) {
+        result.error = "cannot read " + path.string() + ": " +
+                       (S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
+        ::close(fd);
         return result;
     }
-    // libstdc++ throws from a read error inside the stream buffer, whatever the stream's exception mask.
-    try {
-        result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        in.setstate(std::ios::badbit);
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        result.error = "cannot read " + path.string() + ": " + std::to_string(info.st_size) +
+                       " bytes is more than the " + std::to_string(maxBytes) + " such a file may hold";
+        ::close(fd);
+        return result;
     }
-    if (in.bad()) {
-        result.bytes.clear();
-        result.error = "cannot read " + path.string();
+    // The size is a hint only (the file may grow while read): the bound is
+    // enforced on what is actually read.
+    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.error = Describe("cannot read", path, errno);
+            result.bytes.clear();
+            break;
+        }
+        if (n == 0) break;
+        if (result.bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            result.error = "cannot read " + path.string() + ": it holds more than the " + std::to_string(maxBytes) +
+                           " bytes such a file may hold";
+            result.bytes.clear();
+            break;
+        }
+        result.bytes.append(chunk, static_cast<std::size_t>(n));
     }
+    ::close(fd);
     return result;
 }
 
+namespace {
+
+// Temporary files of earlier writes of `path` that a crash left behind.
+void RemoveStaleTemps(const std::filesystem::path& folder, const std::string& prefix, const std::string& legacy) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != legacy && !name.starts_with(prefix)) continue;
+        std::error_code typeError;
+        // Only plain files are ours to delete; anything else is left alone, and
+        // no longer in the way since each write picks a name of its own.
+        if (it->symlink_status(typeError).type() == std::filesystem::file_type::regular) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
+}
+
+int CreateUniqueTemp(const std::filesystem::path& path, std::filesystem::path& temp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = path;
+        temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                const AtomicWriteHooks* hooks) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return {false, Describe("cannot create", temp, errno)};
+    std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    const std::string name = path.filename().string();
+    RemoveStaleTemps(folder, name + ".tmp-", name + ".tmp");
+    std::filesystem::path temp;
+    int fd = CreateUniqueTemp(path, temp);
+    if (fd < 0) return {false, Describe("cannot create a temporary file for", path, errno)};
     if (!WriteAll(fd, bytes, hooks) || ::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        return {false, Describe("cannot write", temp, err)};
+        return {false, Describe("cannot write", path, err)};
     }
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        return {false, Describe("cannot write", temp, err)};
+        return {false, Describe("cannot write", path, err)};
     }
     if (hooks && hooks->beforeRename) hooks->beforeRename();
     if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -84,12 +151,15 @@ FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_vi
         return {false, Describe("cannot replace", path, err)};
     }
     // The rename is only durable once the folder entry is on disk too.
-    std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
+    if (dir < 0) return {false, Describe("cannot sync the folder of", path, errno)};
+    // Some file systems cannot sync a folder at all (EINVAL): nothing more can be done there.
+    if (::fsync(dir) != 0 && errno != EINVAL) {
+        int err = errno;
         ::close(dir);
+        return {false, Describe("cannot sync the folder of", path, err)};
     }
+    ::close(dir);
     return {true, {}};
 }
 

@@ -20,6 +20,9 @@ struct FileRead {
     bool exists = false;  // false: no such file, which is not an error
     std::string bytes;
     std::string error;    // set when the file exists but could not be read
+    // The file exists but this user may not read it: not damage, so callers
+    // leave it where it is rather than setting it aside or writing over it.
+    bool permissionDenied = false;
 };
 
 // Fault points of WriteFileAtomically, for tests that stop a write half way.
@@ -28,11 +31,20 @@ struct AtomicWriteHooks {
     std::function<void()> beforeRename;                        // temp file complete and synced
 };
 
-FileRead ReadWholeFile(const std::filesystem::path& path);
+// Reads a regular file (or a link to one) whole, up to `maxBytes`. Opening
+// never blocks (a named pipe in its place is refused, not waited on), and a
+// folder, pipe, device or socket is an error, as is a file larger than
+// `maxBytes`: nothing is read past the bound, whatever the file claims.
+inline constexpr std::size_t kDefaultReadLimit = 64u << 20;
+FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes = kDefaultReadLimit);
 
-// Writes `bytes` to "<path>.tmp", syncs it, renames it over `path` and syncs
-// the folder. A crash at any point leaves either the old file or the new one,
-// never a mixture; a leftover temp file is overwritten by the next write.
+// Writes `bytes` to a temporary file of a name of its own in the same folder
+// ("<name>.tmp-<unique>"), syncs it, renames it over `path` and syncs the
+// folder. A crash at any point leaves either the old file or the new one,
+// never a mixture. Temporary files a crashed write of this path left behind
+// are removed first; whatever sits under a name in the way (a folder, say)
+// never blocks the write. A folder that cannot be synced fails the write:
+// the rename might not survive a power cut.
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                const AtomicWriteHooks* hooks = nullptr);
 

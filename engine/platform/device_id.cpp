@@ -34,7 +34,7 @@ bool IsValidDeviceId(const std::string& text) {
 DeviceIdResult LoadOrCreateDeviceId(const std::filesystem::path& folder) {
     DeviceIdResult result;
     const std::filesystem::path file = folder / kFileName;
-    FileRead read = ReadWholeFile(file);
+    FileRead read = ReadWholeFile(file, 4096);  // an identifier is 32 characters; anything far larger is not one
     if (read.exists && read.error.empty()) {
         std::string text = read.bytes;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

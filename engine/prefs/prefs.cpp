@@ -13,6 +13,24 @@ namespace {
 using nlohmann::json;
 
 constexpr int kFormat = 1;
+// A preferences file is two levels deep ({"prefs": [{"key": ..., "string": {"hex": ...}}]});
+// anything far deeper is damage, refused while parsing, before any recursive
+// walk of the value could run out of stack.
+constexpr int kMaxDepth = 16;
+
+// What a JSON value is, for messages: never its text, which may be huge or
+// nested past what printing it can take.
+const char* KindOf(const json& j) {
+    switch (j.type()) {
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "a list";
+        case json::value_t::string: return "a text";
+        case json::value_t::boolean: return "a true/false value";
+        case json::value_t::null: return "null";
+        case json::value_t::discarded: return "nothing";
+        default: return "a number";
+    }
+}
 
 // JSON text must be UTF-8; keys and values that are not are stored as
 // {"hex": "..."} so that no byte is lost.
@@ -111,21 +129,33 @@ void Prefs::EndFrame() {
 }
 
 void Prefs::Load() {
-    FileRead read = ReadWholeFile(file_);
+    FileRead read = ReadWholeFile(file_, kMaxFileBytes);
     if (!read.exists) return;
+    if (read.permissionDenied) {
+        // Not damage: keep it where it is, and never write over it this run.
+        writeBlocked_ = true;
+        loadError_ = "preferences file " + read.error + "; using defaults and not saving this run";
+        return;
+    }
     std::string problem = read.error;
     std::map<std::string, Value, std::less<>> loaded;
     if (problem.empty()) {
         try {
-            json root = json::parse(read.bytes);
+            json root = json::parse(read.bytes, [](int depth, json::parse_event_t, json&) {
+                if (depth > kMaxDepth) throw std::runtime_error("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+                return true;
+            });
             if (!root.is_object() || !root.contains("format") || !root.contains("prefs") || root.size() != 2)
                 throw std::runtime_error("not a preferences file");
-            if (root["format"] != kFormat) throw std::runtime_error("unknown format " + root["format"].dump());
+            if (root["format"] != kFormat)
+                throw std::runtime_error(root["format"].is_number_integer()
+                                             ? "unknown format " + std::to_string(root["format"].get<long long>())
+                                             : std::string("a format that is ") + KindOf(root["format"]));
             if (!root["prefs"].is_array()) throw std::runtime_error("\"prefs\" is not a list");
             for (const json& entry : root["prefs"]) {
                 std::string key;
                 if (!entry.is_object() || entry.size() != 2 || !entry.contains("key") || !DecodeText(entry["key"], key))
-                    throw std::runtime_error("entry without a readable key: " + entry.dump());
+                    throw std::runtime_error(std::string("an entry without a readable key (") + KindOf(entry) + ")");
                 Value value;
                 if (auto it = entry.find("int"); it != entry.end()) {
                     if (!it->is_number_integer() || *it < std::numeric_limits<int>::min() ||
@@ -236,7 +266,7 @@ FileResult Prefs::Save() {
         return {true, {}};
     }
     if (writeBlocked_)
-        return {false, "preferences not saved: the damaged file " + file_.string() + " could not be moved aside"};
+        return {false, file_.string() + " could not be read or moved aside and is left as it is"};
     if (!dirty_) return {true, {}};
     FileResult r = WriteFileAtomically(file_, Serialise(), &hooks_);
     if (r) dirty_ = false;

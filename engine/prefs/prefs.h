@@ -26,6 +26,7 @@ namespace engine {
 class Prefs final : public Subsystem {
 public:
     static constexpr const char* kFileName = "prefs.json";
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;  // far above any real file; a larger one is damage
     static constexpr int kSubsystemOrder = 100;  // saves after the other subsystems' EndFrame
 
     // The current Engine's store; when the app added none, an in-memory one.
@@ -81,7 +82,7 @@ private:
     std::string loadError_;
     std::string lastSaveError_;
     bool dirty_ = false;
-    bool writeBlocked_ = false;  // a damaged file could not be moved aside
+    bool writeBlocked_ = false;  // the file found could neither be read nor moved aside: it is never written over
     AtomicWriteHooks hooks_;
 };
 

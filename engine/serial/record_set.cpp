@@ -43,6 +43,17 @@ void RecordSet::Check() const {
                                             "\" refers to unregistered class \"" + m.type.className + "\"");
 }
 
+void RecordSet::RetireMember(std::string_view className, std::string member) {
+    if (member.empty()) throw std::invalid_argument("RecordSet::RetireMember: the member needs a name");
+    retired_.emplace(std::string(className), std::move(member));
+}
+
+bool RecordSet::IsRetired(std::string_view className, std::string_view member) const {
+    for (const auto& [cls, name] : retired_)
+        if (cls == className && name == member) return true;
+    return false;
+}
+
 const ClassDef* RecordSet::FindClass(std::string_view name) const {
     auto it = classes_.find(name);
     return it == classes_.end() ? nullptr : &it->second;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,12 +74,20 @@ public:
     // unregistered class.
     void Check() const;
 
+    // A member name the class had in files written by earlier versions: such a
+    // member is read and dropped. Any other name the class does not have marks
+    // the stream as damaged, so that a flipped letter in a member name cannot
+    // read as a missing member (and a zero).
+    void RetireMember(std::string_view className, std::string member);
+    bool IsRetired(std::string_view className, std::string_view member) const;
+
     const ClassDef* FindClass(std::string_view name) const;  // nullptr when not registered
     std::vector<std::string> ClassNames() const;             // sorted
     const std::string& LibraryName() const { return libraryName_; }
 
-    // The full type name under which the stream records a list of the given
+    // The full type name under which the writer records a list of the given
     // class. Default: "System.Collections.Generic.List`1[[<class>, <library name>]]".
+    // The reader accepts a list of a registered class under any library name.
     std::string ListTypeName(std::string_view elementClass) const;
     void SetListTypeName(std::string_view elementClass, std::string fullTypeName);
 
@@ -86,6 +95,7 @@ private:
     std::string libraryName_;
     std::map<std::string, ClassDef, std::less<>> classes_;
     std::map<std::string, std::string, std::less<>> listTypeNames_;
+    std::set<std::pair<std::string, std::string>, std::less<>> retired_;  // class, member
 };
 
 }  // namespace engine::serial

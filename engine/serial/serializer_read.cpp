@@ -52,8 +52,15 @@ struct Layout {
     std::vector<StreamMember> members;
 };
 
+// An array entry by position: entries are appended as they arrive, so a
+// pointer into the array would not stay valid.
+struct ArrayEntry {
+    ObjectArray* array;
+    std::size_t index;
+};
+
 // Where a referenced value lands once its id is known; a null Value* drops it.
-using Slot = std::variant<Value*, ObjectPtr*>;
+using Slot = std::variant<Value*, ArrayEntry>;
 
 struct Fixup {
     std::int32_t id;
@@ -85,7 +92,10 @@ public:
     ObjectPtr Run(std::string_view rootClass) {
         records_.Check();
         if (bytes_.size() > limits_.maxBytes) Fail("the stream is larger than the limit of " + std::to_string(limits_.maxBytes) + " bytes");
-        ListTypes();
+        const auto size = static_cast<std::int64_t>(bytes_.size());
+        elementBudget_ = std::min(limits_.maxTotalElements, 1024 + limits_.elementsPerByte * size);
+        memberBudget_ = std::min(limits_.maxTotalMembers, 1024 + limits_.membersPerByte * size);
+        stringBudget_ = std::min(limits_.maxTotalStringBytes, (64 << 10) + limits_.stringBytesPerByte * size);
         if (Code() != Record::SerializedStreamHeader) Fail("the stream does not start with a serialization header");
         std::int32_t rootId = I32();
         I32();  // header id
@@ -216,11 +226,14 @@ private:
         // Each reference to a string is a copy of it; bound them all together.
         if (const std::string* s = std::get_if<std::string>(&v)) {
             totalStringBytes_ += static_cast<std::int64_t>(s->size());
-            if (totalStringBytes_ > limits_.maxTotalStringBytes) FailAt(at, "the strings referenced add up to more than the limit");
+            if (totalStringBytes_ > stringBudget_) FailAt(at, "the strings referenced add up to more than the limit");
         }
         if (Value* const* p = std::get_if<Value*>(&slot)) {
             if (*p) **p = v;
-        } else *std::get<ObjectPtr*>(slot) = std::get<ObjectPtr>(v);
+        } else {
+            const ArrayEntry& e = std::get<ArrayEntry>(slot);
+            e.array->items[e.index] = std::get<ObjectPtr>(v);
+        }
     }
 
     // ---- records ----
@@ -268,6 +281,10 @@ private:
             obj = Object::Make("");  // the list's own members, held until FinishList
         }
         const std::vector<MemberDef>& defs = layout->def ? layout->def->members : ListMembers(layout->listElement);
+        // Every object costs its class's full member count, however few the
+        // stream lists: that, not the record's few bytes, is what memory holds.
+        totalMembers_ += static_cast<std::int64_t>(std::max(defs.size(), layout->members.size()));
+        if (totalMembers_ > memberBudget_) FailAt(at, "the objects hold more members than the limit");
         obj->Reserve(defs.size());
         for (const MemberDef& m : defs) obj->Set(m.name, Zero(m.type));
 
@@ -299,15 +316,17 @@ private:
         std::string name = String();
         Layout layout;
         if (system) {
-            auto it = listTypes_.find(name);
-            if (it == listTypes_.end()) FailAt(nameAt, "system type \"" + name + "\" is not accepted");
-            layout.listElement = it->second;
+            layout.listElement = ListElement(name);
+            if (layout.listElement.empty()) FailAt(nameAt, "system type \"" + name + "\" is not accepted");
         } else {
             layout.def = records_.FindClass(name);
             if (!layout.def) FailAt(nameAt, "class \"" + name + "\" is not accepted");
         }
         std::int32_t count = Count("member count", limits_.maxMembers);
         if (static_cast<std::size_t>(count) * 2 > Remaining()) Fail("the member list runs past the end of the stream");
+        // No class of ours, and no list, is ever written without members: such
+        // a record is damage, not an older version.
+        if (count == 0) FailAt(nameAt, "class \"" + name + "\" is recorded without members");
         layout.members.resize(count);
         const std::vector<MemberDef>& defs = layout.def ? layout.def->members : ListMembers(layout.listElement);
         std::set<std::string_view> names;
@@ -317,6 +336,8 @@ private:
             if (!names.insert(m.name).second) FailAt(mAt, "member \"" + m.name + "\" is listed twice");
             for (const MemberDef& d : defs)
                 if (d.name == m.name) m.def = &d;
+            if (!m.def && !(layout.def && records_.IsRetired(layout.def->name, m.name)))
+                FailAt(mAt, "\"" + name + "\" has no member \"" + m.name + "\"");
         }
         for (StreamMember& m : layout.members) {
             std::uint8_t t = U8();
@@ -366,9 +387,9 @@ private:
             }
             case BinaryType::SystemClass: {
                 std::string type = String();
-                auto it = listTypes_.find(type);
-                if (it == listTypes_.end()) FailAt(at, what + " refers to system type \"" + type + "\", which is not accepted");
-                m.type = MemberType::ListOf(it->second);
+                std::string element = ListElement(type);
+                if (element.empty()) FailAt(at, what + " refers to system type \"" + type + "\", which is not accepted");
+                m.type = MemberType::ListOf(element);
                 break;
             }
             default: FailAt(at, what + " has a member type that is not accepted");
@@ -449,18 +470,21 @@ private:
         if (shape != nrbf::ArrayShape::Single || rank != 1) FailAt(shapeAt, "only single-dimension arrays are accepted");
         std::int32_t length = Count("array length", limits_.maxArrayLength);
         totalElements_ += length;
-        if (totalElements_ > limits_.maxTotalElements) FailAt(shapeAt, "the arrays hold more entries than the limit");
+        if (totalElements_ > elementBudget_) FailAt(shapeAt, "the arrays hold more entries than the stream can carry");
         std::size_t typeAt = pos_;
         if (static_cast<BinaryType>(U8()) != BinaryType::Class) FailAt(typeAt, "only arrays of record classes are accepted");
         std::string element = String();
         RequireLibrary(I32(), pos_ - 4);
         if (!records_.FindClass(element)) FailAt(typeAt, "array of class \"" + element + "\", which is not accepted");
 
+        // The claimed length is only a bound: entries are stored as they
+        // arrive, so a stream that ends early has cost no more than its bytes.
         ArrayPtr array = ObjectArray::Make(element);
-        array->items.resize(length);
+        array->items.reserve(std::min<std::size_t>(static_cast<std::size_t>(length), Remaining()));
         Define(id, array, at);
         MemberType entry = MemberType::Object(element);
-        for (std::int32_t i = 0; i < length;) {
+        while (array->items.size() < static_cast<std::size_t>(length)) {
+            const std::int64_t i = static_cast<std::int64_t>(array->items.size());
             std::size_t entryAt = pos_;
             Record r = static_cast<Record>(Raw<std::uint8_t>());
             std::int64_t nulls = 0;
@@ -468,21 +492,31 @@ private:
             else if (r == Record::ObjectNullMultiple) nulls = I32();
             else {
                 --pos_;
-                ReferenceValue(entry, Slot(&array->items[i]), depth);
-                ++i;
+                array->items.emplace_back();
+                ReferenceValue(entry, Slot(ArrayEntry{array.get(), static_cast<std::size_t>(i)}), depth);
                 continue;
             }
             if (nulls < 1 || nulls > length - i) FailAt(entryAt, "a run of " + std::to_string(nulls) + " nulls does not fit the array");
-            i += static_cast<std::int32_t>(nulls);
+            array->items.resize(static_cast<std::size_t>(i + nulls));
         }
         return array;
     }
 
     // ---- lists ----
 
-    // A list of any registered class is accepted, under the name the record set gives it.
-    void ListTypes() {
-        for (const std::string& cls : records_.ClassNames()) listTypes_.emplace(records_.ListTypeName(cls), cls);
+    // The element class of the platform's generic list named `type`, or empty.
+    // The list is recognised by its element class alone: the library part of
+    // the name changes with every rename or version of the writing program,
+    // and a save must not be lost to that.
+    std::string ListElement(std::string_view type) const {
+        constexpr std::string_view kPrefix = "System.Collections.Generic.List`1[[";
+        if (!type.starts_with(kPrefix) || !type.ends_with("]]")) return {};
+        std::string_view inner = type.substr(kPrefix.size(), type.size() - kPrefix.size() - 2);
+        std::string_view element = inner.substr(0, inner.find(','));
+        while (!element.empty() && element.back() == ' ') element.remove_suffix(1);
+        if (element.find_first_of("[]") != std::string_view::npos) return {};
+        const ClassDef* def = records_.FindClass(element);
+        return def ? def->name : std::string();
     }
 
     const std::vector<MemberDef>& ListMembers(const std::string& element) {
@@ -503,7 +537,7 @@ private:
                               " entries in a store of " + std::to_string(capacity));
         // Lists may share one store; each copies its entries, so they count again.
         totalElements_ += size;
-        if (totalElements_ > limits_.maxTotalElements) throw SerialError("the lists hold more entries than the limit");
+        if (totalElements_ > elementBudget_) throw SerialError("the lists hold more entries than the stream can carry");
         p.list->capacity = capacity;
         p.list->version = p.members->GetInt32("_version");
         if (store) p.list->items.assign(store->items.begin(), store->items.begin() + size);
@@ -608,10 +642,13 @@ private:
     bool committed_ = false;
     std::int64_t totalElements_ = 0;
     std::int64_t totalStringBytes_ = 0;
+    std::int64_t totalMembers_ = 0;
+    std::int64_t elementBudget_ = 0;
+    std::int64_t memberBudget_ = 0;
+    std::int64_t stringBudget_ = 0;
     std::unordered_map<std::int32_t, Value> table_;
     std::unordered_map<std::int32_t, Layout> layouts_;
     std::set<std::int32_t> libraries_;
-    std::map<std::string, std::string> listTypes_;  // full type name -> element class
     std::map<std::string, std::vector<MemberDef>> listMembers_;
     std::vector<Fixup> fixups_;
     std::deque<PendingList> lists_;

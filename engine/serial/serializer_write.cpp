@@ -53,24 +53,34 @@ private:
         return *def;
     }
 
-    // Ids come from one counter shared by objects, strings and the library, in
-    // the order the serializer first meets them.
-    std::int32_t NextId() { return nextId_++; }
+    // Ids come from one counter shared by objects, strings and the library.
+    // As in the platform's serializer, every lookup draws a number, a repeat
+    // too (which keeps its first id, so the number drawn is skipped); only
+    // the same thing looked up twice in a row draws none. Files of shared
+    // objects and repeated strings then carry the same ids as its files.
+    template <class Key>
+    std::pair<std::int32_t, bool> Lookup(std::unordered_map<Key, std::int32_t>& ids, const Key& key) {
+        auto found = ids.find(key);
+        if (found != ids.end() && static_cast<const void*>(&found->first) == previous_) return {found->second, false};
+        std::int32_t drawn = nextId_++;
+        bool isNew = found == ids.end();
+        if (isNew) found = ids.emplace(key, drawn).first;
+        previous_ = &found->first;
+        return {found->second, isNew};
+    }
 
     template <class Ptr>
     std::int32_t Schedule(const void* identity, Ptr item) {
-        auto [it, isNew] = objectIds_.try_emplace(identity, 0);
-        if (isNew) {
-            it->second = NextId();
-            queue_.push_back(Pending{it->second, std::move(item)});
-        }
-        return it->second;
+        auto [id, isNew] = Lookup(objectIds_, identity);
+        if (isNew) queue_.push_back(Pending{id, std::move(item)});
+        return id;
     }
 
     // The library record goes out just before the first record that names it.
     std::int32_t LibraryId() {
         if (libraryId_ == 0) {
-            libraryId_ = NextId();
+            libraryId_ = nextId_++;
+            previous_ = &libraryId_;
             out_.Code(Record::BinaryLibrary);
             out_.I32(libraryId_);
             out_.String(records_.LibraryName());
@@ -168,11 +178,10 @@ private:
     }
 
     void WriteString(const std::string& s) {
-        auto [it, isNew] = stringIds_.try_emplace(s, 0);
-        if (!isNew) return Reference(it->second);
-        it->second = NextId();
+        auto [id, isNew] = Lookup(stringIds_, s);
+        if (!isNew) return Reference(id);
         out_.Code(Record::BinaryObjectString);
-        out_.I32(it->second);
+        out_.I32(id);
         out_.String(s);
     }
 
@@ -275,13 +284,9 @@ private:
         // An empty list shares the platform's one empty store per element type.
         std::size_t length = std::max<std::size_t>(list.items.size(), static_cast<std::size_t>(std::max(list.capacity, 0)));
         if (length == 0) {
-            auto [it, isNew] = emptyStoreIds_.try_emplace(list.elementClass, 0);
-            if (isNew) {
-                auto store = ObjectArray::Make(list.elementClass);
-                stores_.push_back(store);
-                it->second = Schedule(store.get(), store);
-            }
-            Reference(it->second);
+            ArrayPtr& store = emptyStores_[list.elementClass];
+            if (!store) store = ObjectArray::Make(list.elementClass);
+            Reference(Schedule(store.get(), store));
         } else {
             auto store = ObjectArray::Make(list.elementClass, list.items);
             store->items.resize(length);
@@ -298,9 +303,10 @@ private:
     std::unordered_map<const void*, std::int32_t> objectIds_;
     std::unordered_map<std::string, std::int32_t> stringIds_;
     std::unordered_map<std::string, std::int32_t> layoutIds_;
-    std::unordered_map<std::string, std::int32_t> emptyStoreIds_;
+    std::unordered_map<std::string, ArrayPtr> emptyStores_;
     std::vector<ArrayPtr> stores_;  // list backing stores, kept alive so their identities stay unique
     std::int32_t nextId_ = 1;
+    const void* previous_ = nullptr;  // the map entry of the last lookup: keys of unordered maps stay put
     std::int32_t libraryId_ = 0;
     std::int32_t pendingNulls_ = 0;
 };

@@ -36,8 +36,8 @@ public:
     std::int32_t coins = 0;  // cash balance
     std::int32_t rep = 0;    // reputation points; the player level derives from it
     std::string SelectedCarID;
-    std::vector<OwnedCar> OwnedCars;
-    std::vector<OwnedPart> OwnedItems;
+    RecordArray<OwnedCar> OwnedCars;   // as loaded: entries may be null or shared; iteration skips nulls
+    RecordArray<OwnedPart> OwnedItems;
     std::int32_t check = 0;
     std::int32_t pmade = 0;     // carried through saves
     std::int32_t othercur = 0;  // carried through saves
@@ -113,6 +113,16 @@ public:
     // names of the connected joysticks.
     void CheckControllers(std::span<const std::string> joystickNames);
 
+    // What the last Load found: whether the profile came from the save file or
+    // its backup, and what was wrong with a file that could not be read
+    // (empty when nothing was).
+    bool LoadedFromFile() const { return loadedFromFile_; }
+    const std::string& LoadProblem() const { return loadProblem_; }
+    // Why the last Save failed; empty when it succeeded (or none ran). The
+    // caller of Save sees the failure as an exception; this lets a run that
+    // outlives that caller still report it.
+    const std::string& LastSaveError() const { return lastSaveError_; }
+
     // Fault points of the save file writes, for tests that interrupt a Save.
     void SetSaveWriteHooks(engine::AtomicWriteHooks hooks) { saveWriteHooks_ = std::move(hooks); }
 
@@ -128,10 +138,17 @@ private:
     const PlayerSetting* FindSetting(const std::string& key) const;
     void ApplyProgress(PlayerProgress progress);
     PlayerProgress MakeProgress() const;
+    void SaveFiles();
 
+    ListShape settingsShape_;  // how the settings list was stored, kept for the next save
+    bool selectedCarIdNull_ = false;  // the file held a null selected car, which an empty text stands for
     // Files that existed but could not be read at the last Load; the next Save
     // renames them aside before writing, so nothing unreadable is overwritten.
     bool setAsideSave_ = false;
     bool setAsideBackup_ = false;
+    bool saveDenied_ = false;  // the save file may not be read by this user: Save leaves it alone
+    bool loadedFromFile_ = false;
+    std::string loadProblem_;
+    std::string lastSaveError_;
     engine::AtomicWriteHooks saveWriteHooks_;
 };

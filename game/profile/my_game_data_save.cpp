@@ -12,22 +12,23 @@ namespace {
 constexpr const char* kSaveName = "_icon.ico";
 constexpr const char* kBackupName = "_icon.bak";
 
-enum class ReadOutcome { Missing, Failed, Read };
+// Denied: the file is there but this user may not read it; it is not
+// damage, so it is neither set aside nor written over.
+enum class ReadOutcome { Missing, Failed, Denied, Read };
 
-ReadOutcome ReadProgress(const std::filesystem::path& path, PlayerProgress& out) {
-    // A file far larger than any save is damage; reading it whole could
-    // exhaust memory before the reader's own limit refuses it.
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > engine::serial::ReadLimits{}.maxBytes) {
-        engine::Log::Warning("Save file \"" + path.string() + "\" is damaged: " + std::to_string(size) +
-                             " bytes is more than a save can hold");
-        return ReadOutcome::Failed;
-    }
-    engine::FileRead file = engine::ReadWholeFile(path);
+ReadOutcome ReadProgress(const std::filesystem::path& path, PlayerProgress& out, std::string& problem) {
+    // Bounded like the stream reader: a file far larger than any save (or a
+    // device that never ends) is refused, not read into memory.
+    engine::FileRead file = engine::ReadWholeFile(path, engine::serial::ReadLimits{}.maxBytes);
     if (!file.exists) return ReadOutcome::Missing;
+    if (file.permissionDenied) {
+        problem = file.error;
+        engine::Log::Warning("Save file " + file.error + "; it is left as it is");
+        return ReadOutcome::Denied;
+    }
     if (!file.error.empty()) {
-        engine::Log::Warning("Save file cannot be read: " + file.error);
+        problem = file.error;
+        engine::Log::Warning("Save file is damaged: " + file.error);
         return ReadOutcome::Failed;
     }
     try {
@@ -35,7 +36,8 @@ ReadOutcome ReadProgress(const std::filesystem::path& path, PlayerProgress& out)
         out = DeserializePlayerProgress(bytes);
         return ReadOutcome::Read;
     } catch (const std::exception& e) {
-        engine::Log::Warning("Save file \"" + path.string() + "\" is damaged: " + e.what());
+        problem = "\"" + path.string() + "\" is damaged: " + e.what();
+        engine::Log::Warning("Save file " + problem);
         return ReadOutcome::Failed;
     }
 }
@@ -65,7 +67,7 @@ PlayerProgress MyGameData::MakeProgress() const {
     p.cash = coins;
     p.OwnedCars = OwnedCars;
     p.rep = rep;
-    p.SelectedCarID = SelectedCarID;
+    p.SelectedCarID = SelectedCarID.empty() && selectedCarIdNull_ ? RecordString::Null() : RecordString(SelectedCarID);
     p.OwnedItems = OwnedItems;
     p.pmade = pmade;
     p.othercur = othercur;
@@ -76,13 +78,15 @@ PlayerProgress MyGameData::MakeProgress() const {
     p.ads_in = ads_in;
     p.eventscomplete = eventscomplete;
     p.settings = settings;
+    p.settingsShape = settingsShape_;
     return p;
 }
 
 void MyGameData::ApplyProgress(PlayerProgress p) {
     coins = p.cash;
     rep = p.rep;
-    SelectedCarID = std::move(p.SelectedCarID);
+    selectedCarIdNull_ = p.SelectedCarID.IsNull();
+    SelectedCarID = p.SelectedCarID.str();
     OwnedCars = std::move(p.OwnedCars);
     OwnedItems = std::move(p.OwnedItems);
     pmade = p.pmade;
@@ -93,9 +97,20 @@ void MyGameData::ApplyProgress(PlayerProgress p) {
     ads_in = p.ads_in;
     eventscomplete = p.eventscomplete;
     settings = std::move(p.settings);
+    settingsShape_ = p.settingsShape;
 }
 
 void MyGameData::Save() {
+    try {
+        SaveFiles();
+        lastSaveError_.clear();
+    } catch (const std::exception& e) {
+        lastSaveError_ = e.what();
+        throw;
+    }
+}
+
+void MyGameData::SaveFiles() {
     const std::filesystem::path folder = SaveFolder();
     if (folder.empty()) {
         // A run without a data folder (tools, some tests) keeps the save in
@@ -109,6 +124,14 @@ void MyGameData::Save() {
     const std::filesystem::path savePath = folder / kSaveName;
     const std::filesystem::path backupPath = folder / kBackupName;
 
+    // A save file that could not be read for its permissions may hold newer
+    // progress than the backup this run started from: never write over it.
+    if (saveDenied_) {
+        engine::FileRead again = engine::ReadWholeFile(savePath, 1);
+        if (again.permissionDenied)
+            throw std::runtime_error("Save failed: " + again.error + "; the file is left as it is");
+        saveDenied_ = false;
+    }
     if (setAsideSave_ && std::filesystem::exists(savePath)) SetAside(savePath);
     setAsideSave_ = false;
     if (setAsideBackup_ && std::filesystem::exists(backupPath)) SetAside(backupPath);
@@ -131,7 +154,7 @@ void MyGameData::Save() {
     // Read the file back; only a save that reads back, and holds progress,
     // may replace the backup.
     try {
-        engine::FileRead back = engine::ReadWholeFile(savePath);
+        engine::FileRead back = engine::ReadWholeFile(savePath, engine::serial::ReadLimits{}.maxBytes);
         if (!back.exists || !back.error.empty())
             throw std::runtime_error(back.error.empty() ? "the save file is gone" : back.error);
         auto span = std::span(reinterpret_cast<const std::uint8_t*>(back.bytes.data()), back.bytes.size());
@@ -155,17 +178,23 @@ void MyGameData::Load() {
     const std::filesystem::path savePath = folder / kSaveName;
     const std::filesystem::path backupPath = folder / kBackupName;
     PlayerProgress progress;
-    ReadOutcome save = ReadProgress(savePath, progress);
+    std::string saveProblem, backupProblem;
+    ReadOutcome save = ReadProgress(savePath, progress, saveProblem);
     ReadOutcome backup = ReadOutcome::Missing;
     // A missing save beside a backup is read from the backup too: starting
     // afresh would replace that backup at the first save with progress.
-    if (save != ReadOutcome::Read) backup = ReadProgress(backupPath, progress);
+    if (save != ReadOutcome::Read) backup = ReadProgress(backupPath, progress, backupProblem);
     if (save == ReadOutcome::Missing && backup == ReadOutcome::Read)
         engine::Log::Warning("Save file missing; profile read from its backup");
+    else if (save != ReadOutcome::Read && backup == ReadOutcome::Read)
+        engine::Log::Warning("Profile read from the backup");
     // Fields change only after a whole read: a failed one leaves the profile as it was.
     if (save == ReadOutcome::Read || backup == ReadOutcome::Read) ApplyProgress(std::move(progress));
     setAsideSave_ = save == ReadOutcome::Failed;
     setAsideBackup_ = backup == ReadOutcome::Failed;
+    saveDenied_ = save == ReadOutcome::Denied;
+    loadedFromFile_ = save == ReadOutcome::Read || backup == ReadOutcome::Read;
+    loadProblem_ = !saveProblem.empty() ? saveProblem : backupProblem;
 
     if (!settings) settings.emplace();
     MPLocked = LoadSettingInt("MPLocked", 0);

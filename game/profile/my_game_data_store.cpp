@@ -37,8 +37,10 @@ void MyGameData::SetInventoryCount(const std::string& Parent, const std::string&
 }
 
 int MyGameData::GetInventoryCount(const std::string& Parent, const std::string& PartName) const {
-    for (auto it = OwnedItems.rbegin(); it != OwnedItems.rend(); ++it)
-        if (it->Parent == Parent && it->ObjectName == PartName) return TruncateToInt(it->count);
+    for (std::size_t i = OwnedItems.size(); i-- > 0;) {
+        const auto& item = OwnedItems.EntryAt(i);  // a null entry of a loaded file matches nothing
+        if (item && item->Parent == Parent && item->ObjectName == PartName) return TruncateToInt(item->count);
+    }
     return 0;
 }
 

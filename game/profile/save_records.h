@@ -1,12 +1,14 @@
 #pragma once
 // The records of the save file, field for field in the order the stream lists
-// them. They are plain values: the profile copies its state into a fresh
-// PlayerProgress at each save and out of one at each load.
+// them. The profile copies its state into a fresh PlayerProgress at each save
+// and out of one at each load; the arrays (RecordArray) are shared, not
+// copied, so nulls and shared entries survive a load and a save.
 //
 // Their text fields keep null apart from "" (RecordString): a record made
 // fresh has null texts and writes them as null records, as the stream of a
 // never-set field holds them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/text/date_time.h"
+#include "game/profile/record_array.h"
 #include "game/profile/record_string.h"
 
 struct OwnedCarSelection {
@@ -40,7 +43,7 @@ struct OwnedCar {
     RecordString CarID;
     std::int32_t CarLevelPoints = 0;
     std::int32_t CurrentFlag = 0;
-    std::vector<OwnedCarSelection> PartsList;  // ordered, applied in order
+    RecordArray<OwnedCarSelection> PartsList;  // ordered, applied in order
     float WarehousePosition = 99;              // 99: not placed in the garage
 
     friend bool operator==(const OwnedCar&, const OwnedCar&) = default;
@@ -64,13 +67,26 @@ struct PlayerSetting {
     friend bool operator==(const PlayerSetting&, const PlayerSetting&) = default;
 };
 
+// How a list was stored: the length of its backing store and its change
+// count, with the number of entries read. Kept beside the entries so that a
+// list written back unchanged keeps them, and one with entries appended grows
+// from them as the platform list does. It is how the list was laid out, not
+// what it holds: any two shapes compare equal.
+struct ListShape {
+    std::int32_t capacity = 0;
+    std::int32_t version = 0;
+    std::size_t count = 0;
+
+    friend bool operator==(const ListShape&, const ListShape&) { return true; }
+};
+
 struct PlayerProgress {
     std::int32_t coins = 0;  // always 0: the balance travels in cash
     std::int32_t cash = 0;
     std::int32_t rep = 0;
-    std::string SelectedCarID;
-    std::vector<OwnedCar> OwnedCars;
-    std::vector<OwnedPart> OwnedItems;
+    RecordString SelectedCarID;
+    RecordArray<OwnedCar> OwnedCars;
+    RecordArray<OwnedPart> OwnedItems;
     std::string sdate;  // time of the save as text; nothing reads it back
     std::int32_t pmade = 0;
     std::int32_t othercur = 0;
@@ -80,6 +96,7 @@ struct PlayerProgress {
     std::int32_t ads_in = 0;
     std::int32_t eventscomplete = 0;
     std::optional<std::vector<PlayerSetting>> settings;  // empty optional: a null list
+    ListShape settingsShape;                              // of the list read, if any
 
     friend bool operator==(const PlayerProgress&, const PlayerProgress&) = default;
 };
@@ -96,7 +113,18 @@ const engine::serial::RecordSet& SaveRecordSet();
 // the graph cannot be written.
 std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& progress);
 
-// Reads a save file. Null arrays come back empty and null entries inside them
-// are dropped; a null settings list stays null. Throws
-// engine::serial::SerialError for a damaged stream or a root of another class.
+// Reads a save file. Arrays, their null entries and what they share come back
+// as the file holds them; a null settings list stays null. What the read
+// builds is bounded by the file's size: CountRecords of the result is at most
+// RecordBudget(bytes.size()). Throws engine::serial::SerialError for a damaged
+// stream, a root of another class, or a file that names its records far more
+// often than a save does.
 PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes);
+
+// The most records a read of a file of `bytes` bytes may build: every record
+// of a save costs well over 8 bytes of the file, and no save holds a million.
+constexpr std::size_t RecordBudget(std::size_t bytes) { return std::min<std::size_t>(1u << 20, 64 + bytes / 8); }
+
+// The records a PlayerProgress holds, each shared array and entry counted
+// once, as they are held in memory: what a read of a file builds.
+std::size_t CountRecords(const PlayerProgress& progress);

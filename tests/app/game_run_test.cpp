@@ -8,10 +8,12 @@
 #include <sstream>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
+#include "game/profile/my_game_data.h"
 #include "tests/support/temp_folder.h"
 
 namespace app {
@@ -24,8 +26,17 @@ public:
     bool showDialog = false;
     int quitAfterFrames = 0;  // 0: never quits
     int quitCode = 0;
+    bool saveProfile = false;  // saves a profile the way an event finish does, showing "Error" when it fails
 
     void Start() override {
+        if (saveProfile) {
+            MyGameData* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
+            try {
+                profile->Save();
+            } catch (const std::exception& e) {
+                engine::Platform::Current().dialogs().Show({"Error", e.what(), {{"Ok", [] {}}}});
+            }
+        }
         engine::Prefs::Current().SetInt("draw", engine::Random::Current().Range(0, 1'000'000));
         if (showDialog)
             engine::Platform::Current().dialogs().Show(
@@ -47,6 +58,7 @@ ENGINE_REGISTER_COMPONENT(RunProbe) {
     type.Field<&RunProbe::showDialog>("showDialog")
         .Field<&RunProbe::quitAfterFrames>("quitAfterFrames")
         .Field<&RunProbe::quitCode>("quitCode")
+        .Field<&RunProbe::saveProfile>("saveProfile")
         .Method<&RunProbe::Pressed>("Pressed");
 }
 
@@ -169,6 +181,89 @@ TEST(GameRun, DamagedPreferencesAreReportedAndKept) {
     std::ifstream kept(data / "prefs.json.damaged");
     std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "{ not json");
+}
+
+// The game shows a failed save in its dialog and keeps the old file; the run
+// must still fail. A folder the game may not write to makes the save fail;
+// root writes anywhere, so the run is made from a child that gave root up.
+TEST(GameRun, AFailedSaveFailsTheRun) {
+    const auto content = std::filesystem::path(GAME_SOURCE_DIR) / "tests/app/content_saving";
+    struct Case {
+        const char* label;
+        bool writable;
+        int code;
+        const char* inErr;
+    } cases[] = {
+        {"saved", true, kExitOk, ""},
+        {"read-only data folder", false, kExitFailed, "game: the profile was not saved: Save failed:"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        auto data = dir / "data";
+        std::filesystem::create_directories(data);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        std::filesystem::permissions(data, c.writable ? std::filesystem::perms::all
+                                                      : std::filesystem::perms::owner_all |
+                                                            std::filesystem::perms::group_read |
+                                                            std::filesystem::perms::group_exec |
+                                                            std::filesystem::perms::others_read |
+                                                            std::filesystem::perms::others_exec);
+        std::ofstream(dir / "script.json") << R"([{"answerDialog": "Ok", "title": "Error", "within": 0.2}])";
+        if (c.writable) std::filesystem::remove(dir / "script.json");
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+            std::vector<std::string> args = {"--headless", "--data", data.string()};
+            if (!c.writable) args.insert(args.end(), {"--script", (dir / "script.json").string()});
+            else args.insert(args.end(), {"--max-seconds", "0.1"});
+            RunOutput r = Play(dir, args, "", content);
+            const std::string text = r.err + "\n--out--\n" + r.out;
+            if (::write(pipeEnds[1], text.data(), text.size()) < 0) ::_exit(101);
+            ::_exit(r.code);
+        }
+        ::close(pipeEnds[1]);
+        std::string text;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.label;
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.label << "\n" << text;
+        EXPECT_TRUE(Has(text.substr(0, text.find("--out--")), c.inErr)) << c.label << "\n" << text;
+        if (!c.writable) {
+            EXPECT_TRUE(Has(text, "dialog \"Error\"")) << c.label << ": the game's own dialog still shows\n" << text;
+            EXPECT_FALSE(std::filesystem::exists(data / "_icon.ico")) << c.label;
+        }
+    }
+}
+
+TEST(GameRun, NewProfileNeverReplacesAProfileItCouldNotRead) {
+    struct Case {
+        const char* label;
+        std::string save;  // empty: no save file
+        const char* inOut;
+    } cases[] = {
+        {"empty folder", "", "new profile: owns a Brawler"},
+        {"damaged save", "not a save at all", "holds a profile that could not be read"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        auto data = dir / "data";
+        std::filesystem::create_directories(data);
+        if (!c.save.empty()) std::ofstream(data / "_icon.ico") << c.save;
+        RunOutput r = Play(dir, {"--headless", "--new-profile", "--data", data.string(), "--max-seconds", "0.05"});
+        EXPECT_EQ(r.code, kExitOk) << c.label << "\n" << r.err;
+        EXPECT_TRUE(Has(r.out, c.inOut)) << c.label << "\n" << r.out;
+        std::ifstream in(data / "_icon.ico", std::ios::binary);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!c.save.empty()) EXPECT_EQ(kept, c.save) << c.label << ": the unread save is left as it was";
+        else EXPECT_FALSE(kept.empty()) << c.label;
+    }
 }
 
 TEST(GameRun, QuittingEndsTheRunWithTheGamesCode) {

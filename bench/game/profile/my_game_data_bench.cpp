@@ -45,7 +45,7 @@ void BM_Load(benchmark::State& state) {
     fixture.profile().Save();
     for (auto _ : state) {
         fixture.profile().Load();
-        benchmark::DoNotOptimize(fixture.profile().OwnedCars.data());
+        benchmark::DoNotOptimize(fixture.profile().OwnedCars.Store());
     }
     state.counters["cars"] = static_cast<double>(fixture.profile().OwnedCars.size());
 }

@@ -37,7 +37,8 @@ engine::GameObject* BuildOwnedCar(MyGameData& profile, const OwnedCar& car,
     details->CarLevelPoints = car.CarLevelPoints;
     details->CarLabel = car.CarLabel.str();
     profile.CurrentCarLevelPoints = car.CarLevelPoints;
-    assembler->ApplyCustomisations(car.PartsList);
+    const std::vector<OwnedCarSelection> parts = car.PartsList;  // null entries of a loaded list left out
+    assembler->ApplyCustomisations(parts);
     if (reflectionMap) assembler->ApplyCubeMap(std::move(reflectionMap));
     return placed;
 }

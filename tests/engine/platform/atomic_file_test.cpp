@@ -1,9 +1,11 @@
 #include "engine/platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -41,6 +43,99 @@ TEST(AtomicFile, AFolderInPlaceOfTheFileIsAReadError) {
     EXPECT_TRUE(r.exists);
     EXPECT_TRUE(r.bytes.empty());
     EXPECT_NE(r.error.find("prefs.json"), std::string::npos) << r.error;
+}
+
+TEST(AtomicFile, SpecialAndOversizedFilesAreRefusedWithoutBlocking) {
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zeros");
+    std::ofstream(dir / "big") << std::string(5000, 'x');
+    std::ofstream(dir / "plain") << "abc";
+    std::filesystem::create_symlink(dir / "plain", dir / "link");
+    struct Case { const char* name; std::size_t limit; const char* error; const char* bytes; } cases[] = {
+        {"pipe", kDefaultReadLimit, "not a regular file", ""},
+        {"zeros", kDefaultReadLimit, "not a regular file", ""},
+        {"big", 4096, "more than the 4096", ""},
+        {"plain", 3, "", "abc"},
+        {"link", kDefaultReadLimit, "", "abc"},
+    };
+    for (const Case& c : cases) {
+        FileRead r = ReadWholeFile(dir / c.name, c.limit);
+        EXPECT_TRUE(r.exists) << c.name;
+        EXPECT_FALSE(r.permissionDenied) << c.name;
+        if (*c.error) EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+        else EXPECT_EQ(r.error, "") << c.name;
+        EXPECT_EQ(r.bytes, c.bytes) << c.name;
+    }
+}
+
+TEST(AtomicFile, LeftoverTemporariesNeverBlockAWrite) {
+    TempFolder dir;
+    auto file = dir / "_icon.ico";
+    // A folder under the old fixed temporary name, and files a crashed write left.
+    std::filesystem::create_directory(dir / "_icon.ico.tmp");
+    std::ofstream(dir / "_icon.ico.tmp-1-0") << "half";
+    std::ofstream(dir / "_icon.ico.tmp-99999-7") << "half";
+    std::ofstream(dir / "other.tmp-1-0") << "not ours";
+    ASSERT_TRUE(WriteFileAtomically(file, "saved")) << "blocked by a leftover";
+    EXPECT_EQ(Read(file), "saved");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"_icon.ico", "_icon.ico.tmp", "other.tmp-1-0"}))
+        << "stale temporaries of this file are gone, the folder and other files stay";
+}
+
+// Root reads everything; the refusal is checked from a child that gave root up.
+TEST(AtomicFile, AFileThisUserMayNotReadSaysSo) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        int failures = 0;
+        {
+            TempFolder dir;
+            std::ofstream(dir / "secret") << "x";
+            ::chmod((dir / "secret").c_str(), 0);
+            FileRead r = ReadWholeFile(dir / "secret");
+            failures += !r.exists || !r.permissionDenied;
+            failures += r.error.find("cannot read") == std::string::npos || r.error.find("permission denied") == std::string::npos;
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 10) << "could not give up root";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed in the child";
+}
+
+// A rename is durable only once its folder is synced; a folder that cannot be
+// opened to sync it (here: one its owner may not list) must fail the write
+// rather than report it safe. Root opens any folder, hence the child.
+TEST(AtomicFile, AFolderThatCannotBeSyncedFailsTheWrite) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        int failures = 0;
+        {
+            TempFolder dir;
+            auto folder = dir / "unlisted";
+            std::filesystem::create_directory(folder);
+            ::chmod(folder.c_str(), 0300);  // enter and write, not list
+            FileResult r = WriteFileAtomically(folder / "data", "x");
+            failures += static_cast<bool>(r);
+            failures += r.error.find("cannot sync the folder") == std::string::npos;
+            ::chmod(folder.c_str(), 0700);
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 10) << "could not give up root";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed in the child";
 }
 
 TEST(AtomicFile, FailsClearlyInAMissingFolder) {

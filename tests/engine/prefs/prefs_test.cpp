@@ -1,6 +1,7 @@
 #include "engine/prefs/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +149,66 @@ TEST(Prefs, DamagedFileIsKeptAsideAndDefaultsAreUsed) {
         EXPECT_EQ(Prefs(dir.path()).GetInt("b"), 3) << c.label;
         EXPECT_EQ(FileText(dir / "prefs.json.damaged"), c.text) << c.label << ": the saved store did not replace it";
     }
+}
+
+// Printing a deeply nested value for the message recursed until the stack
+// ran out, before the file was set aside: the game then crashed at every start.
+TEST(Prefs, DeeplyNestedFilesAreSetAsideWithoutPrintingThem) {
+    auto nest = [](std::string open, std::string close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "0";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    struct Case { const char* label; std::string text; } cases[] = {
+        {"nested format", R"({"format":)" + nest("[", "]", 200000) + R"(,"prefs":[]})"},
+        {"nested entry", R"({"format":1,"prefs":[)" + nest("{\"k\":", "}", 200000) + "]}"},
+        {"nested key", R"({"format":1,"prefs":[{"key":)" + nest("[", "]", 300) + R"(,"int":1}]})"},
+        {"a format that is a list", R"({"format":[1],"prefs":[]})"},
+        {"an entry that is a number", R"({"format":1,"prefs":[7]})"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        std::ofstream(dir / Prefs::kFileName, std::ios::binary) << c.text;
+        Prefs prefs(dir.path());
+        EXPECT_NE(prefs.loadError().find("damaged"), std::string::npos) << c.label << ": " << prefs.loadError();
+        EXPECT_LT(prefs.loadError().size(), 400u) << c.label << ": the message describes, it does not print";
+        EXPECT_EQ(FileText(dir / "prefs.json.damaged"), c.text) << c.label;
+        prefs.SetInt("b", 3);
+        EXPECT_TRUE(prefs.Save()) << c.label;
+    }
+}
+
+// A file this user may not read is not damage: it stays where it is and the
+// run neither moves it nor writes over it. Root reads everything, so the
+// check runs in a child that has given root up.
+TEST(Prefs, AFileThisUserMayNotReadIsLeftAsItIs) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        int failures = 0;
+        {
+            TempFolder dir;
+            const std::string text = R"({"format":1,"prefs":[{"key":"a","int":5}]})";
+            std::ofstream(dir / Prefs::kFileName) << text;
+            ::chmod((dir / Prefs::kFileName).c_str(), 0);
+            Prefs prefs(dir.path());
+            failures += prefs.loadError().find("permission denied") == std::string::npos;
+            failures += std::filesystem::exists(dir / "prefs.json.damaged");
+            prefs.SetInt("a", 6);
+            failures += static_cast<bool>(prefs.Save());
+            ::chmod((dir / Prefs::kFileName).c_str(), 0600);
+            failures += FileText(dir / Prefs::kFileName) != text;
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 10) << "could not give up root";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed in the child";
 }
 
 TEST(Prefs, ProcessKilledDuringSaveKeepsTheLastSavedValues) {

@@ -16,6 +16,8 @@ RecordSet TinyRecords() {
     RecordSet records("Lib");
     records.Register({"Box", {{"label", MemberType::String()}, {"n", MemberType::Int32()}, {"inner", MemberType::Object("Item")}}});
     records.Register({"Item", {{"name", MemberType::String()}, {"weight", MemberType::Float()}}});
+    records.RetireMember("Box", "retired");
+    records.RetireMember("Box", "old");
     return records;
 }
 
@@ -323,6 +325,99 @@ TEST(SerializeRead, BitFlipsNeverCrash) {
     }
     // Flips inside numbers and string bytes read as other values; flips in the structure are errors.
     EXPECT_GT(errors, 500);
+}
+
+TEST(SerializeRead, DamageThatOnceReadAsDefaultsIsRefused) {
+    auto stream = [](auto&& build) {
+        StreamBytes b;
+        b.Header(1).Library(2, "Lib");
+        build(b);
+        return b.bytes;
+    };
+    const std::string list = "System.Collections.Generic.List`1[[Item, Lib]]";
+    struct Case { const char* what; std::vector<std::uint8_t> bytes; const char* message; } cases[] = {
+        {"a member name no class ever had", stream([](StreamBytes& b) {
+             b.U8(5).I32(1).Str("Box").I32(1).Str("lable").U8(1).I32(2).String(3, "x").End();
+         }), "has no member \"lable\""},
+        {"a class record without members", stream([](StreamBytes& b) { b.U8(5).I32(1).Str("Box").I32(0).I32(2).End(); }),
+         "without members"},
+        {"a list with a member lists do not have", stream([&](StreamBytes& b) {
+             b.U8(4).I32(1).Str(list).I32(2).Str("_size").Str("_count").U8s({0, 0}).U8s({8, 8}).I32(0).I32(0).End();
+         }), "has no member \"_count\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            Deserialize(TinyRecords(), c.bytes, "Box");
+            ADD_FAILURE() << c.what << " read as a valid stream";
+        } catch (const SerialError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST(SerializeRead, WhatTheReaderBuildsIsBoundedByTheStreamsBytes) {
+    auto stream = [](auto&& build) {
+        StreamBytes b;
+        b.Header(1).Library(2, "Lib");
+        build(b);
+        return b.bytes;
+    };
+    RecordSet records = sample::ProfileRecords();
+    // An inventory array of one million entries claimed in a few dozen bytes,
+    // written as one run of nulls; and the same claim with nothing behind it.
+    auto claim = [&](bool withNulls) {
+        return stream([&](StreamBytes& b) {
+            b.U8(5).I32(1).Str("PlayerProgress").I32(1).Str("OwnedItems").U8(4).Str("OwnedPart[]").I32(2).I32(2).Ref(3);
+            b.ClassArray(3, 1 << 20, "OwnedPart", 2);
+            if (withNulls) b.U8(14).I32(1 << 20);
+            b.End();
+        });
+    };
+    // Many one-member records, each costing its class's four members.
+    auto manyRecords = [&](int n) {
+        return stream([&](StreamBytes& b) {
+            b.U8(5).I32(1).Str("PlayerProgress").I32(1).Str("OwnedItems").U8(4).Str("OwnedPart[]").I32(2).I32(2).Ref(3);
+            b.ClassArray(3, n, "OwnedPart", 2);
+            b.U8(5).I32(4).Str("OwnedPart").I32(1).Str("count").U8(0).U8(11).I32(2).F32(1);
+            for (int i = 1; i < n; ++i) b.WithId(4 + i, 4).F32(1);
+            b.End();
+        });
+    };
+    struct Case { const char* what; std::vector<std::uint8_t> bytes; ReadLimits limits; const char* message; } cases[] = {
+        {"a run of a million nulls", claim(true), {}, "more entries than the stream can carry"},
+        {"a million entries claimed, none present", claim(false), {}, "more entries than the stream can carry"},
+        {"records past the member budget", manyRecords(64), [] {
+             ReadLimits l;
+             l.maxTotalMembers = 200;
+             return l;
+         }(), "more members than the limit"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Deserialize(records, c.bytes, "PlayerProgress", c.limits);
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const SerialError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_NO_THROW(Deserialize(records, manyRecords(64), "PlayerProgress")) << "within the default bounds";
+    // A claimed length within the budget but with entries missing is truncation.
+    auto shortArray = stream([](StreamBytes& b) {
+        b.U8(5).I32(1).Str("PlayerProgress").I32(1).Str("OwnedItems").U8(4).Str("OwnedPart[]").I32(2).I32(2).Ref(3);
+        b.ClassArray(3, 500, "OwnedPart", 2).Null().End();
+    });
+    EXPECT_THROW(Deserialize(records, shortArray, "PlayerProgress"), SerialError);
+}
+
+TEST(SerializeRead, FilesUnderAnotherLibraryNameRead) {
+    // A later build, or another program, naming the library differently.
+    RecordSet renamed("Burnout.Records, Version=2.3.0.0, Culture=neutral, PublicKeyToken=0123456789abcdef");
+    for (const std::string& name : sample::ProfileRecords().ClassNames())
+        renamed.Register(*sample::ProfileRecords().FindClass(name));
+    ObjectPtr profile = sample::Profile(2, 3);
+    ObjectPtr back = Deserialize(sample::ProfileRecords(), Serialize(renamed, profile), "PlayerProgress");
+    ExpectSameObject(profile, back, "PlayerProgress");
+    ASSERT_NE(back->GetList("settings"), nullptr);
 }
 
 }  // namespace

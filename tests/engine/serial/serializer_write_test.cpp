@@ -47,7 +47,9 @@ ObjectPtr SmallProfile() {
     return root;
 }
 
-// The stream as the platform serializer lays it out, record by record.
+// The stream as the platform serializer lays it out, record by record. Its ids
+// come from one counter that every lookup advances: a repeated string skips the
+// number it drew (13, 17 and 28 below).
 std::vector<std::uint8_t> SmallProfileBytes() {
     StreamBytes b;
     b.Header(1).Library(2, sample::kLibrary);
@@ -68,36 +70,36 @@ std::vector<std::uint8_t> SmallProfileBytes() {
     b.U8(4).I32(6).Str(kList).I32(3).Str("_items").Str("_size").Str("_version").U8s({4, 0, 0});
     b.Str("PlayerSetting[]").I32(2).U8s({8, 8});
     b.Ref(10).I32(2).I32(2);
-    // 7: the car; its id string repeats the selected car's.
+    // 7: the car; its id string repeats the selected car's (drawing 13).
     b.U8(5).I32(7).Str("OwnedCar").I32(8);
     for (const char* m : {"CarName", "EngineType", "CarLabel", "CarID", "CarLevelPoints", "CurrentFlag", "PartsList",
                           "WarehousePosition"})
         b.Str(m);
     b.U8s({1, 1, 1, 1, 0, 0, 4, 0}).U8s({8, 8}).Str("OwnedCarSelection[]").I32(2).U8(11).I32(2);
-    b.String(11, "Coupe").String(12, "NoEngine").Null().Ref(3).I32(0).I32(0).Ref(13).F32(99);
+    b.String(11, "Coupe").String(12, "NoEngine").Null().Ref(3).I32(0).I32(0).Ref(14).F32(99);
     // 8, 9: two inventory entries, the second a class-with-id record.
     b.U8(5).I32(8).Str("OwnedPart").I32(4).Str("PartType").Str("Parent").Str("ObjectName").Str("count");
     b.U8s({1, 1, 1, 0, 11}).I32(2);
-    b.Null().String(14, "EventCompleted").String(15, "Track||6Cyl").F32(1);
-    b.WithId(9, 8).Null().Ref(14).String(16, "Docks||N/A").F32(1);
+    b.Null().String(15, "EventCompleted").String(16, "Track||6Cyl").F32(1);
+    b.WithId(9, 8).Null().Ref(15).String(18, "Docks||N/A").F32(1);
     // 10: the list store, two trailing nulls.
-    b.ClassArray(10, 4, "PlayerSetting", 2).Ref(17).Ref(18).U8s({13, 2});
-    // 13: the parts list with a run of three nulls.
-    b.ClassArray(13, 5, "OwnedCarSelection", 2).Ref(19).U8s({13, 3}).Ref(20);
-    // 17, 18: the settings.
-    b.U8(5).I32(17).Str("PlayerSetting").I32(4).Str("setting").Str("floatValue").Str("stringValue").Str("boolValue");
+    b.ClassArray(10, 4, "PlayerSetting", 2).Ref(19).Ref(20).U8s({13, 2});
+    // 14: the parts list with a run of three nulls.
+    b.ClassArray(14, 5, "OwnedCarSelection", 2).Ref(21).U8s({13, 3}).Ref(22);
+    // 19, 20: the settings.
+    b.U8(5).I32(19).Str("PlayerSetting").I32(4).Str("setting").Str("floatValue").Str("stringValue").Str("boolValue");
     b.U8s({1, 0, 1, 0, 11, 1}).I32(2);
-    b.String(21, "MPLocked").F32(1).Null().U8(0);
-    b.WithId(18, 17).String(22, "Sound").F32(0).Null().U8(1);
-    // 19, 20: the parts-list entries.
-    b.U8(5).I32(19).Str("OwnedCarSelection").I32(11);
+    b.String(23, "MPLocked").F32(1).Null().U8(0);
+    b.WithId(20, 19).String(24, "Sound").F32(0).Null().U8(1);
+    // 21, 22: the parts-list entries.
+    b.U8(5).I32(21).Str("OwnedCarSelection").I32(11);
     for (const char* m : {"Category", "SubCategory", "Object", "strOption1", "strOption2", "strOption3", "flOption1",
                           "flOption2", "flOption3", "flOption4", "value"})
         b.Str(m);
     b.U8s({1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}).U8s({11, 11, 11, 11, 11}).I32(2);
-    b.String(23, "Body").String(24, "Bonnet").String(25, "Vented").Null().Null().Null();
+    b.String(25, "Body").String(26, "Bonnet").String(27, "Vented").Null().Null().Null();
     b.F32(0).F32(0).F32(0).F32(0).F32(50);
-    b.WithId(20, 19).Ref(23).String(26, "Spoiler").String(27, "Wing").Null().Null().Null();
+    b.WithId(22, 21).Ref(25).String(29, "Spoiler").String(30, "Wing").Null().Null().Null();
     b.F32(0).F32(0).F32(0).F32(0).F32(0);
     b.End();
     return b.bytes;
@@ -125,6 +127,55 @@ void ExpectSameBytes(const std::vector<std::uint8_t>& actual, const std::vector<
 
 TEST(SerializeWrite, SmallProfileMatchesThePlatformLayout) {
     ExpectSameBytes(Serialize(sample::ProfileRecords(), SmallProfile()), SmallProfileBytes());
+}
+
+TEST(SerializeWrite, RepeatedLookupsDrawIdsAsThePlatformSerializerDoes) {
+    // One car twice in a row (no number drawn), a run of 300 nulls, a parts
+    // list shared by two cars and a car id repeating the selected car's (each
+    // repeat after another lookup draws a number it does not use: 7 and 10).
+    auto entry = Object::Make("OwnedCarSelection");
+    entry->Set("Category", "Body");
+    auto parts = ObjectArray::Make("OwnedCarSelection", {entry, entry, nullptr, nullptr});
+    auto carA = Object::Make("OwnedCar");
+    carA->Set("CarID", "x");
+    carA->Set("PartsList", parts);
+    auto carB = Object::Make("OwnedCar");
+    carB->Set("CarID", "y");
+    carB->Set("PartsList", parts);
+    std::vector<ObjectPtr> cars = {carA, carA};
+    cars.resize(302);
+    cars.push_back(carB);
+    auto root = Object::Make("PlayerProgress");
+    root->Set("SelectedCarID", "x");
+    root->Set("OwnedCars", ObjectArray::Make("OwnedCar", cars));
+
+    StreamBytes b;
+    b.Header(1).Library(2, sample::kLibrary);
+    b.U8(5).I32(1).Str("PlayerProgress").I32(15);
+    for (const char* m : {"coins", "cash", "rep", "SelectedCarID", "OwnedCars", "OwnedItems", "sdate", "pmade",
+                          "othercur", "installdate", "coinpur", "ads_rw", "ads_in", "eventscomplete", "settings"})
+        b.Str(m);
+    b.U8s({0, 0, 0, 1, 4, 4, 1, 0, 0, 0, 0, 0, 0, 0, 3});
+    b.U8s({8, 8, 8}).Str("OwnedCar[]").I32(2).Str("OwnedPart[]").I32(2).U8s({8, 8, 13, 8, 8, 8, 8}).Str(kList);
+    b.I32(2);
+    b.I32(0).I32(0).I32(0).String(3, "x").Ref(4).Null().Null().I32(0).I32(0).I64(0).I32(0).I32(0).I32(0).I32(0).Null();
+    b.ClassArray(4, 303, "OwnedCar", 2).Ref(5).Ref(5).U8(14).I32(300).Ref(6);
+    b.U8(5).I32(5).Str("OwnedCar").I32(8);
+    for (const char* m : {"CarName", "EngineType", "CarLabel", "CarID", "CarLevelPoints", "CurrentFlag", "PartsList",
+                          "WarehousePosition"})
+        b.Str(m);
+    b.U8s({1, 1, 1, 1, 0, 0, 4, 0}).U8s({8, 8}).Str("OwnedCarSelection[]").I32(2).U8(11).I32(2);
+    b.Null().Null().Null().Ref(3).I32(0).I32(0).Ref(8).F32(0);
+    b.WithId(6, 5).Null().Null().Null().String(9, "y").I32(0).I32(0).Ref(8).F32(0);
+    b.ClassArray(8, 4, "OwnedCarSelection", 2).Ref(11).Ref(11).U8s({13, 2});
+    b.U8(5).I32(11).Str("OwnedCarSelection").I32(11);
+    for (const char* m : {"Category", "SubCategory", "Object", "strOption1", "strOption2", "strOption3", "flOption1",
+                          "flOption2", "flOption3", "flOption4", "value"})
+        b.Str(m);
+    b.U8s({1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}).U8s({11, 11, 11, 11, 11}).I32(2);
+    b.String(12, "Body").Null().Null().Null().Null().Null().F32(0).F32(0).F32(0).F32(0).F32(0);
+    b.End();
+    ExpectSameBytes(Serialize(sample::ProfileRecords(), root), b.bytes);
 }
 
 TEST(SerializeWrite, HeaderAndLibraryComeFirst) {
@@ -246,8 +297,8 @@ TEST(SerializeWrite, TheListTypeNameIsConfigurationOfTheRecords) {
     EXPECT_EQ(count(custom), 2) << "the root's member type and the list's own record";
     EXPECT_EQ(count(kList), 0);
     EXPECT_NE(Deserialize(records, bytes, "PlayerProgress")->GetList("settings"), nullptr);
-    EXPECT_THROW(Deserialize(sample::ProfileRecords(), bytes, "PlayerProgress"), SerialError)
-        << "a reader configured with another list name refuses the stream";
+    EXPECT_NE(Deserialize(sample::ProfileRecords(), bytes, "PlayerProgress")->GetList("settings"), nullptr)
+        << "a reader configured with another list name still knows the list by its element class";
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(SaveRecords, EveryClassIsRegisteredWithItsMembersInOrder) {
     }
 }
 
-TEST(SaveRecords, NullArraysAndEntriesReadAsEmptyAndNullSettingsStayNull) {
+TEST(SaveRecords, NullArraysEntriesAndTextsAreKeptAndIterationSkipsNullEntries) {
     namespace s = engine::serial;
     auto root = s::Object::Make("PlayerProgress");
     root->Set("rep", 3);
@@ -120,13 +120,80 @@ TEST(SaveRecords, NullArraysAndEntriesReadAsEmptyAndNullSettingsStayNull) {
     // OwnedItems, strings and settings left null
     PlayerProgress p = DeserializePlayerProgress(s::Serialize(SaveRecordSet(), root));
 
-    ASSERT_EQ(p.OwnedCars.size(), 1u);
-    EXPECT_EQ(p.OwnedCars[0].CarName, "Coupe");
-    EXPECT_TRUE(p.OwnedCars[0].PartsList.empty());
-    EXPECT_TRUE(p.OwnedItems.empty());
-    EXPECT_EQ(p.SelectedCarID, "");
+    ASSERT_EQ(p.OwnedCars.size(), 2u) << "the null slot is kept";
+    EXPECT_EQ(p.OwnedCars.EntryAt(0), nullptr);
+    EXPECT_EQ(p.OwnedCars[1].CarName, "Coupe");
+    EXPECT_TRUE(p.OwnedCars[1].PartsList.IsNull());
+    EXPECT_TRUE(p.OwnedCars[1].PartsList.empty());
+    EXPECT_TRUE(p.OwnedItems.IsNull());
+    EXPECT_TRUE(p.SelectedCarID.IsNull());
     EXPECT_FALSE(p.settings.has_value());
     EXPECT_EQ(p.rep, 3);
+    int visited = 0;
+    for (const OwnedCar& c : p.OwnedCars) {
+        EXPECT_EQ(c.CarName, "Coupe");
+        ++visited;
+    }
+    EXPECT_EQ(visited, 1) << "readers of the cars see only the real ones";
+    for (const OwnedCarSelection& entry : p.OwnedCars[1].PartsList) ADD_FAILURE() << entry.Category;
+}
+
+TEST(SaveRecords, ASettingNamedOverAndOverIsRefusedNotCopied) {
+    namespace s = engine::serial;
+    auto setting = s::Object::Make("PlayerSetting");
+    setting->Set("setting", std::string("MPLocked"));
+    struct Case { int references; bool reads; } cases[] = {{3, true}, {200, true}, {10000, false}};
+    for (const Case& c : cases) {
+        auto list = s::ObjectList::Make("PlayerSetting");
+        for (int i = 0; i < c.references; ++i) list->Add(setting);
+        auto root = s::Object::Make("PlayerProgress");
+        root->Set("settings", list);
+        const std::vector<std::uint8_t> bytes = s::Serialize(SaveRecordSet(), root);
+        if (c.reads) {
+            PlayerProgress p = DeserializePlayerProgress(bytes);
+            ASSERT_TRUE(p.settings.has_value()) << c.references;
+            EXPECT_EQ(p.settings->size(), static_cast<std::size_t>(c.references));
+            EXPECT_LE(CountRecords(p), RecordBudget(bytes.size())) << c.references;
+        } else {
+            EXPECT_THROW(DeserializePlayerProgress(bytes), engine::serial::SerialError) << c.references;
+        }
+    }
+}
+
+TEST(SaveRecords, ASettingsListKeepsItsStoreAndChangeCountAndGrowsFromThem) {
+    namespace s = engine::serial;
+    struct Case {
+        const char* label;
+        std::int32_t capacity, version;
+        int entriesRead, entriesWritten;
+        std::int32_t capacityWritten, versionWritten;
+    } cases[] = {
+        {"unchanged", 10, 7, 2, 2, 10, 7},
+        {"appended within the store", 10, 7, 2, 3, 10, 8},
+        {"appended past a full store", 4, 4, 4, 5, 8, 5},
+        {"an entry taken out", 4, 9, 3, 2, 4, 10},
+    };
+    for (const Case& c : cases) {
+        auto list = s::ObjectList::Make("PlayerSetting");
+        for (int i = 0; i < c.entriesRead; ++i) {
+            auto setting = s::Object::Make("PlayerSetting");
+            setting->Set("setting", "k" + std::to_string(i));
+            list->items.push_back(setting);
+        }
+        list->capacity = c.capacity;
+        list->version = c.version;
+        auto root = s::Object::Make("PlayerProgress");
+        root->Set("settings", list);
+        PlayerProgress p = DeserializePlayerProgress(s::Serialize(SaveRecordSet(), root));
+        ASSERT_TRUE(p.settings.has_value()) << c.label;
+        p.settings->resize(static_cast<std::size_t>(c.entriesWritten), PlayerSetting{"new", 1, {}, false});
+        s::ObjectPtr back = s::Deserialize(SaveRecordSet(), SerializePlayerProgress(p), "PlayerProgress");
+        s::ListPtr written = back->GetList("settings");
+        ASSERT_NE(written, nullptr) << c.label;
+        EXPECT_EQ(written->items.size(), static_cast<std::size_t>(c.entriesWritten)) << c.label;
+        EXPECT_EQ(written->capacity, c.capacityWritten) << c.label;
+        EXPECT_EQ(written->version, c.versionWritten) << c.label;
+    }
 }
 
 TEST(SaveRecords, DamagedStreamsAreRefused) {

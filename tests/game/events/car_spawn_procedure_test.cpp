@@ -45,8 +45,10 @@ TEST(CarSpawn, TheFirstOwnedCarWithTheSelectedIdIsTheOneSpawned) {
     other.CarID = "car-2";
     OwnedCar later = other;
     later.CarID = "car-1";  // a second car carrying the selected ID
-    profile.OwnedCars.insert(profile.OwnedCars.begin(), other);
-    profile.OwnedCars.push_back(later);
+    std::vector<OwnedCar> cars{other};
+    for (const OwnedCar& owned : profile.OwnedCars) cars.push_back(owned);
+    cars.push_back(later);
+    profile.OwnedCars = RecordArray<OwnedCar>(cars);
     const std::optional<car_spawn::CarToSpawn> car = car_spawn::SelectedOwnedCar(profile);
     ASSERT_TRUE(car);
     EXPECT_EQ(car->CarName, "Brawler");

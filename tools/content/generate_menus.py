@@ -73,18 +73,25 @@ def button(name, label, pos, handlers, size=(260, 56), color=BUTTON, font=22, ac
     return o
 
 
-def slider(name, pos, handlers, size=(320, 24), lo=0.0, hi=1.0, whole=False):
+def slider(name, pos, handlers, size=(320, 24), lo=0.0, hi=1.0, whole=False, parent="Canvas/SettingsPanel/"):
+    # The fill spans the track up to the value; the slider sets its anchors.
+    fill = {"name": "Fill", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+        {"type": "Image", "fields": {"color": ACCENT, "raycastTarget": False}}]}
     return {"name": name, "components": [rect(pos, size), {"type": "Image", "fields": {"color": BUTTON}},
                                          {"type": "Slider", "fields": {"minValue": lo, "maxValue": hi,
                                                                        "wholeNumbers": whole,
-                                                                       "onValueChanged": handlers}}]}
+                                                                       "fillRect": parent + name + "/Fill",
+                                                                       "onValueChanged": handlers}}],
+            "children": [fill]}
 
 
 def toggle(name, label, pos, handlers):
     return {"name": name, "components": [rect(pos, (200, 36)), {"type": "Image", "fields": {"color": BUTTON}},
                                          {"type": "Toggle", "fields": {"graphic": "Canvas/SettingsPanel/" + name + "/Check",
                                                                        "onValueChanged": handlers}}],
-            "children": [image("Check", (-80, 0), (22, 22), color=ACCENT),
+            "children": [image("Box", (-80, 0), (24, 24), color=[0.05, 0.05, 0.06, 1]),
+                         image("Check", (-80, 0), (18, 18), color=ACCENT),
                          text("Label", label, (20, 0), (150, 36), font=18, align="MiddleLeft")]}
 
 
@@ -178,14 +185,14 @@ def header_bar():
         button("BtnAccelTypeButtons", "BUTTONS", (-90, row(-50)), [header_call("SetAccelType", 1)], size=(110, 38), font=18),
         button("BtnAccelTypeSlider", "SLIDER", (30, row(-50)), [header_call("SetAccelType", 2)], size=(110, 38), font=18),
         toggle("TglBloom", "Bloom", (-230, row(-105)), [header_call("ToggleBloom", dynamic=True)]),
-        toggle("TglAO", "Ambient occlusion", (0, row(-105)), [header_call("ToggleAO", dynamic=True)]),
+        toggle("TglAO", "Occlusion", (0, row(-105)), [header_call("ToggleAO", dynamic=True)]),
         toggle("TglMoreSmoke", "More smoke", (230, row(-105)), [header_call("ToggleMoreSmoke", dynamic=True)]),
         toggle("tglCountersteer", "Counter-steer", (-230, row(-150)), [header_call("ToggleAutoCountersteer", dynamic=True)]),
         toggle("TglDebug", "Debug", (0, row(-150)), [header_call("ToggleDebug", dynamic=True)]),
         text("txtDeviceID", "Device ID:", (0, row(-195)), (680, 26), font=14),
         text("txtCloudID", "", (0, row(-215)), (680, 20), font=14),
         button("btnClose", "CLOSE", (0, row(-252)), [header_call("CloseSettingsPanel")], size=(200, 44)),
-    ], size=(760, 580), pos=(0, -20), color=PANEL, active=False)
+    ], size=(760, 580), pos=(0, -20), color=[0.06, 0.07, 0.09, 0.98], active=False)
     notification = panel("PanelNotification", [
         text("NotificationText", "", (0, 50), (440, 80), font=30),
         button("btnYes", "QUIT", (-110, -50), [header_call("QuitGame")], size=(180, 50)),
@@ -240,7 +247,7 @@ def stage():
     return [
         {"name": "Ground", "components": [{"type": "PlaneCollider", "fields": {
             "dynamicFriction": 0.8, "staticFriction": 0.8}}]},
-        {"name": "Main Camera", "position": [-3.2, 1.6, -5.2], "rotation": [8, 32, 0], "components": [
+        {"name": "Main Camera", "position": [-3.4, 2.6, -7.6], "rotation": [12, 26, 0], "components": [
             {"type": "Camera"}, {"type": "AudioListener"}]},
         {"name": "CarCollection", "children": [
             {"name": car, "components": [{"type": "CarDetails", "fields": {"CarName": car}}]} for car in CARS]},
@@ -284,7 +291,7 @@ def launch_panel():
         x = -195 + 130 * i
         class_row.append(button(name, label, (x, -120), [], size=(120, 60), color=ACCENT, children=[
             image("Star", (0, 40), (20, 20), color=[0, 0, 0, 1])]))
-        class_row.append(image("ClassBlocker0%d" % (i + 1), (x, -120), (120, 60), color=[0, 0, 0, 0.7], active=False,
+        class_row.append(image("ClassBlocker0%d" % (i + 1), (x, -120), (120, 60), color=[0.08, 0.06, 0.06, 0.94], active=False,
                                children=[text("Text", "LOCKED", size=(120, 60), font=16)]))
     fields = {"EventNameText": p + "EventNameText", "EventSubNameText": p + "EventSubNameText",
               "EventDetails": p + "EventDetails", "EventStarsText": p + "EventStarsText",
@@ -337,7 +344,7 @@ def main_menu():
         panel("NoEnginePanel", [text("Text", "This car has no engine: fit one in the workshop", size=(460, 60), font=20)],
               size=(480, 70), pos=(260, -250), color=[0.5, 0.1, 0.05, 0.9], active=False,
               extra=[{"type": "CheckEnginePanel"}]),
-        {"name": "Version", "components": [rect((520, -340), (240, 24)), {"type": "Text", "fields": {
+        {"name": "Version", "components": [rect((505, -340), (240, 24)), {"type": "Text", "fields": {
             "text": "", "fontSize": 14, "alignment": "MiddleRight", "raycastTarget": False}}, {"type": "Version"}]},
     ])
     tiers = panel("BurnoutSelectPanel", [

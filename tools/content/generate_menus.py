@@ -247,7 +247,7 @@ def stage():
     return [
         {"name": "Ground", "components": [{"type": "PlaneCollider", "fields": {
             "dynamicFriction": 0.8, "staticFriction": 0.8}}]},
-        {"name": "Main Camera", "position": [-3.4, 2.6, -7.6], "rotation": [12, 26, 0], "components": [
+        {"name": "Main Camera", "position": [-3.4, 2.6, -7.6], "rotation": [12, 31, 0], "components": [
             {"type": "Camera"}, {"type": "AudioListener"}]},
         {"name": "CarCollection", "children": [
             {"name": car, "components": [{"type": "CarDetails", "fields": {"CarName": car}}]} for car in CARS]},

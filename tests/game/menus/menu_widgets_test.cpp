@@ -8,6 +8,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/events/event_gates.h"
+#include "game/events/triggered_event.h"
+#include "engine/ui/rect_transform.h"
+#include "game/car/assembly/car_details.h"
 #include "game/menus/menu_widgets.h"
 #include "menu_fixture.h"
 
@@ -142,6 +145,45 @@ TEST(EventGates, AClassButtonFitsTheEngineClassOrTheInduction) {
         f.Frames(1);
         EXPECT_EQ(go->GetComponent<engine::Button>()->interactable, c.usable);
         EXPECT_FLOAT_EQ(image->color.a, c.usable ? 1.0f : 0.2f);
+    }
+}
+
+TEST(EventGates, APrerequisitesPanelListsTheEligibleCarsAndOpensForOne) {
+    struct Case { const char* brawlerType; int icons; bool open; } cases[] = {
+        {"Wrecker", 2, true}, {"Barn", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brawlerType);
+        MenuFixture f;
+        for (CarDetails* car : engine::GameObject::Find("CarCollection")->GetComponentsInChildren<CarDetails>(true)) {
+            if (car->CarName == "Brawler") car->CarType = c.brawlerType;
+            if (car->CarName == "Wisp") car->CarType = "Premium";
+        }
+        engine::GameObject* panel = engine::GameObject::Create("Prerequisites");
+        engine::GameObject* list = engine::GameObject::Create("List");
+        auto* listRect = list->AddComponent<engine::RectTransform>();
+        engine::GameObject* icon = engine::GameObject::Create("Icon");
+        icon->AddComponent<engine::Image>();
+        icon->AddComponent<CarEligibleIcon>();
+        icon->SetActive(false);
+        auto* launch = engine::GameObject::Create("Launch")->AddComponent<engine::Button>();
+        engine::GameObject* blocker = engine::GameObject::Create("Blocker");
+        auto* hp = engine::GameObject::Create("HP")->AddComponent<engine::Text>();
+        panel->SetActive(false);
+        auto* gate = panel->AddComponent<TriggeredEvent>();
+        gate->CarEligibleIconTemplate = icon;
+        gate->CarListPanel = listRect;
+        gate->btnLaunchEvent = launch;
+        gate->panelStartBlocker = blocker;
+        gate->playerHPText = hp;
+        panel->SetActive(true);
+        f.Frames(1);
+        EXPECT_EQ(gate->iconCount(), c.icons);
+        EXPECT_EQ(static_cast<int>(list->transform().children().size()), c.icons);
+        EXPECT_FLOAT_EQ(listRect->sizeDelta().y, static_cast<float>(c.icons * 150 / 6));
+        EXPECT_EQ(launch->interactable, c.open);
+        EXPECT_EQ(blocker->activeSelf(), !c.open);
+        ASSERT_GE(hp->text.size(), 3u);
+        EXPECT_EQ(hp->text.substr(hp->text.size() - 2), "HP");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "game/events/challenges.h"
+#include "game/menus/loading_screen.h"
 #include "menu_fixture.h"
 
 namespace {
@@ -179,6 +180,35 @@ TEST(MainMenu, AnUnknownSceneInALaunchKeepsAWorkingMenu) {
         f.Press("Canvas/ScreenSpaceUI/btnBurnout");
         EXPECT_EQ(f.menu()->BackMenuAction, "BurnoutMenu") << "the menu still answers";
     }
+}
+
+TEST(MainMenu, AClassOutsideTheFiveIsStoredAsGivenAndLogged) {
+    MenuFixture f;
+    engine::LogCapture log;
+    f.menu()->LoadScene("21 Event - Burnout Pad||V12");
+    EXPECT_EQ(engine::Prefs::Current().GetString("Current Level Class", ""), "V12");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"V12\" is not an engine class"));
+    f.Frames(3);
+    EXPECT_EQ(f.ActiveScene(), "21 Event - Burnout Pad") << "the event still runs; its win counts as \"None\"";
+}
+
+TEST(MainMenu, TheSceneButtonAndTheLoadingOverlay) {
+    MenuFixture f;
+    engine::GameObject* go = engine::GameObject::Create("Door");
+    auto* door = go->AddComponent<LoadScene>();
+    engine::LogCapture log;
+    door->LoadNewScene("99 Nowhere");
+    f.Frames(2);
+    EXPECT_EQ(f.ActiveScene(), "MainMenuSimple");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "No scene \"99 Nowhere\""));
+    EXPECT_FALSE(f.Shown("Canvas/LoadingPanel"));
+    f.header()->ShowLoadScreen();
+    EXPECT_TRUE(f.Shown("Canvas/LoadingPanel")) << "the overlay beside the header bar";
+    const std::string before = engine::Prefs::Current().GetString("Current Level Class", "unset");
+    door->LoadNewScene("22 Event - Test Level");
+    f.Frames(3);
+    EXPECT_EQ(f.ActiveScene(), "22 Event - Test Level");
+    EXPECT_EQ(engine::Prefs::Current().GetString("Current Level Class", "unset"), before) << "writes no preferences";
 }
 
 TEST(MainMenu, TheClassButtonsLaunchTheLaterEventOnce) {

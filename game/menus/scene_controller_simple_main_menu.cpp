@@ -376,8 +376,8 @@ void SceneControllerSimpleMainMenu::ShowVelorunEventDetails(std::string EventNam
 void SceneControllerSimpleMainMenu::SetupEventDetails(const std::string& EventName, bool withQualifier) {
     EventLaunchPanelObject* panel = PanelComponent<EventLaunchPanelObject>(BurnoutEventDetailsPanel);
     if (!panel) return;
-    // Series and event share the button's name: the tiers name a series by its
-    // one event, and the event by its sub-name.
+    // The lower tiers' buttons pass one name for both: their series hold one
+    // event whose sub-name is the series name.
     bool found = false;
     for (const BurnoutEventDetails& event : SelectedEvent.Events) {
         if (event.SubName != EventName) continue;

@@ -33,6 +33,23 @@ TEST(MenuWidgets, ACarWithoutAnEngineShowsTheNoEnginePanelAndLocksTheDrivingButt
     EXPECT_TRUE(engine::UiDriver::Find("Canvas/ScreenSpaceUI/btnWarehouse")->GetComponent<engine::Button>()->interactable);
 }
 
+TEST(MenuWidgets, TheVersionLabelAndTheFirstSecondsRebuild) {
+    MenuFixture f;
+    EXPECT_EQ(f.TextAt("Canvas/ScreenSpaceUI/Version"),
+              "Version: " + engine::Platform::Current().application().version());
+    engine::GameObject* go = engine::GameObject::Create("Layout");
+    auto* rebuild = go->AddComponent<ActivateOnStart>();
+    engine::GameObject* child = engine::GameObject::Create("Row");
+    child->transform().SetParent(&go->transform());
+    f.Seconds(0.5f);
+    EXPECT_TRUE(go->activeSelf()) << "switched off and on again within the frame";
+    EXPECT_GT(rebuild->timeLeft, 0);
+    f.Seconds(0.6f);
+    EXPECT_LE(rebuild->timeLeft, 0);
+    EXPECT_TRUE(go->activeSelf());
+    EXPECT_TRUE(child->activeInHierarchy());
+}
+
 TEST(MenuWidgets, TheBlinkIsATriangleWaveOfPeriodTwoOverSpeed) {
     struct Case { float time, speed, blend; } cases[] = {
         {0, 1, 0}, {0.5f, 1, 0.5f}, {1, 1, 1}, {1.5f, 1, 0.5f}, {2, 1, 0}, {0.5f, 2, 1}, {1, 2, 0}};

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the menu scenes under content/scenes/ ("SplashScreen", "MainMenuSimple")
-with the event catalogue the profile object carries. Run it after changing the
+and the event catalogue, one series per template under content/resources/Events/. Run it after changing the
 layout or the catalogue; the output is committed.
 
 Interface units are pixels of a 1280x720 screen (the canvases scale with the
@@ -11,6 +11,7 @@ import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "content", "scenes")
+EVENTS = os.path.join(ROOT, "content", "resources", "Events")
 
 CARS = ["Brawler", "KestrelGT", "Wisp", "TestVehicle"]
 MENU = "SceneController"      # the object carrying the main menu controller
@@ -239,7 +240,15 @@ def catalogue():
 
 
 def profile_object():
-    return {"name": "GameData", "components": [{"type": "MyGameData", "fields": {"EventsArray": catalogue()}}]}
+    return {"name": "GameData", "components": [{"type": "MyGameData"}]}
+
+
+def catalogue_templates():
+    """One template per series under resources/Events, in display order by file
+    name: a damaged file costs its own series, not the menu."""
+    return {"%02d %s" % (i + 1, series["EventName"]): {"object": {
+        "name": series["EventName"], "components": [{"type": "BurnoutEventEntry", "fields": {"Series": series}}]}}
+        for i, series in enumerate(catalogue())}
 
 
 def stage():
@@ -387,7 +396,8 @@ def main_menu():
                                                          "btnChallenges", "btnStreetCruise", "btnMultiplayer"]},
             "NoCarPlaceHolder": "Canvas/ScreenSpaceUI/NoCarPlaceHolder",
             "TutorialArrow": "Canvas/ScreenSpaceUI/TutorialArrow"}},
-        {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}}]}
+        {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}},
+        {"type": "EventCatalogue", "fields": {"folder": "Events"}}]}
     return {"objects": [profile_object()] + stage() + [controller, ui]}
 
 
@@ -415,8 +425,10 @@ SCENES_TO_WRITE = {
 
 
 def main():
-    for name, scene in SCENES_TO_WRITE.items():
-        path = os.path.join(SCENES, name + ".json")
+    files = {os.path.join(SCENES, name + ".json"): scene for name, scene in SCENES_TO_WRITE.items()}
+    files.update({os.path.join(EVENTS, name + ".json"): t for name, t in catalogue_templates().items()})
+    os.makedirs(EVENTS, exist_ok=True)
+    for path, scene in files.items():
         data = (json.dumps(scene, indent=2) + "\n").encode()
         old = open(path, "rb").read() if os.path.exists(path) else None
         if old != data:

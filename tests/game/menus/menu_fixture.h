@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -30,12 +31,15 @@ struct MenuSetup {
     std::string engineType = "V8Big";
     int coins = 0;
     bool run = true;  // load the scene and run its first frame
+    std::filesystem::path content = {};  // empty: the game's own content
 };
 
 class MenuFixture {
 public:
     explicit MenuFixture(MenuSetup setup = {}) : setup_(std::move(setup)) {
-        engine_ = std::make_unique<engine::Engine>(engine::EngineSettings{});
+        engine::EngineSettings settings;
+        if (!setup_.content.empty()) settings.contentDirectory = setup_.content;
+        engine_ = std::make_unique<engine::Engine>(settings);
         engine::PlatformDef def;
         def.dataFolder = folder_.path();
         engine_->AddSubsystem<engine::Platform>(0, def);

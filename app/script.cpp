@@ -120,6 +120,7 @@ StepAction ParseAction(const json& step, const std::string& action) {
         return WaitFramesStep{v.get<int>()};
     }
     if (action == "expectScene") return ExpectSceneStep{Text(step, "expectScene"), OptionalSeconds(step, "within")};
+    if (action == "expectText") return ExpectTextStep{Text(step, "expectText"), Text(step, "text"), OptionalSeconds(step, "within")};
     if (action == "answerDialog") {
         std::optional<std::string> title;
         if (step.contains("title")) {
@@ -134,19 +135,20 @@ StepAction ParseAction(const json& step, const std::string& action) {
 // The fields each action may carry besides itself and "note".
 const std::set<std::string>& ExtraFields(const std::string& action) {
     static const std::set<std::string> none, value{"value"}, within{"within"}, dialog{"title", "within"}, on{"on"},
-        option{"option"}, text{"text"};
+        option{"option"}, text{"text"}, textWithin{"text", "within"};
     if (action == "axis" || action == "slide") return value;
     if (action == "toggle") return on;
     if (action == "pick") return option;
     if (action == "type") return text;
     if (action == "expectScene") return within;
+    if (action == "expectText") return textWithin;
     if (action == "answerDialog") return dialog;
     return none;
 }
 
 const std::set<std::string> kActions = {"press",  "holdUi", "releaseUi", "slide", "toggle", "pick", "type", "hold",      "release", "holdButton", "releaseButton",
                                         "axis",   "tilt",      "joysticks", "wait",     "waitFrames",
-                                        "expectScene", "answerDialog"};
+                                        "expectScene", "expectText", "answerDialog"};
 
 }  // namespace
 
@@ -227,6 +229,7 @@ std::string Describe(const Step& step) {
             else if constexpr (std::is_same_v<T, WaitStep>) s << "wait " << a.seconds << " s";
             else if constexpr (std::is_same_v<T, WaitFramesStep>) s << "wait " << a.frames << " frames";
             else if constexpr (std::is_same_v<T, ExpectSceneStep>) s << "expect scene " << a.scene;
+            else if constexpr (std::is_same_v<T, ExpectTextStep>) s << "expect text \"" << a.text << "\" at " << a.path;
             else if constexpr (std::is_same_v<T, AnswerDialogStep>) s << "answer dialog with " << a.button;
         },
         step.action);

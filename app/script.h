@@ -22,6 +22,8 @@
 //   {"waitFrames": 10}
 //   {"expectScene": "MainMenuSimple", "within": 5}
 //                                              the active scene, now or within the seconds
+//   {"expectText": "Canvas/HeaderBar/Cash/txtMoney", "text": "3000", "within": 1}
+//                                              a shown UI text reads this, now or within the seconds
 //   {"answerDialog": "Ok", "title": "Error", "within": 1}
 //                                              press a button of the oldest open dialog;
 //                                              "title" checks whose dialog it is
@@ -56,10 +58,11 @@ struct JoysticksStep { std::vector<std::string> names; };
 struct WaitStep { double seconds; };
 struct WaitFramesStep { int frames; };
 struct ExpectSceneStep { std::string scene; double within; };
+struct ExpectTextStep { std::string path; std::string text; double within; };
 struct AnswerDialogStep { std::string button; std::optional<std::string> title; double within; };
 
 using StepAction = std::variant<PressStep, UiStep, KeyStep, ButtonStep, AxisStep, TiltStep, JoysticksStep, WaitStep,
-                                WaitFramesStep, ExpectSceneStep, AnswerDialogStep>;
+                                WaitFramesStep, ExpectSceneStep, ExpectTextStep, AnswerDialogStep>;
 
 struct Step {
     StepAction action;

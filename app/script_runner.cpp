@@ -2,6 +2,7 @@
 
 #include "engine/input/scripted_input.h"
 #include "engine/platform/dialogs.h"
+#include "engine/ui/ui_driver.h"
 
 namespace app {
 
@@ -76,6 +77,18 @@ bool ScriptRunner::Run(const Step& step, const std::string& activeScene, double 
                 if (activeScene == a.scene) return true;
                 if (waited_ + 1e-9 >= a.within) {
                     Fail(step, "the active scene is \"" + activeScene + "\"");
+                    return true;
+                }
+                waited_ += frameTime;
+                return false;
+            } else if constexpr (std::is_same_v<T, ExpectTextStep>) {
+                std::string error;
+                const std::optional<engine::TextState> shown = engine::UiDriver::ReadText(a.path, &error);
+                if (shown && shown->visible && shown->plainText == a.text) return true;
+                if (waited_ + 1e-9 >= a.within) {
+                    if (!shown) Fail(step, error);
+                    else if (!shown->visible) Fail(step, "the text at \"" + a.path + "\" is not shown");
+                    else Fail(step, "the text at \"" + a.path + "\" reads \"" + shown->plainText + "\"");
                     return true;
                 }
                 waited_ += frameTime;

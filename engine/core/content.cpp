@@ -345,6 +345,17 @@ public:
                     ReadValue(*type.element, type.listAt(address, i), j[i], path + "/" + std::to_string(i), field);
                 return;
             }
+            case FieldKind::Record: {
+                if (!j.is_object()) Fail(path, "expected an object (" + type.typeName + "), got " + Describe(j));
+                for (auto it = j.begin(); it != j.end(); ++it) {
+                    const RecordFieldInfo* sub = nullptr;
+                    for (const RecordFieldInfo& f : type.recordFields)
+                        if (f.name == it.key()) sub = &f;
+                    if (!sub) Fail(path + "/" + it.key(), "unknown field of " + type.typeName);
+                    ReadValue(*sub->type, sub->address(address), it.value(), path + "/" + it.key(), nullptr);
+                }
+                return;
+            }
         }
     }
 

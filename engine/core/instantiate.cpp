@@ -35,6 +35,9 @@ void CopyValue(const FieldType& type, void* dst, void* src, const ObjectMap& map
             for (std::size_t i = 0; i < n; ++i) CopyValue(*type.element, type.listAt(dst, i), type.listAt(src, i), map);
             return;
         }
+        case FieldKind::Record:
+            for (const RecordFieldInfo& f : type.recordFields) CopyValue(*f.type, f.address(dst), f.address(src), map);
+            return;
         default:
             type.copy(dst, src);
             return;

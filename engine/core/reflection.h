@@ -12,8 +12,17 @@
 // The table is the single source for content loading, Instantiate's copy, the
 // content check and persistent handler calls. Field types: int, float, bool,
 // std::string, Vec2/3/4, Quat, Color, Color32, registered enums, Ref<T>,
-// Event<...> and std::vector of any of these but Event. Methods take no argument
-// or one int, float, bool or std::string.
+// Event<...>, plain records (below) and std::vector of any of these but Event.
+// Methods take no argument or one int, float, bool or std::string.
+//
+// A plain struct held in a field (or a list of them) is a record: declare its
+// description beside the struct and define it with ENGINE_REGISTER_RECORD:
+//
+//   struct Reward { int cash = 0; std::string name; };
+//   void EngineDescribeRecord(engine::RecordRegistrar<Reward>& record);   // header
+//   ENGINE_REGISTER_RECORD(Reward) {                                        // source
+//       record.Field<&Reward::cash>("cash").Field<&Reward::name>("name");
+//   }
 
 #include <cstdint>
 #include <initializer_list>
@@ -37,7 +46,16 @@
 
 namespace engine {
 
-enum class FieldKind { Int, Float, Bool, String, Vec2, Vec3, Vec4, Quat, Color, Color32, Enum, Ref, Event, List };
+enum class FieldKind { Int, Float, Bool, String, Vec2, Vec3, Vec4, Quat, Color, Color32, Enum, Ref, Event, List, Record };
+
+struct FieldType;
+
+// One field of a record: where it sits inside the record's storage.
+struct RecordFieldInfo {
+    std::string name;
+    const FieldType* type = nullptr;
+    void* (*address)(void* record) = nullptr;
+};
 
 struct EnumInfo {
     std::string name;
@@ -76,7 +94,12 @@ struct FieldType {
     std::size_t (*listSize)(const void*) = nullptr;
     void (*listResize)(void*, std::size_t) = nullptr;
     void* (*listAt)(void*, std::size_t) = nullptr;
+
+    // Record: its fields in registration order.
+    std::vector<RecordFieldInfo> recordFields;
 };
+
+template <class R> class RecordRegistrar;
 
 struct FieldInfo {
     std::string name;
@@ -143,6 +166,33 @@ const EnumInfo* FindEnum(const std::type_info& type);
 const EnumInfo* FindEnum(std::type_index type);
 
 namespace detail {
+template <class T> struct MemberTraits;
+template <class F> const FieldType& FieldTypeOf();
+template <auto Member> void* RecordFieldAddress(void* record);
+}  // namespace detail
+
+// Describes one record type's fields, in the order content names them.
+template <class R>
+class RecordRegistrar {
+public:
+    explicit RecordRegistrar(FieldType& type) : type_(type) {}
+
+    RecordRegistrar& Name(std::string name) {
+        type_.typeName = std::move(name);
+        return *this;
+    }
+    template <auto Member>
+    RecordRegistrar& Field(std::string name) {
+        using F = typename detail::MemberTraits<decltype(Member)>::Field;
+        type_.recordFields.push_back({std::move(name), &detail::FieldTypeOf<F>(), &detail::RecordFieldAddress<Member>});
+        return *this;
+    }
+
+private:
+    FieldType& type_;
+};
+
+namespace detail {
 
 template <class T> struct MemberTraits;
 template <class C, class F> struct MemberTraits<F C::*> {
@@ -156,6 +206,9 @@ template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
 template <class T> struct IsEvent : std::false_type {};
 template <class... A> struct IsEvent<Event<A...>> : std::true_type {};
+
+template <class T>
+concept DescribedRecord = requires(RecordRegistrar<T>& r) { EngineDescribeRecord(r); };
 
 template <class T>
 Object* PickTarget(GameObject& go) {
@@ -207,6 +260,10 @@ const FieldType& FieldTypeOf() {
             t.listSize = [](const void* p) { return static_cast<const F*>(p)->size(); };
             t.listResize = [](void* p, std::size_t n) { static_cast<F*>(p)->resize(n); };
             t.listAt = [](void* p, std::size_t i) -> void* { return &(*static_cast<F*>(p))[i]; };
+        } else if constexpr (DescribedRecord<F>) {
+            t.kind = FieldKind::Record;
+            RecordRegistrar<F> registrar(t);
+            EngineDescribeRecord(registrar);
         } else {
             static_assert(sizeof(F) == 0, "this field type cannot be registered");
         }
@@ -215,6 +272,12 @@ const FieldType& FieldTypeOf() {
         return t;
     }();
     return type;
+}
+
+template <auto Member>
+void* RecordFieldAddress(void* record) {
+    using Class = typename MemberTraits<decltype(Member)>::Class;
+    return &(static_cast<Class*>(record)->*Member);
 }
 
 template <auto Member>
@@ -320,5 +383,9 @@ bool RegisterEnum(const char* name, std::initializer_list<std::pair<const char*,
     static void EngineDescribe_##Type([[maybe_unused]] ::engine::TypeRegistrar<Type>& type)
 
 // ENGINE_REGISTER_ENUM(CameraMode, {{"Follow", CameraMode::Follow}, {"Fixed", CameraMode::Fixed}});
+// Defines the description declared beside a record type (see the top of this file).
+#define ENGINE_REGISTER_RECORD(Type) \
+    void EngineDescribeRecord([[maybe_unused]] ::engine::RecordRegistrar<Type>& record)
+
 #define ENGINE_REGISTER_ENUM(Type, ...) \
     [[maybe_unused]] static const bool engineEnumRegistered_##Type = ::engine::RegisterEnum<Type>(#Type, __VA_ARGS__)

@@ -8,6 +8,7 @@ namespace engine {
 namespace {
 
 bool g_loading = false;  // a load is running its callbacks: further loads queue
+int g_handlerScopes = 0;  // widget handlers are running outside a frame: loads queue
 
 std::filesystem::path SceneFile(const EngineState& s, std::string_view name) {
     return s.engine.contentDirectory() / "scenes" / (std::string(name) + ".json");
@@ -79,12 +80,15 @@ void RunSceneLoads(EngineState& s) {
 
 void SceneManager::LoadScene(std::string_view name) {
     EngineState& s = EngineAccess::State();
-    if (!s.inFrame && !g_loading && s.loadRequests.empty()) {
+    if (!s.inFrame && !g_loading && g_handlerScopes == 0 && s.loadRequests.empty()) {
         DoLoad(s, std::string(name), AsyncOperation());
         return;
     }
     s.loadRequests.push_back({std::string(name), AsyncOperation(), s.time.frameCount, false});
 }
+
+SceneManager::HandlerScope::HandlerScope() { ++g_handlerScopes; }
+SceneManager::HandlerScope::~HandlerScope() { --g_handlerScopes; }
 
 AsyncOperation SceneManager::LoadSceneAsync(std::string_view name) {
     EngineState& s = EngineAccess::State();

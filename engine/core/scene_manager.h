@@ -13,8 +13,9 @@ namespace engine {
 
 class SceneManager {
 public:
-    // Loads now when called outside a frame. Inside a frame the switch happens
-    // at the end of that frame, so the caller's callback finishes on live objects.
+    // Loads now when called outside a frame and outside a HandlerScope. Inside a
+    // frame the switch happens at the end of that frame, inside a scope at the end
+    // of the next one, so the caller's callback finishes on live objects.
     // A missing or bad scene logs an error and keeps the current one.
     static void LoadScene(std::string_view name);
     // Never completes inside the call: the switch happens at the end of a later
@@ -32,6 +33,17 @@ public:
     using SceneLoadedHandler = std::function<void(const Scene&)>;
     static int AddSceneLoaded(SceneLoadedHandler handler);
     static void RemoveSceneLoaded(int id);
+
+    // While one lives, loads asked for outside a frame wait for the next frame:
+    // a widget's handlers run between frames (scripted presses) must not destroy
+    // the widget under them.
+    class HandlerScope {
+    public:
+        HandlerScope();
+        ~HandlerScope();
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+    };
 };
 
 }  // namespace engine

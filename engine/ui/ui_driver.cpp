@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
@@ -150,6 +151,7 @@ T* ReachAs(std::string_view path, const char* wanted, std::string& error) {
 // Runs the widget's handlers; a throwing handler becomes the result's error.
 template <class F>
 UiResult Guard(std::string_view path, F&& act) {
+    SceneManager::HandlerScope deferLoads;
     try {
         return act();
     } catch (const std::exception& e) {

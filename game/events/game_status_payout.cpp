@@ -18,6 +18,7 @@
 #include "game/car/judge/player_status.h"
 #include "game/events/event_menu.h"
 #include "game/events/game_status.h"
+#include "game/events/event_classes.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
 
@@ -72,7 +73,13 @@ void GameStatus::PrepareFinish() {
                                            {{"source", "burnout"}, {"amount", engine::FormatNumber(cash)}});
 
         if (placing == 1) {
-            const std::string levelClass = prefs.GetString("Current Level Class", "");
+            std::string levelClass = prefs.GetString("Current Level Class", "");
+            if (!event_classes::IsKnownClass(levelClass)) {
+                // A damaged or missing class would file the win where no star or class reads it.
+                engine::Log::Warning("Current Level Class \"" + levelClass +
+                                     "\" is not an engine class; the completion counts as \"None\"");
+                levelClass = "None";
+            }
             prefs.SetInt("Level Completed: " + SceneName + "||" + levelClass, 1);
             profile->SetInventoryCount("EventCompleted", SceneName + "||" + levelClass, 1);
         }

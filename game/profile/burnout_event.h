@@ -10,6 +10,7 @@
 
 namespace engine {
 class Sprite;
+template <class R> class RecordRegistrar;
 }
 
 struct BurnoutEventDetails {
@@ -34,3 +35,8 @@ struct BurnoutEvent {
     std::int32_t StarsToUnlockFinal = 0;
     std::vector<BurnoutEventDetails> Events;  // in display order
 };
+
+// Content descriptions (game/profile/burnout_event.cpp): the catalogue is
+// authored as fields of the profile object. The poster is not authored yet.
+void EngineDescribeRecord(engine::RecordRegistrar<BurnoutEventDetails>& record);
+void EngineDescribeRecord(engine::RecordRegistrar<BurnoutEvent>& record);

@@ -32,6 +32,7 @@ ENGINE_REGISTER_COMPONENT(MyGameData) {
         .Field<&MyGameData::PlayFabID>("PlayFabID")
         .Field<&MyGameData::MPLocked>("MPLocked")
         .Field<&MyGameData::PaintPriceAdjustment>("PaintPriceAdjustment")
+        .Field<&MyGameData::EventsArray>("EventsArray")
         .Field<&MyGameData::receive_mult>("receive_mult")
         .Field<&MyGameData::firebaseinit>("firebaseinit")
         .Field<&MyGameData::IgnoredCloudIDs>("IgnoredCloudIDs")
@@ -48,6 +49,9 @@ void MyGameData::Awake() {
     if (live && live != this) {
         // A later copy (a scene that holds its own profile object) must not
         // touch the live state: it goes at once, before its OnEnable would Load.
+        // The catalogue is authored content, not saved state: a live profile made
+        // without one (by code, or by a scene that carries none) takes this copy's.
+        if (live->EventsArray.empty()) live->EventsArray = EventsArray;
         SetEnabled(false);
         engine::Object::Destroy(&gameObject());
         return;

@@ -352,6 +352,23 @@ SCENES_TO_WRITE = {
 }
 
 
+def tier_event_scenes():
+    """The pads of the event tiers beyond the first two scenes: the same arena
+    with other targets, pads and prizes."""
+    return {
+        "23 Event - Dockside Pad": event_scene(
+            "Dockside Pad", base=2500, prizes=[4000, 2000, 1000, 250], xp=[1800, 900, 450, 120], hour=9,
+            pads=[((-8, 0.1, 14), 1), ((8, 0.1, 14), 2)], close_calls=[((0, 1, 6), (1, 2, 6))]),
+        "24 Event - Stadium Pad": event_scene(
+            "Stadium Pad", base=3500, prizes=[8000, 4000, 2000, 500], xp=[3000, 1500, 700, 200], hour=7,
+            pads=[((0, 0.1, 10), 2), ((0, 0.1, 22), 3)],
+            close_calls=[((6, 1, 4), (1, 2, 6)), ((-6, 1, 4), (1, 2, 6))]),
+    }
+
+
+SCENES_TO_WRITE.update(tier_event_scenes())
+
+
 def main():
     for name, scene in SCENES_TO_WRITE.items():
         path = os.path.join(SCENES, name + ".json")

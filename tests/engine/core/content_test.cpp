@@ -101,6 +101,33 @@ std::string Repeat(const std::string& text, int times) {
     return out;
 }
 
+TEST(Content, RecordsAndListsOfRecordsLoadAndCopy) {
+    BadContent f;
+    f.Write("scenes/Records.json", ProbeScene(R"("firstStop": {"name": "start", "marker": "Box/Lid"},
+        "stops": [{"name": "a", "seconds": 3}, {"seconds": 5, "marker": "Box/Lid"}])"));
+    SceneManager::LoadScene("Records");
+    GameObject* box = GameObject::Find("Box");
+    ASSERT_NE(box, nullptr);
+    auto* probe = box->GetComponent<Probe>();
+    EXPECT_EQ(probe->firstStop.name, "start");
+    EXPECT_EQ(probe->firstStop.seconds, 0) << "a field the record leaves out keeps its default";
+    ASSERT_EQ(probe->stops.size(), 2u);
+    EXPECT_EQ(probe->stops[0].name, "a");
+    EXPECT_EQ(probe->stops[0].seconds, 3);
+    EXPECT_EQ(probe->stops[0].marker.Get(), nullptr);
+    EXPECT_EQ(probe->stops[1].seconds, 5);
+    GameObject* lid = GameObject::Find("Box/Lid");
+    EXPECT_EQ(probe->stops[1].marker.Get(), lid);
+
+    GameObject* copy = Instantiate(box);
+    auto* copied = copy->GetComponent<Probe>();
+    ASSERT_EQ(copied->stops.size(), 2u);
+    EXPECT_EQ(copied->stops[0].name, "a");
+    EXPECT_EQ(copied->stops[1].marker.Get(), &copy->transform().Find("Lid")->gameObject())
+        << "a reference inside a record points into the copy";
+    EXPECT_EQ(copied->firstStop.marker.Get(), &copy->transform().Find("Lid")->gameObject());
+}
+
 TEST(Content, BadContentNamesTheFileAndTheJsonPath) {
     // Damaged files that would recurse deep enough to exhaust the stack.
     const std::string deepObjects = R"({ "objects": [ )" + Repeat(R"({ "name": "o", "children": [ )", 150) +
@@ -121,6 +148,12 @@ TEST(Content, BadContentNamesTheFileAndTheJsonPath) {
         {"float for int", ProbeScene(R"("count": 1.5)"), "/objects/0/components/0/fields/count", "expected an integer"},
         {"short vector", ProbeScene(R"("offset": [1, 2])"), "/objects/0/components/0/fields/offset", "[x, y, z]"},
         {"bad colour", ProbeScene(R"("tint": "#12345")"), "/objects/0/components/0/fields/tint", "#RRGGBB"},
+        {"record not an object", ProbeScene(R"("firstStop": 3)"), "/objects/0/components/0/fields/firstStop",
+         "expected an object (ProbeStop)"},
+        {"unknown record field", ProbeScene(R"("stops": [{"name": "a"}, {"colour": 1}])"),
+         "/objects/0/components/0/fields/stops/1/colour", "unknown field of ProbeStop"},
+        {"bad record value", ProbeScene(R"("stops": [{"seconds": "soon"}])"),
+         "/objects/0/components/0/fields/stops/0/seconds", "expected"},
         {"unknown enum", ProbeScene(R"("mode": "Asleep")"), "/objects/0/components/0/fields/mode", "not a value of ProbeMode"},
         {"list element", ProbeScene(R"("gears": [1, true])"), "/objects/0/components/0/fields/gears/1", "expected a number"},
         {"missing reference", ProbeScene(R"("target": "Box/Nope")"), "/objects/0/components/0/fields/target",

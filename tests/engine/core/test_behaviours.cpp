@@ -25,6 +25,13 @@ ENGINE_REGISTER_COMPONENT(CallbackRecorder) {
 
 ENGINE_REGISTER_ENUM(ProbeMode, {{"Idle", ProbeMode::Idle}, {"Busy", ProbeMode::Busy}});
 
+ENGINE_REGISTER_RECORD(ProbeStop) {
+    record.Name("ProbeStop")
+        .Field<&ProbeStop::name>("name")
+        .Field<&ProbeStop::seconds>("seconds")
+        .Field<&ProbeStop::marker>("marker");
+}
+
 ENGINE_REGISTER_COMPONENT(Probe) {
     type.Field<&Probe::count>("count")
         .Field<&Probe::speed>("speed")
@@ -34,6 +41,8 @@ ENGINE_REGISTER_COMPONENT(Probe) {
         .Field<&Probe::tint>("tint")
         .Field<&Probe::mode>("mode")
         .Field<&Probe::gears>("gears")
+        .Field<&Probe::firstStop>("firstStop")
+        .Field<&Probe::stops>("stops")
         .Resource<&Probe::engineName>("engineName", "Engines/Engine_")
         .Field<&Probe::target>("target")
         .Field<&Probe::partner>("partner")

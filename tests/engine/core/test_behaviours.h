@@ -39,6 +39,16 @@ private:
 
 enum class ProbeMode { Idle, Busy };
 
+// A plain record held in a field: values and a reference inside it.
+template <class R> class RecordRegistrar;
+
+struct ProbeStop {
+    std::string name;
+    int seconds = 0;
+    Ref<GameObject> marker;
+};
+void EngineDescribeRecord(RecordRegistrar<ProbeStop>& record);
+
 // One field of each kind content can set, and handler methods of each argument kind.
 class Probe : public Behaviour {
 public:
@@ -50,6 +60,8 @@ public:
     Color tint = Color{1, 1, 1, 1};
     ProbeMode mode = ProbeMode::Idle;
     std::vector<float> gears;
+    ProbeStop firstStop;
+    std::vector<ProbeStop> stops;
     std::string engineName;              // a template under "Engines/Engine_"
     Ref<GameObject> target;
     Ref<Probe> partner;

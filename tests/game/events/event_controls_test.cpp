@@ -182,12 +182,21 @@ TEST(EventControls, QuitLeavesForTheMenuOrTheCruiseAndResumes) {
         f.RunUntilTimer(50);
         f.status->Pause();
         engine::LogCapture log;
+        const engine::Ref<GameStatus> status = f.status;
         f.status->QuitLevel();
         f.Frames(1);
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1) << c.scene;
-        // Neither scene is in this content yet: the attempt is what shows.
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("\"") + c.scene + "\" not found")) << c.scene;
-        EXPECT_EQ(f.status->DoRewardComplete, 0) << "quitting pays nothing";
+        // The main menu is in the content; the cruise scene is not yet, so there the attempt is what shows.
+        if (engine::SceneManager::Exists(c.scene))
+            EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), c.scene);
+        else
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("\"") + c.scene + "\" not found")) << c.scene;
+        // The menu scene replaces the event, so what was paid is read from the profile.
+        EXPECT_EQ(MyGameData::control->coins, 0) << "quitting pays nothing";
+        EXPECT_EQ(engine::Prefs::Current().GetInt("Total Events", 0), 0) << "quitting pays nothing";
+        if (status) {
+            EXPECT_EQ(status->DoRewardComplete, 0) << "quitting pays nothing";
+        }
     }
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
+#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "event_fixture.h"
 #include "game/car/assembly/car_details.h"
@@ -22,6 +26,14 @@ void EndWithTotal(EventFixture& f) {
     ASSERT_EQ(f.status->phase(), GameStatus::kReward);
     ASSERT_FLOAT_EQ(f.status->PlacingTotal(), kTotal);
 }
+
+// Runs an action once inside a frame's Update, where scene loads wait for the frame's end.
+struct InFrame final : engine::Behaviour {
+    std::function<void()> act;
+    void Update() override {
+        if (auto a = std::exchange(act, nullptr)) a();
+    }
+};
 
 void SetTargetsForPlacing(GameStatus& s, int placing) {
     // The total equals the target of its placing and misses every higher one.
@@ -82,13 +94,18 @@ TEST(EventPayout, FinishPressedTwicePaysOnce) {
         f.status->Prize4 = 100;
         f.status->ScoreToBeat1 = f.status->ScoreToBeat2 = f.status->ScoreToBeat3 = kTotal + 1;
         EndWithTotal(f);
+        // Both presses land in one frame, before the scene change at its end.
         const engine::Ref<GameStatus> status = f.status;
-        status->FinishLevel();
-        ASSERT_TRUE(status) << "the main menu is not there to leave for";
-        if (thenRestart)
-            status->RestartFinishLevel();
-        else
+        auto* presser = engine::GameObject::Create("Presser")->AddComponent<InFrame>();
+        presser->act = [status, thenRestart] {
             status->FinishLevel();
+            ASSERT_TRUE(status);
+            if (thenRestart)
+                status->RestartFinishLevel();
+            else
+                status->FinishLevel();
+        };
+        f.Frames(2);
         EXPECT_EQ(MyGameData::control->coins, 100) << (thenRestart ? "restart" : "finish");
         EXPECT_EQ(engine::Prefs::Current().GetInt("Total Events", 0), 1);
         EXPECT_EQ(MyGameData::control->eventscomplete, 1);
@@ -254,6 +271,30 @@ TEST(EventPhoto, APhotoGoesToTheGalleryOrTheErrorDialogSaysItWasNot) {
     EXPECT_EQ(savedWidth, 3840);
     EXPECT_TRUE(savedName.starts_with("Tarmacus_") && savedName.ends_with(".png")) << savedName;
     EXPECT_EQ(savedName.size(), std::string("Tarmacus_yyyy-MM-dd_HH-mm-ss.png").size()) << savedName;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventPayout, TheLaunchClassFilesTheCompletionAndAnUnknownOneCountsAsNone) {
+    struct Case { const char* stored; const char* filedUnder; bool warned; } cases[] = {
+        {"8Cyl", "8Cyl", false}, {"None", "None", false}, {"V12", "None", true}, {"", "None", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
+        EventFixture f;
+        ASSERT_NE(f.car(), nullptr);
+        engine::Prefs::Current().SetString("Current Level Class", c.stored);
+        SetTargetsForPlacing(*f.status, 1);
+        EndWithTotal(f);
+        engine::LogCapture log;
+        f.status->FinishLevel();
+        const std::string key = std::string(kPadScene) + "||" + c.filedUnder;
+        EXPECT_EQ(MyGameData::control->GetInventoryCount("EventCompleted", key), 1);
+        EXPECT_EQ(engine::Prefs::Current().GetInt("Level Completed: " + key, 0), 1);
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "is not an engine class"), c.warned);
+    }
 }
 
 }  // namespace

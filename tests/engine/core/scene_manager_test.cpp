@@ -23,6 +23,23 @@ TEST(SceneLoad, AwakeAndEnableInHierarchyOrderThenStartBeforeUpdate) {
                                 "A.LateUpdate", "A1.LateUpdate"}));
 }
 
+TEST(SceneLoad, ALoadAskedForByHandlersBetweenFramesWaitsForTheNextFrame) {
+    CoreFixture f;
+    SceneManager::LoadScene("Lifecycle");
+    GameObject* caller = GameObject::Find("A");
+    ASSERT_NE(caller, nullptr);
+    {
+        // As a scripted press runs a button's handlers: the button must outlive them.
+        SceneManager::HandlerScope handlers;
+        SceneManager::ReloadActiveScene();
+        EXPECT_EQ(GameObject::Find("A"), caller) << "nothing is destroyed under the handler";
+    }
+    Ref<GameObject> old(caller);
+    f.engine.RunFrame(0.02f);
+    EXPECT_EQ(old.Get(), nullptr) << "the scene was built again at the end of the frame";
+    EXPECT_NE(GameObject::Find("A"), nullptr);
+}
+
 TEST(SceneLoad, MissingSceneKeepsTheCurrentOneAndLogsAnError) {
     CoreFixture f;
     SceneManager::LoadScene("Lifecycle");

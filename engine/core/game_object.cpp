@@ -3,6 +3,9 @@
 #include "engine/core/internal/engine_state.h"
 #include "engine/core/reflection.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace engine {
 
 GameObject::GameObject() = default;
@@ -27,6 +30,7 @@ void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = value;
+    EngineAccess::Touch();
     const bool nowActive = activeInHierarchy();
     if (wasActive == nowActive || !EngineAccess::IsRunning(*this)) return;
     if (nowActive) {
@@ -36,6 +40,7 @@ void GameObject::SetActive(bool value) {
         activeSelf_ = true;
         EngineAccess::Deactivate(*this);
         activeSelf_ = false;
+        EngineAccess::Touch();   // callbacks saw the flag set
     }
 }
 
@@ -70,6 +75,19 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
 }
 
 namespace detail {
+std::uint64_t HierarchyVersion() {
+    EngineState* s = EngineAccess::StateOrNull();
+    return s ? s->store.version() : 0;
+}
+
+std::uint32_t TypeSlot(const std::type_info& type) {
+    static std::mutex mutex;
+    static std::unordered_map<const std::type_info*, std::uint32_t> slots;
+    std::lock_guard lock(mutex);
+    auto [it, added] = slots.try_emplace(&type, std::uint32_t(slots.size() + 1));
+    return it->second;
+}
+
 Component* AttachComponent(GameObject& owner, std::unique_ptr<Component> component) {
     return EngineAccess::Attach(owner, std::move(component));
 }

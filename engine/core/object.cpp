@@ -9,7 +9,10 @@ namespace engine {
 namespace {
 // Process-wide, so handles of different Engines never collide.
 std::atomic<std::uint32_t> g_nextSerial{1};
+std::atomic<std::uint64_t> g_nextVersion{1};
 }  // namespace
+
+void ObjectStore::Touch() { version_ = g_nextVersion.fetch_add(1, std::memory_order_relaxed); }
 
 void ObjectStore::Register(Object& object) {
     std::uint32_t index;
@@ -25,6 +28,7 @@ void ObjectStore::Register(Object& object) {
     slots_[index].object = &object;
     slots_[index].serial = serial;
     EngineAccess::SetHandle(object, {index, serial});
+    Touch();
 }
 
 void ObjectStore::Unregister(Object& object) {
@@ -35,6 +39,7 @@ void ObjectStore::Unregister(Object& object) {
     slot.serial = 0;
     if (!slot.owned) free_.push_back(h.index);
     EngineAccess::SetHandle(object, {});
+    Touch();
 }
 
 GameObject* ObjectStore::NewGameObject(std::string name) {

@@ -72,6 +72,7 @@ private:
     int sentConstraints_ = FreezeNone;
     Vec3 lastPosition_;
     Quat lastRotation_;
+    std::uint64_t syncedStamp_ = 0;   // transform change stamp lastPosition_ was read at
     // Centre of mass set before the body existed.
     bool customCom_ = false;
     Vec3 com_;

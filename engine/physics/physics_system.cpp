@@ -56,7 +56,7 @@ std::vector<Ref<Behaviour>> Listeners(const Collider& collider) {
     std::vector<Ref<Behaviour>> out;
     auto collect = [&](const GameObject& go) {
         for (const auto& c : go.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+            if (auto* b = ComponentCast<Behaviour>(c.get())) out.emplace_back(b);
     };
     collect(collider.gameObject());
     if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != &collider.gameObject())

@@ -65,14 +65,10 @@ public:
     // directly on the Transform. Every query above does this on its own.
     void Reconcile() const;
 
-    // The transform as a RectTransform, or null. Cheaper than dynamic_cast (the
-    // type is final), which matters in the interface pass's walks up and down the tree.
-    static RectTransform* Of(Transform* t) {
-        return t && typeid(*t) == typeid(RectTransform) ? static_cast<RectTransform*>(t) : nullptr;
-    }
-    static const RectTransform* Of(const Transform* t) {
-        return t && typeid(*t) == typeid(RectTransform) ? static_cast<const RectTransform*>(t) : nullptr;
-    }
+    // The transform as a RectTransform, or null; a table look-up, which matters
+    // in the interface pass's walks up and down the tree.
+    static RectTransform* Of(Transform* t) { return ComponentCast<RectTransform>(t); }
+    static const RectTransform* Of(const Transform* t) { return ComponentCast<const RectTransform>(t); }
 
     static void Describe(TypeRegistrar<RectTransform>& type);
 

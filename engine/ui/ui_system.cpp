@@ -41,7 +41,7 @@ void UiSystem::SetTextMeasure(ui_internal::TextMeasure measure) {
 namespace {
 
 bool Enabled(const Component& c) {
-    const auto* b = dynamic_cast<const Behaviour*>(&c);
+    const auto* b = ComponentCast<const Behaviour>(&c);
     return !b || b->enabled();
 }
 
@@ -87,14 +87,14 @@ void CollectHits(Canvas& canvas, const Ray& ray, std::vector<UiHit>& out) {
 // Which pointer events a component takes, as the platform's handler interfaces
 // say: every selectable takes presses, the clickable ones clicks, sliders and
 // scroll views drags, and an event trigger all of them.
-bool TakesDown(const Component& c) { return dynamic_cast<const Selectable*>(&c) || dynamic_cast<const EventTrigger*>(&c); }
+bool TakesDown(const Component& c) { return ComponentCast<const Selectable>(&c) || ComponentCast<const EventTrigger>(&c); }
 bool TakesClick(const Component& c) {
-    return dynamic_cast<const Button*>(&c) || dynamic_cast<const Toggle*>(&c) || dynamic_cast<const Dropdown*>(&c) ||
-           dynamic_cast<const InputField*>(&c) || dynamic_cast<const EventTrigger*>(&c);
+    return ComponentCast<const Button>(&c) || ComponentCast<const Toggle>(&c) || ComponentCast<const Dropdown>(&c) ||
+           ComponentCast<const InputField>(&c) || ComponentCast<const EventTrigger>(&c);
 }
 bool TakesDrag(const Component& c) {
-    return dynamic_cast<const Slider*>(&c) || dynamic_cast<const ScrollRect*>(&c) ||
-           dynamic_cast<const EventTrigger*>(&c);
+    return ComponentCast<const Slider>(&c) || ComponentCast<const ScrollRect>(&c) ||
+           ComponentCast<const EventTrigger>(&c);
 }
 
 // The object an event goes to: `go` or the nearest object above it with an
@@ -102,7 +102,7 @@ bool TakesDrag(const Component& c) {
 GameObject* HandlerObject(GameObject* go, bool (*takes)(const Component&)) {
     for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
-            const auto* b = dynamic_cast<const Behaviour*>(c.get());
+            const auto* b = ComponentCast<const Behaviour>(c.get());
             if (b && b->isActiveAndEnabled() && takes(*b)) return &t->gameObject();
         }
     }
@@ -146,8 +146,8 @@ void UiSystem::Refresh() {
             if (auto* rt = RectTransform::Of(&t)) rt->Reconcile();
             for (const auto& c : t.gameObject().components()) {
                 if (c.get() == &t || !Enabled(*c)) continue;
-                if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) group->Rebuild();
-                else if (auto* s = dynamic_cast<Selectable*>(c.get())) s->ApplyTint();
+                if (auto* group = ComponentCast<LayoutGroup>(c.get())) group->Rebuild();
+                else if (auto* s = ComponentCast<Selectable>(c.get())) s->ApplyTint();
             }
         });
     }
@@ -221,7 +221,7 @@ void UiSystem::PointerDown(Vec2 screenPoint) {
     for (auto& s : Handlers<Selectable>(downObject_.Get()))
         if (s && s->AcceptsInput()) {
             s->SetPressed(true);
-            if (auto* slider = dynamic_cast<Slider*>(s.Get())) slider->DragTo(hit->worldPoint);
+            if (auto* slider = ComponentCast<Slider>(s.Get())) slider->DragTo(hit->worldPoint);
         }
     for (auto& e : Handlers<EventTrigger>(downObject_.Get()))
         if (e) e->Fire(PointerEvent::Down);
@@ -278,11 +278,11 @@ void UiSystem::Release(bool click) {
             for (const auto& c : Handlers<Behaviour>(clicked)) {
                 Behaviour* b = c.Get();
                 if (!b) continue;
-                if (auto* button = dynamic_cast<Button*>(b)) button->Press();
-                else if (auto* toggle = dynamic_cast<Toggle*>(b)) toggle->Press();
-                else if (auto* dropdown = dynamic_cast<Dropdown*>(b)) dropdown->Press();
-                else if (auto* field = dynamic_cast<InputField*>(b)) field->ActivateInputField();
-                else if (auto* trigger = dynamic_cast<EventTrigger*>(b)) trigger->Fire(PointerEvent::Click);
+                if (auto* button = ComponentCast<Button>(b)) button->Press();
+                else if (auto* toggle = ComponentCast<Toggle>(b)) toggle->Press();
+                else if (auto* dropdown = ComponentCast<Dropdown>(b)) dropdown->Press();
+                else if (auto* field = ComponentCast<InputField>(b)) field->ActivateInputField();
+                else if (auto* trigger = ComponentCast<EventTrigger>(b)) trigger->Fire(PointerEvent::Click);
             }
         }
     }
@@ -345,7 +345,7 @@ bool UiSystem::TypeCharacters(std::string_view characters) {
     return field && field->TypeCharacters(characters);
 }
 
-InputField* UiSystem::focusedInput() const { return dynamic_cast<InputField*>(focused_.Get()); }
+InputField* UiSystem::focusedInput() const { return ComponentCast<InputField>(focused_.Get()); }
 
 void UiSystem::SetFocusedInput(InputField* field) {
     InputField* old = focusedInput();

@@ -20,6 +20,13 @@ class Component;
 namespace detail {
 // A small dense number per dynamic type, from 1; the key of the cast caches.
 std::uint32_t TypeSlot(const std::type_info& type);
+// Offsets of one target type's part in each dynamic type, by slot.
+struct CastTable {
+    std::int32_t* offsets;
+    std::uint32_t size;
+};
+// Makes room for `slot`, new entries set to `fill`.
+void GrowCastTable(CastTable& table, std::uint32_t slot, std::int32_t fill);
 }  // namespace detail
 
 // dynamic_cast<T*> for components, answered from a per-type table after the first
@@ -65,12 +72,13 @@ T* ComponentCast(const Component* c) {
     using U = std::remove_cv_t<T>;
     if (!c) return nullptr;
     constexpr std::int32_t kUnknown = INT32_MIN, kNone = INT32_MIN + 1;
-    // Per thread: engines on other threads fill their own tables.
-    thread_local std::vector<std::int32_t> offsets;
+    // Per thread (engines on other threads fill their own), and of trivial
+    // types, so that reading it needs no initialisation check.
+    thread_local detail::CastTable table;
     std::uint32_t slot = c->typeSlot_;
     if (!slot) slot = c->typeSlot_ = detail::TypeSlot(typeid(*c));
-    if (slot >= offsets.size()) offsets.resize(slot + 1, kUnknown);
-    std::int32_t& offset = offsets[slot];
+    if (slot >= table.size) detail::GrowCastTable(table, slot, kUnknown);
+    std::int32_t& offset = table.offsets[slot];
     auto* base = const_cast<char*>(reinterpret_cast<const char*>(c));
     if (offset == kUnknown) {
         // One concrete type always puts its T part at the same place.

@@ -3,6 +3,7 @@
 #include "engine/core/internal/engine_state.h"
 #include "engine/core/reflection.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -86,6 +87,17 @@ std::uint32_t TypeSlot(const std::type_info& type) {
     std::lock_guard lock(mutex);
     auto [it, added] = slots.try_emplace(&type, std::uint32_t(slots.size() + 1));
     return it->second;
+}
+
+void GrowCastTable(CastTable& table, std::uint32_t slot, std::int32_t fill) {
+    // Doubling, so a table settles after a few growths; kept for the thread's life.
+    const std::uint32_t size = std::max<std::uint32_t>(slot + 1, table.size * 2);
+    auto* grown = new std::int32_t[size];
+    std::copy(table.offsets, table.offsets + table.size, grown);
+    std::fill(grown + table.size, grown + size, fill);
+    delete[] table.offsets;
+    table.offsets = grown;
+    table.size = size;
 }
 
 Component* AttachComponent(GameObject& owner, std::unique_ptr<Component> component) {

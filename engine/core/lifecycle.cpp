@@ -176,7 +176,10 @@ void EngineAccess::ReplaceTransform(GameObject& go, std::unique_ptr<Transform> r
         fresh->localPosition_ = old->localPosition_;
         fresh->localRotation_ = old->localRotation_;
         fresh->localScale_ = old->localScale_;
-        for (Transform* child : fresh->children_) child->parent_ = fresh;
+        for (Transform* child : fresh->children_) {
+            child->parent_ = fresh;
+            child->ParentChanged();
+        }
         if (fresh->parent_)
             std::replace(fresh->parent_->children_.begin(), fresh->parent_->children_.end(), old, fresh);
         old->parent_ = nullptr;

@@ -73,6 +73,10 @@ public:
     std::uint64_t poseStamp() const { return poseStamp_; }
     std::uint64_t scaleStamp() const { return scaleStamp_; }
 
+    // The interface's rectangle transform sets this: a type test without a cast
+    // for the interface pass's walks up and down its trees.
+    bool isRectTransform() const { return rectTransform_; }
+
     // World pose.
     Vec3 position() const;
     void SetPosition(Vec3 value);
@@ -102,6 +106,9 @@ public:
     void RotateAround(Vec3 point, Vec3 axis, float angleDegrees);
     void LookAt(Vec3 worldPosition, Vec3 worldUp = Vec3::up);
     void LookAt(const Transform& target, Vec3 worldUp = Vec3::up) { LookAt(target.position(), worldUp); }
+
+protected:
+    bool rectTransform_ = false;
 
 private:
     friend class GameObject;

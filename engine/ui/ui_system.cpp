@@ -31,7 +31,10 @@ UiSystem* UiSystem::Find() {
 }
 
 void UiSystem::SetScreenSize(Vec2 pixels) {
-    screenSize_ = {std::fmax(pixels.x, 1.0f), std::fmax(pixels.y, 1.0f)};
+    const Vec2 size{std::fmax(pixels.x, 1.0f), std::fmax(pixels.y, 1.0f)};
+    if (size.x == screenSize_.x && size.y == screenSize_.y) return;
+    screenSize_ = size;
+    stale_ = true;
 }
 
 void UiSystem::SetTextMeasure(ui_internal::TextMeasure measure) {
@@ -139,7 +142,13 @@ std::optional<Vec3> OnPlane(const Ray& ray, const Transform& rt) {
 
 }  // namespace
 
+void UiSystem::EnsureRefreshed() const {
+    // The pass changes the widgets, not what this system answers with.
+    if (stale_) const_cast<UiSystem*>(this)->Refresh();
+}
+
 void UiSystem::Refresh() {
+    stale_ = false;
     for (Canvas* canvas : LiveRootCanvases()) {
         canvas->FitToScreen(screenSize_);
         WalkActiveInDrawingOrder(canvas->transform(), [&](Transform& t) {
@@ -159,6 +168,7 @@ void UiSystem::OnSceneLoaded(const Scene& scene) {
 }
 
 std::vector<UiHit> UiSystem::CastScreen(Vec2 screenPoint) const {
+    EnsureRefreshed();
     std::vector<Canvas*> canvases;
     for (Canvas* c : LiveRootCanvases())
         if (c->renderMode == RenderMode::ScreenSpaceOverlay) canvases.push_back(c);
@@ -172,6 +182,7 @@ std::vector<UiHit> UiSystem::CastScreen(Vec2 screenPoint) const {
 }
 
 std::vector<UiHit> UiSystem::CastWorld(const Ray& ray) const {
+    EnsureRefreshed();
     std::vector<UiHit> hits;
     for (Canvas* c : LiveRootCanvases())
         if (c->renderMode == RenderMode::WorldSpace) CollectHits(*c, ray, hits);
@@ -228,6 +239,7 @@ void UiSystem::PointerDown(Vec2 screenPoint) {
 }
 
 void UiSystem::PointerMove(Vec2 screenPoint) {
+    EnsureRefreshed();
     const Vec2 delta = screenPoint - pointerPosition_;
     pointerPosition_ = screenPoint;
     GameObject* target = dragObject_.Get();

@@ -90,7 +90,20 @@ std::uint32_t TypeSlot(const std::type_info& type) {
 }
 
 void GrowCastTable(CastTable& table, std::uint32_t slot, std::int32_t fill) {
-    // Doubling, so a table settles after a few growths; kept for the thread's life.
+    // The tables are plain data (no check on each cast); this frees them when
+    // their thread ends.
+    struct Reaper {
+        std::vector<CastTable*> tables;
+        ~Reaper() {
+            for (CastTable* t : tables) {
+                delete[] t->offsets;
+                *t = {};
+            }
+        }
+    };
+    thread_local Reaper reaper;
+    if (!table.offsets) reaper.tables.push_back(&table);
+    // Doubling, so a table settles after a few growths.
     const std::uint32_t size = std::max<std::uint32_t>(slot + 1, table.size * 2);
     auto* grown = new std::int32_t[size];
     std::copy(table.offsets, table.offsets + table.size, grown);

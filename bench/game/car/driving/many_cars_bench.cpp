@@ -34,7 +34,20 @@ engine::EngineSettings OneStepPerFrame() {
     return s;
 }
 
-void Report(benchmark::State& state, int cars, double wall);
+// Wall time per car per frame (`wall` over the loop), with the peer's figure beside it.
+void Report(benchmark::State& state, int cars, double wall) {
+    const double ours = wall / double(state.iterations() * cars);
+    const double peer = bench_peer::SecondsPerCarStep(cars, std::max(200, 8000 / cars));
+    state.SetItemsProcessed(state.iterations() * cars);
+    state.counters["cars"] = cars;
+    state.counters["us_per_car_step"] = ours * 1e6;
+    state.counters["peer_us_per_car_step"] = peer * 1e6;
+    state.counters["ratio"] = ours / peer;
+    int moving = 0;
+    for (VehicleController* car : engine::FindObjectsOfType<VehicleController>())
+        if (car->engineRPM > 0) ++moving;
+    state.counters["cars_running"] = moving;
+}
 
 void BM_CarsInOneWorld(benchmark::State& state) {
     const int cars = int(state.range(0));
@@ -57,21 +70,6 @@ void BM_CarsInOneWorld(benchmark::State& state) {
 }
 // Ten seconds of burnout each: long enough to read, short of the engine giving out.
 BENCHMARK(BM_CarsInOneWorld)->Arg(1)->Arg(8)->Arg(64)->Iterations(500)->Unit(benchmark::kMicrosecond);
-
-// Wall time per car per frame of `frames` frames, with the peer's figure beside it.
-void Report(benchmark::State& state, int cars, double wall) {
-    const double ours = wall / double(state.iterations() * cars);
-    const double peer = bench_peer::SecondsPerCarStep(cars, std::max(200, 8000 / cars));
-    state.SetItemsProcessed(state.iterations() * cars);
-    state.counters["cars"] = cars;
-    state.counters["us_per_car_step"] = ours * 1e6;
-    state.counters["peer_us_per_car_step"] = peer * 1e6;
-    state.counters["ratio"] = ours / peer;
-    int moving = 0;
-    for (VehicleController* car : engine::FindObjectsOfType<VehicleController>())
-        if (car->engineRPM > 0) ++moving;
-    state.counters["cars_running"] = moving;
-}
 
 // The event's car, from the event's own set-up, copied after the countdown.
 void BM_EventCarsInOneWorld(benchmark::State& state) {

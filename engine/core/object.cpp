@@ -9,10 +9,14 @@ namespace engine {
 namespace {
 // Process-wide, so handles of different Engines never collide.
 std::atomic<std::uint32_t> g_nextSerial{1};
-std::atomic<std::uint64_t> g_nextVersion{1};
+// Each store counts from a base of its own, so versions never repeat across
+// Engines (a store would need 2^40 changes to reach the next base).
+std::atomic<std::uint64_t> g_nextStoreBase{1};
 }  // namespace
 
-void ObjectStore::Touch() { version_ = g_nextVersion.fetch_add(1, std::memory_order_relaxed); }
+ObjectStore::ObjectStore() : version_(g_nextStoreBase.fetch_add(1, std::memory_order_relaxed) << 40) {}
+
+void ObjectStore::Touch() { ++version_; }
 
 void ObjectStore::Register(Object& object) {
     std::uint32_t index;

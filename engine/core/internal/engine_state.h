@@ -27,6 +27,7 @@ namespace engine {
 
 class ObjectStore {
 public:
+    ObjectStore();
     void Register(Object& object);
     void Unregister(Object& object);  // ignores objects not in this store
     Object* Resolve(ObjectHandle handle) const {
@@ -52,7 +53,7 @@ private:
     };
     std::vector<Slot> slots_{1};  // index 0 is never used
     std::vector<std::uint32_t> free_;
-    std::uint64_t version_ = 0;
+    std::uint64_t version_;
 };
 
 struct SceneData {

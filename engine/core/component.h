@@ -2,8 +2,12 @@
 // Component: a piece of state or behaviour attached to one GameObject. Owned by
 // its object; created only through GameObject::AddComponent (or content).
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -11,6 +15,25 @@
 namespace engine {
 
 class TypeInfo;
+class Component;
+
+namespace detail {
+// A small dense number per dynamic type, from 1; the key of the cast caches.
+std::uint32_t TypeSlot(const std::type_info& type);
+// Offsets of one target type's part in each dynamic type, by slot.
+struct CastTable {
+    std::int32_t* offsets;
+    std::uint32_t size;
+};
+// Makes room for `slot`, new entries set to `fill`.
+void GrowCastTable(CastTable& table, std::uint32_t slot, std::int32_t fill);
+}  // namespace detail
+
+// dynamic_cast<T*> for components, answered from a per-type table after the first
+// cast of each concrete type: the platform's dynamic_cast compares type names as
+// strings on every miss, and the engine asks "is this a T" in every lookup.
+template <class T>
+T* ComponentCast(const Component* c);
 
 class Component : public Object {
 public:
@@ -38,7 +61,31 @@ protected:
 private:
     friend class GameObject;
     friend class EngineAccess;
+    template <class T>
+    friend T* ComponentCast(const Component* c);
     GameObject* gameObject_ = nullptr;
+    mutable std::uint32_t typeSlot_ = 0;   // 0 until the first cast
 };
+
+template <class T>
+T* ComponentCast(const Component* c) {
+    using U = std::remove_cv_t<T>;
+    if (!c) return nullptr;
+    constexpr std::int32_t kUnknown = INT32_MIN, kNone = INT32_MIN + 1;
+    // Per thread (engines on other threads fill their own), and of trivial
+    // types, so that reading it needs no initialisation check.
+    thread_local detail::CastTable table;
+    std::uint32_t slot = c->typeSlot_;
+    if (!slot) slot = c->typeSlot_ = detail::TypeSlot(typeid(*c));
+    if (slot >= table.size) detail::GrowCastTable(table, slot, kUnknown);
+    std::int32_t& offset = table.offsets[slot];
+    auto* base = const_cast<char*>(reinterpret_cast<const char*>(c));
+    if (offset == kUnknown) {
+        // One concrete type always puts its T part at the same place.
+        U* cast = dynamic_cast<U*>(const_cast<Component*>(c));
+        offset = cast ? std::int32_t(reinterpret_cast<char*>(cast) - base) : kNone;
+    }
+    return offset == kNone ? nullptr : reinterpret_cast<U*>(base + offset);
+}
 
 }  // namespace engine

@@ -21,6 +21,7 @@ SceneData* EngineState::NewScene(std::string name, bool running) {
     scene->name = std::move(name);
     scene->running = running;
     scenes.push_back(std::move(scene));
+    store.Touch();
     return scenes.back().get();
 }
 
@@ -32,6 +33,7 @@ SceneData* EngineState::FindScene(std::uint32_t id) const {
 
 void EngineState::DeleteScene(SceneData* scene) {
     std::erase_if(scenes, [scene](const auto& s) { return s.get() == scene; });
+    store.Touch();
 }
 
 EngineState& EngineAccess::State() {

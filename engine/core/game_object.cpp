@@ -3,6 +3,10 @@
 #include "engine/core/internal/engine_state.h"
 #include "engine/core/reflection.h"
 
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
 namespace engine {
 
 GameObject::GameObject() = default;
@@ -27,6 +31,7 @@ void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = value;
+    EngineAccess::Touch();
     const bool nowActive = activeInHierarchy();
     if (wasActive == nowActive || !EngineAccess::IsRunning(*this)) return;
     if (nowActive) {
@@ -36,6 +41,7 @@ void GameObject::SetActive(bool value) {
         activeSelf_ = true;
         EngineAccess::Deactivate(*this);
         activeSelf_ = false;
+        EngineAccess::Touch();   // callbacks saw the flag set
     }
 }
 
@@ -70,6 +76,43 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
 }
 
 namespace detail {
+std::uint64_t HierarchyVersion() {
+    EngineState* s = EngineAccess::StateOrNull();
+    return s ? s->store.version() : 0;
+}
+
+std::uint32_t TypeSlot(const std::type_info& type) {
+    static std::mutex mutex;
+    static std::unordered_map<const std::type_info*, std::uint32_t> slots;
+    std::lock_guard lock(mutex);
+    auto [it, added] = slots.try_emplace(&type, std::uint32_t(slots.size() + 1));
+    return it->second;
+}
+
+void GrowCastTable(CastTable& table, std::uint32_t slot, std::int32_t fill) {
+    // The tables are plain data (no check on each cast); this frees them when
+    // their thread ends.
+    struct Reaper {
+        std::vector<CastTable*> tables;
+        ~Reaper() {
+            for (CastTable* t : tables) {
+                delete[] t->offsets;
+                *t = {};
+            }
+        }
+    };
+    thread_local Reaper reaper;
+    if (!table.offsets) reaper.tables.push_back(&table);
+    // Doubling, so a table settles after a few growths.
+    const std::uint32_t size = std::max<std::uint32_t>(slot + 1, table.size * 2);
+    auto* grown = new std::int32_t[size];
+    std::copy(table.offsets, table.offsets + table.size, grown);
+    std::fill(grown + table.size, grown + size, fill);
+    delete[] table.offsets;
+    table.offsets = grown;
+    table.size = size;
+}
+
 Component* AttachComponent(GameObject& owner, std::unique_ptr<Component> component) {
     return EngineAccess::Attach(owner, std::move(component));
 }

@@ -104,26 +104,48 @@ T* Instantiate(const T* original) {
     while (index < source.components().size() && source.components()[index].get() != original) ++index;
     GameObject* copy = Instantiate(&source);
     if (!copy || index >= copy->components().size()) return nullptr;
-    return dynamic_cast<T*>(copy->components()[index].get());
+    return ComponentCast<T>(copy->components()[index].get());
 }
+
+namespace detail {
+// Changes whenever an object or component of the current Engine is created or
+// freed, or the hierarchy, the sibling order, an active flag or the active scene
+// changes; never repeats, across Engines too. 0 without an Engine.
+std::uint64_t HierarchyVersion();
+
+// The components of type T in the running scenes, in hierarchy order: a registry
+// per type, rebuilt only after the hierarchy changed. Valid until it changes.
+template <class T>
+const std::vector<T*>& ObjectsOfType(bool includeInactive) {
+    struct Registry {
+        std::uint64_t version = 0;
+        std::vector<T*> items;
+    };
+    thread_local Registry registries[2];
+    Registry& r = registries[includeInactive ? 1 : 0];
+    const std::uint64_t version = HierarchyVersion();
+    if (version == 0 || version != r.version) {
+        r.items.clear();
+        for (GameObject* go : GameObject::AllObjects(includeInactive))
+            for (const auto& c : go->components())
+                if (auto* t = ComponentCast<T>(c.get())) r.items.push_back(t);
+        r.version = version;
+    }
+    return r.items;
+}
+}  // namespace detail
 
 // First component of type T on an object of the running scenes, in hierarchy
 // order; disabled components count, inactive objects only when asked.
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
-    for (GameObject* go : GameObject::AllObjects(includeInactive))
-        for (const auto& c : go->components())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    const std::vector<T*>& all = detail::ObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
 }
 
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
-    std::vector<T*> out;
-    for (GameObject* go : GameObject::AllObjects(includeInactive))
-        for (const auto& c : go->components())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
+    return detail::ObjectsOfType<T>(includeInactive);
 }
 
 // ---- template definitions ----
@@ -150,7 +172,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -158,7 +180,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -172,7 +194,7 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
         stack.pop_back();
         if (!includeInactive && !go->activeSelf_) continue;
         for (const auto& c : go->components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = ComponentCast<T>(c.get())) {
                 out.push_back(t);
                 if (firstOnly) return;
             }

@@ -31,7 +31,9 @@ bool EngineAccess::IsRunning(const GameObject& go) {
 }
 
 void EngineAccess::Detach(GameObject& go) {
+    Touch();
     Transform& t = go.transform();
+    t.ParentChanged();
     if (Transform* p = t.parent_) {
         std::erase(p->children_, &t);
         t.parent_ = nullptr;
@@ -42,6 +44,7 @@ void EngineAccess::Detach(GameObject& go) {
 }
 
 void EngineAccess::AttachRoot(GameObject& go, SceneData& scene) {
+    Touch();
     go.sceneId_ = scene.id;
     scene.roots.push_back(&go);
 }
@@ -92,7 +95,7 @@ std::vector<ObjectHandle> ActiveSubtree(GameObject& root) {
 std::vector<ObjectHandle> BehavioursOf(GameObject& go) {
     std::vector<ObjectHandle> out;
     for (const auto& c : go.components())
-        if (dynamic_cast<Behaviour*>(c.get())) out.push_back(c->handle());
+        if (ComponentCast<Behaviour>(c.get())) out.push_back(c->handle());
     return out;
 }
 
@@ -151,7 +154,8 @@ Component* EngineAccess::Attach(GameObject& go, std::unique_ptr<Component> compo
     raw->gameObject_ = &go;
     s.store.Register(*raw);
     go.components_.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(raw); b && IsRunning(go) && go.activeInHierarchy()) {
+    s.store.Touch();
+    if (auto* b = ComponentCast<Behaviour>(raw); b && IsRunning(go) && go.activeInHierarchy()) {
         ObjectHandle h = b->handle();
         b->awoken_ = true;
         Guarded(*b, "Awake", [&] { b->Awake(); });
@@ -172,7 +176,10 @@ void EngineAccess::ReplaceTransform(GameObject& go, std::unique_ptr<Transform> r
         fresh->localPosition_ = old->localPosition_;
         fresh->localRotation_ = old->localRotation_;
         fresh->localScale_ = old->localScale_;
-        for (Transform* child : fresh->children_) child->parent_ = fresh;
+        for (Transform* child : fresh->children_) {
+            child->parent_ = fresh;
+            child->ParentChanged();
+        }
         if (fresh->parent_)
             std::replace(fresh->parent_->children_.begin(), fresh->parent_->children_.end(), old, fresh);
         old->parent_ = nullptr;
@@ -197,7 +204,7 @@ void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
 
 void FreeComponentsAndObject(EngineState& s, GameObject& go) {
     for (const auto& c : go.components()) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) s.coroutines.StopAll(*b);
+        if (auto* b = ComponentCast<Behaviour>(c.get())) s.coroutines.StopAll(*b);
         s.ForEachSubsystem("OnObjectDestroyed", [&](Subsystem& sub) { sub.OnObjectDestroyed(*c); });
     }
     s.ForEachSubsystem("OnObjectDestroyed", [&](Subsystem& sub) { sub.OnObjectDestroyed(go); });
@@ -269,6 +276,7 @@ void EngineAccess::DestroyNow(Object& object) {
     if (it == list.end()) return;
     std::unique_ptr<Component> doomed = std::move(*it);
     list.erase(it);
+    s.store.Touch();
     doomed.reset();
 }
 

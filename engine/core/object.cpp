@@ -9,7 +9,14 @@ namespace engine {
 namespace {
 // Process-wide, so handles of different Engines never collide.
 std::atomic<std::uint32_t> g_nextSerial{1};
+// Each store counts from a base of its own, so versions never repeat across
+// Engines (a store would need 2^40 changes to reach the next base).
+std::atomic<std::uint64_t> g_nextStoreBase{1};
 }  // namespace
+
+ObjectStore::ObjectStore() : version_(g_nextStoreBase.fetch_add(1, std::memory_order_relaxed) << 40) {}
+
+void ObjectStore::Touch() { ++version_; }
 
 void ObjectStore::Register(Object& object) {
     std::uint32_t index;
@@ -25,6 +32,7 @@ void ObjectStore::Register(Object& object) {
     slots_[index].object = &object;
     slots_[index].serial = serial;
     EngineAccess::SetHandle(object, {index, serial});
+    Touch();
 }
 
 void ObjectStore::Unregister(Object& object) {
@@ -35,6 +43,7 @@ void ObjectStore::Unregister(Object& object) {
     slot.serial = 0;
     if (!slot.owned) free_.push_back(h.index);
     EngineAccess::SetHandle(object, {});
+    Touch();
 }
 
 GameObject* ObjectStore::NewGameObject(std::string name) {

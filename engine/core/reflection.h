@@ -313,7 +313,7 @@ public:
     explicit TypeRegistrar(TypeInfo& info) : info_(info) {
         info.isTransform_ = std::is_base_of_v<Transform, T>;
         info.isBehaviour_ = std::is_base_of_v<Behaviour, T>;
-        info.isInstance_ = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        info.isInstance_ = [](const Component& c) { return ComponentCast<const T>(&c) != nullptr; };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             info.create_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }

@@ -45,6 +45,7 @@ void DoLoad(EngineState& s, const std::string& name, AsyncOperation op) {
 
     s.active = staging;
     staging->running = true;
+    s.store.Touch();
     s.time.levelLoadTime = s.time.time;
     s.time.levelLoadUnscaledTime = s.time.unscaledTime;
     auto roots = staging->roots;

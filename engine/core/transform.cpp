@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/game_object.h"
 #include "engine/core/internal/engine_state.h"
@@ -9,6 +10,13 @@
 namespace engine {
 
 ENGINE_REGISTER_COMPONENT(Transform) {}
+
+namespace {
+std::atomic<std::uint64_t> g_changeStamp{1};
+}  // namespace
+
+std::uint64_t Transform::NextChangeStamp() { return g_changeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+std::uint64_t Transform::CurrentChangeStamp() { return g_changeStamp.load(std::memory_order_relaxed); }
 
 Transform& Transform::root() {
     Transform* t = this;
@@ -51,9 +59,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     SceneData* scene = EngineAccess::SceneOf(go);
     EngineAccess::Detach(go);
+    ParentChanged();
     if (newParent) {
         parent_ = newParent;
         newParent->children_.push_back(this);
+        EngineAccess::Touch();
     } else {
         EngineAccess::AttachRoot(go, scene ? *scene : *s.active);
     }
@@ -64,6 +74,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
                        div(worldScale.z, parentScale.z)};
+        ParentChanged();
     }
     // Moving between an active and an inactive parent (or into a running scene)
     // enables or disables the moved subtree.
@@ -75,6 +86,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         parent_ = nullptr;
         EngineAccess::Deactivate(go);
         parent_ = p;
+        EngineAccess::Touch();   // callbacks saw it unparented
     } else if (nowRunning && nowActive && (!wasRunning || !wasActive)) {
         EngineAccess::Activate(go);
     }
@@ -128,6 +140,7 @@ void MoveTo(std::vector<T>& list, T item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
+    EngineAccess::Touch();
     if (parent_) {
         MoveTo(parent_->children_, this, index);
     } else if (SceneData* scene = EngineAccess::SceneOf(gameObject())) {
@@ -143,12 +156,14 @@ Vec3 Transform::position() const {
 
 void Transform::SetPosition(Vec3 value) {
     localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(value) : value;
+    PoseChanged();
 }
 
 Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quat value) {
     localRotation_ = (parent_ ? Quat::Inverse(parent_->rotation()) * value : value).normalized();
+    PoseChanged();
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat r) {

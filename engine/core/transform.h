@@ -3,6 +3,7 @@
 // component of its object; a subclass (the UI's rectangle transform) may take its
 // place. Local values are stored; world values are computed from the parents.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,7 @@ enum class Space { World, Self };
 
 class Transform : public Component {
 public:
-    Transform() = default;
+    Transform() : poseStamp_(NextChangeStamp()), scaleStamp_(poseStamp_) {}
 
     // Hierarchy. Children are ordered; the order is the sibling index.
     Transform* parent() const { return parent_; }
@@ -41,13 +42,40 @@ public:
 
     // Local pose, relative to the parent.
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 value) { localPosition_ = value; }
+    void SetLocalPosition(Vec3 value) {
+        localPosition_ = value;
+        PoseChanged();
+    }
     Quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat value) { localRotation_ = value.normalized(); }
+    void SetLocalRotation(Quat value) {
+        localRotation_ = value.normalized();
+        PoseChanged();
+    }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::Euler(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees) {
+        localRotation_ = Quat::Euler(degrees);
+        PoseChanged();
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 value) { localScale_ = value; }
+    void SetLocalScale(Vec3 value) {
+        localScale_ = value;
+        scaleStamp_ = NextChangeStamp();
+    }
+
+    // Change tracking. Every local change takes a stamp from one process-wide
+    // counter, so the latest change anywhere along a chain of parents is the
+    // largest stamp on it: whoever keeps something derived from a pose keeps the
+    // stamp it was derived at and derives again only when a larger one appears.
+    // Pose stamps move with position, rotation and parent; scale stamps with
+    // scale and parent.
+    static std::uint64_t NextChangeStamp();
+    static std::uint64_t CurrentChangeStamp();   // no change has a larger stamp yet
+    std::uint64_t poseStamp() const { return poseStamp_; }
+    std::uint64_t scaleStamp() const { return scaleStamp_; }
+
+    // The interface's rectangle transform sets this: a type test without a cast
+    // for the interface pass's walks up and down its trees.
+    bool isRectTransform() const { return rectTransform_; }
 
     // World pose.
     Vec3 position() const;
@@ -79,14 +107,21 @@ public:
     void LookAt(Vec3 worldPosition, Vec3 worldUp = Vec3::up);
     void LookAt(const Transform& target, Vec3 worldUp = Vec3::up) { LookAt(target.position(), worldUp); }
 
+protected:
+    bool rectTransform_ = false;
+
 private:
     friend class GameObject;
     friend class EngineAccess;
+    void PoseChanged() { poseStamp_ = NextChangeStamp(); }
+    void ParentChanged() { scaleStamp_ = poseStamp_ = NextChangeStamp(); }
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    std::uint64_t poseStamp_;
+    std::uint64_t scaleStamp_;
 };
 
 }  // namespace engine

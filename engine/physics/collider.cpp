@@ -60,7 +60,7 @@ void Collider::OnDestroy() { OnDisable(); }
 
 void Collider::EnsureInWorld() const {
     PhysicsSystem* system = PhysicsSystem::Find();
-    if (system) system->SyncShapes();
+    if (system) system->SyncForQuery(const_cast<Collider&>(*this));
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -5,6 +5,7 @@
 // world; contacts and trigger overlaps come back through the behaviours of its
 // object (and of its body's object) after each physics step.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,8 @@ private:
     Ref<Rigidbody> body_;          // the body the world collider was built on
     bool shapeChanged_ = false;
     ColliderDef sent_;             // definition the world collider was built from
+    ColliderDef described_;        // DescribeShape's answer that sent_ was derived from (cheap shapes)
+    std::uint64_t syncedStamp_ = 0;   // transform change stamp sent_'s pose and scale were derived at
 };
 
 // Full extents `size` around `center`, in the object's frame (scaled by it).

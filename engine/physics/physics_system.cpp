@@ -57,7 +57,7 @@ std::vector<Ref<Behaviour>> Listeners(const Collider& collider) {
     std::vector<Ref<Behaviour>> out;
     auto collect = [&](const GameObject& go) {
         for (const auto& c : go.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+            if (auto* b = ComponentCast<Behaviour>(c.get())) out.emplace_back(b);
     };
     collect(collider.gameObject());
     if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != &collider.gameObject())
@@ -93,6 +93,36 @@ void RelativePose(const Transform& t, Vec3 localCenter, Quat localRotation, cons
     Quat inv = Quat::Inverse(top->rotation());
     position = inv * (worldPos - top->position());
     rotation = (inv * worldRot).normalized();
+}
+
+// The newest change on the transforms that the pose and scale of a collider on
+// `t` are derived from: every scale up to the root, and the poses below `top`
+// (the body's transform, when `t` is it or sits under it) or, static, all poses.
+// A collider whose body is not above it is always re-derived.
+std::uint64_t ChainStamp(const Transform& t, const Transform* top) {
+    if (top && !t.IsChildOf(*top)) return UINT64_MAX;
+    std::uint64_t newest = 0;
+    bool posed = true;
+    for (const Transform* n = &t; n; n = n->parent()) {
+        if (n == top) posed = false;
+        newest = std::max(newest, n->scaleStamp());
+        if (posed) newest = std::max(newest, n->poseStamp());
+    }
+    return newest;
+}
+
+// A world pose reads every pose and scale up to the root.
+std::uint64_t WorldStamp(const Transform& t) {
+    std::uint64_t newest = 0;
+    for (const Transform* n = &t; n; n = n->parent()) newest = std::max({newest, n->poseStamp(), n->scaleStamp()});
+    return newest;
+}
+
+// DescribeShape answers with the same values: nothing of the shape moved.
+bool SameDescription(const ColliderDef& a, const ColliderDef& b) {
+    return a.shape == b.shape && Same(a.center, b.center) && Same(a.rotation, b.rotation) && Same(a.size, b.size) &&
+           a.radius == b.radius && a.height == b.height && a.direction == b.direction &&
+           a.heightColumns == b.heightColumns && a.heightRows == b.heightRows && Same(a.heightScale, b.heightScale);
 }
 
 bool SameShape(const ColliderDef& a, const ColliderDef& b) {
@@ -361,6 +391,7 @@ void PhysicsSystem::CreateCollider(Collider& c, Rigidbody* body) {
     c.id_ = world_.CreateCollider(def, body ? body->body_ : BodyId{});
     c.body_ = body;
     c.shapeChanged_ = false;
+    c.syncedStamp_ = 0;   // derived once more on the next sync
     def.vertices.clear();   // kept only for comparisons of the cheap fields
     def.triangles.clear();
     def.heights.clear();
@@ -404,53 +435,74 @@ void PhysicsSystem::SyncBody(Rigidbody& body) {
         if (rb->constraints != rb->sentConstraints_)
             world_.SetConstraints(id, std::uint32_t(rb->sentConstraints_ = rb->constraints));
         const Transform& t = rb->transform();
-        const Vec3 p = t.position();
-        const Quat q = t.rotation();
-        // An interpolated pose on show is not a move of the body.
-        if (rb->shown_ && Same(p, rb->shownPosition_) && Same(q, rb->shownRotation_)) return;
-        if (!Same(p, rb->lastPosition_) || !Same(q, rb->lastRotation_)) {
-            world_.SetPose(id, p, q);
-            rb->lastPosition_ = p;
-            rb->lastRotation_ = q;
-            rb->hasPrevious_ = false;   // no sliding across a teleport
-            rb->shown_ = false;
+        if (WorldStamp(t) > rb->syncedStamp_) {
+            rb->syncedStamp_ = Transform::CurrentChangeStamp();
+            const Vec3 p = t.position();
+            const Quat q = t.rotation();
+            // An interpolated pose on show is not a move of the body.
+            if (rb->shown_ && Same(p, rb->shownPosition_) && Same(q, rb->shownRotation_)) return;
+            if (!Same(p, rb->lastPosition_) || !Same(q, rb->lastRotation_)) {
+                world_.SetPose(id, p, q);
+                rb->lastPosition_ = p;
+                rb->lastRotation_ = q;
+                rb->hasPrevious_ = false;   // no sliding across a teleport
+                rb->shown_ = false;
+            }
         }
     }
 }
 
 void PhysicsSystem::SyncColliders() {
-    for (const Ref<Collider>& ref : colliders_) {
-        Collider* c = ref.Get();
-        if (!c) continue;
-        if (!world_.IsValid(c->id_)) {
-            // Its body went (or it never built): attach again.
-            if (c->id_ || c->body_) structureChanged_ = true;
-            continue;
-        }
-        Rigidbody* body = c->body_.Get();
-        // Meshes and height fields are compared only on request: copying them each step costs.
-        ColliderDef shape;
-        const bool cheap = c->CheapShape();
-        if (cheap) c->DescribeShape(shape);
-        if (c->shapeChanged_ || (cheap && !SameShape(Definition(*c, shape, body), c->sent_))) {
+    for (const Ref<Collider>& ref : colliders_)
+        if (Collider* c = ref.Get()) SyncCollider(*c);
+    if (structureChanged_) Rebuild();
+}
+
+void PhysicsSystem::SyncCollider(Collider& collider) {
+    Collider* c = &collider;
+    if (!world_.IsValid(c->id_)) {
+        // Its body went (or it never built): attach again.
+        if (c->id_ || c->body_) structureChanged_ = true;
+        return;
+    }
+    Rigidbody* body = c->body_.Get();
+    // Meshes and height fields are compared only on request: copying them each step costs.
+    ColliderDef shape;
+    const bool cheap = c->CheapShape();
+    if (cheap) c->DescribeShape(shape);
+    // Pose and scale are derived only when a transform they come from or the
+    // shape's own values changed: static scenery is never re-posed.
+    const bool moved = ChainStamp(c->transform(), body ? &body->transform() : nullptr) > c->syncedStamp_;
+    if (c->shapeChanged_ || moved || (cheap && !SameDescription(shape, c->described_))) {
+        const std::uint64_t stamp = Transform::CurrentChangeStamp();
+        ColliderDef def = Definition(*c, shape, body);
+        if (c->shapeChanged_ || (cheap && !SameShape(def, c->sent_))) {
             DestroyCollider(*c);
             CreateCollider(*c, body);
-            continue;
+            return;
         }
-        Vec3 center;
-        Quat rotation;
-        RelativePose(c->transform(), shape.center, shape.rotation, body, center, rotation);
-        if (!Same(center, c->sent_.center) || !Same(rotation, c->sent_.rotation)) {
-            world_.SetColliderPose(c->id_, center, rotation);
-            c->sent_.center = center;
-            c->sent_.rotation = rotation;
+        if (!Same(def.center, c->sent_.center) || !Same(def.rotation, c->sent_.rotation)) {
+            world_.SetColliderPose(c->id_, def.center, def.rotation);
+            c->sent_.center = def.center;
+            c->sent_.rotation = def.rotation;
         }
-        const int layer = std::clamp(c->gameObject().layer, 0, kLayerCount - 1);
-        if (layer != c->sent_.layer) world_.SetColliderLayer(c->id_, c->sent_.layer = layer);
-        if (c->isTrigger != c->sent_.isTrigger) world_.SetColliderTrigger(c->id_, c->sent_.isTrigger = c->isTrigger);
-        const PhysicMaterialDef material{c->dynamicFriction, c->staticFriction, c->bounciness};
-        if (!SameMaterial(material, c->sent_.material)) world_.SetColliderMaterial(c->id_, c->sent_.material = material);
+        c->described_ = std::move(shape);
+        c->syncedStamp_ = stamp;
     }
+    const int layer = std::clamp(c->gameObject().layer, 0, kLayerCount - 1);
+    if (layer != c->sent_.layer) world_.SetColliderLayer(c->id_, c->sent_.layer = layer);
+    if (c->isTrigger != c->sent_.isTrigger) world_.SetColliderTrigger(c->id_, c->sent_.isTrigger = c->isTrigger);
+    const PhysicMaterialDef material{c->dynamicFriction, c->staticFriction, c->bounciness};
+    if (!SameMaterial(material, c->sent_.material)) world_.SetColliderMaterial(c->id_, c->sent_.material = material);
+}
+
+void PhysicsSystem::SyncForQuery(Collider& collider) {
+    if (structureChanged_ || !world_.IsValid(collider.id_)) {
+        SyncShapes();
+        return;
+    }
+    if (Rigidbody* body = collider.body_.Get()) SyncBody(*body);
+    SyncCollider(collider);
     if (structureChanged_) Rebuild();
 }
 
@@ -518,6 +570,7 @@ void PhysicsSystem::WriteBack() {
         t.SetPositionAndRotation(world_.GetPosition(rb->body_), world_.GetRotation(rb->body_));
         rb->lastPosition_ = t.position();
         rb->lastRotation_ = t.rotation();
+        rb->syncedStamp_ = Transform::CurrentChangeStamp();
     }
     for (const Ref<WheelPhysics>& ref : wheels_) {
         WheelPhysics* wheel = ref.Get();

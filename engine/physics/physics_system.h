@@ -44,6 +44,9 @@ public:
 
     // Pushes one body's settings and moved transform into the world now.
     void SyncBody(Rigidbody& body);
+    // Enough for a query on one collider alone: its body and itself. Between
+    // steps nothing else is re-derived; the step's own sync stays valid.
+    void SyncForQuery(Collider& collider);
 
     // The collider component behind a world collider, or null.
     Collider* FindCollider(ColliderId id) const;
@@ -70,6 +73,7 @@ private:
     void Rebuild();
     void SyncBodies();
     void SyncColliders();
+    void SyncCollider(Collider& collider);
     void SyncJoints();
     void SyncWheels();
     void WriteBack();

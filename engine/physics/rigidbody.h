@@ -81,6 +81,7 @@ private:
     bool hasPrevious_ = false, shown_ = false;
     Vec3 previousPosition_, shownPosition_;
     Quat previousRotation_, shownRotation_;
+    std::uint64_t syncedStamp_ = 0;   // transform change stamp lastPosition_ was read at
     // Centre of mass set before the body existed.
     bool customCom_ = false;
     Vec3 com_;

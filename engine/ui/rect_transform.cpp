@@ -46,7 +46,17 @@ Vec3 RectTransform::ComputedLocalPosition() const {
     return {reference.x + anchoredPosition_.x, reference.y + anchoredPosition_.y, localPosition().z};
 }
 
+bool RectTransform::Settled() const {
+    if (settledStamp_ == 0 || poseStamp() > settledStamp_) return false;
+    // The rectangles the parent's rectangle is computed from.
+    for (const RectTransform* t = this; t; t = AsRect(t->parent()))
+        if (t->rectStamp_ > settledStamp_) return false;
+    return true;
+}
+
 void RectTransform::Reconcile() const {
+    if (Settled()) return;
+    const std::uint64_t stamp = CurrentChangeStamp();
     const Vec3 local = localPosition();
     if (!SameXY(local, syncedLocal_)) {
         // Moved directly: the anchored position follows the new local position.
@@ -66,7 +76,10 @@ void RectTransform::Reconcile() const {
         // Stored values changed under us (content, the parent's size): place it.
         const_cast<RectTransform*>(this)->SetLocalPosition(computed);
         syncedLocal_ = computed;
+        return;
     }
+    // Only a call that changed nothing proves the next one would change nothing.
+    settledStamp_ = stamp;
 }
 
 void RectTransform::Apply() {
@@ -96,6 +109,7 @@ void RectTransform::ChangeRect(F&& change) {
     Reconcile();
     ReconcileSubtree();
     change();
+    RectChanged();
     Apply();
     ApplySubtree();
 }
@@ -128,6 +142,7 @@ void RectTransform::SetAnchorMax(Vec2 value) {
 void RectTransform::SetAnchoredPosition(Vec2 value) {
     Reconcile();
     anchoredPosition_ = value;
+    RectChanged();
     Apply();
 }
 

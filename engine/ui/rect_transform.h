@@ -27,6 +27,8 @@ public:
     enum class Axis { Horizontal, Vertical };
     enum class Edge { Left, Right, Top, Bottom };
 
+    RectTransform() { rectTransform_ = true; }
+
     // The rectangle in this object's own local space (pivot at the origin).
     Rect rect() const;
     // Its four corners (bottom left, top left, top right, bottom right) in world space;
@@ -65,13 +67,13 @@ public:
     // directly on the Transform. Every query above does this on its own.
     void Reconcile() const;
 
-    // The transform as a RectTransform, or null. Cheaper than dynamic_cast (the
-    // type is final), which matters in the interface pass's walks up and down the tree.
+    // The transform as a RectTransform, or null; a flag test (the type is final),
+    // which matters in the interface pass's walks up and down the tree.
     static RectTransform* Of(Transform* t) {
-        return t && typeid(*t) == typeid(RectTransform) ? static_cast<RectTransform*>(t) : nullptr;
+        return t && t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
     }
     static const RectTransform* Of(const Transform* t) {
-        return t && typeid(*t) == typeid(RectTransform) ? static_cast<const RectTransform*>(t) : nullptr;
+        return t && t->isRectTransform() ? static_cast<const RectTransform*>(t) : nullptr;
     }
 
     static void Describe(TypeRegistrar<RectTransform>& type);
@@ -95,6 +97,13 @@ private:
     // Local position as last written from the stored values; a different one
     // means the Transform was moved directly.
     mutable Vec3 syncedLocal_{0, 0, 0};
+    // Change stamp (Transform's counter) of the last change to the stored values,
+    // and the stamp at which Reconcile last found nothing to do: until a pose or
+    // a rectangle it reads changes, it has nothing to do again.
+    std::uint64_t rectStamp_ = NextChangeStamp();
+    mutable std::uint64_t settledStamp_ = 0;
+    void RectChanged() { rectStamp_ = NextChangeStamp(); }
+    bool Settled() const;
 };
 
 // A new active interface object named `name` with a RectTransform, under `parent`

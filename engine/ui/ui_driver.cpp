@@ -98,11 +98,11 @@ bool UnderEnabledCanvas(const GameObject& go) {
 }
 
 const char* KindName(const Selectable& s) {
-    if (dynamic_cast<const Button*>(&s)) return "Button";
-    if (dynamic_cast<const Toggle*>(&s)) return "Toggle";
-    if (dynamic_cast<const Slider*>(&s)) return "Slider";
-    if (dynamic_cast<const Dropdown*>(&s)) return "Dropdown";
-    if (dynamic_cast<const InputField*>(&s)) return "InputField";
+    if (ComponentCast<const Button>(&s)) return "Button";
+    if (ComponentCast<const Toggle>(&s)) return "Toggle";
+    if (ComponentCast<const Slider>(&s)) return "Slider";
+    if (ComponentCast<const Dropdown>(&s)) return "Dropdown";
+    if (ComponentCast<const InputField>(&s)) return "InputField";
     return "Selectable";
 }
 
@@ -145,7 +145,7 @@ Selectable* Reach(std::string_view path, const char* wanted, Accepts accepts, st
 template <class T>
 T* ReachAs(std::string_view path, const char* wanted, std::string& error) {
     return static_cast<T*>(
-        Reach(path, wanted, [](const Selectable& s) { return dynamic_cast<const T*>(&s) != nullptr; }, error));
+        Reach(path, wanted, [](const Selectable& s) { return ComponentCast<const T>(&s) != nullptr; }, error));
 }
 
 // Runs the widget's handlers; a throwing handler becomes the result's error.
@@ -178,14 +178,14 @@ GameObject* UiDriver::Find(std::string_view path) { return Locate(path, nullptr)
 UiResult UiDriver::Press(std::string_view path) {
     std::string error;
     Selectable* s = Reach(path, "Button, Toggle, Dropdown or InputField",
-                          [](const Selectable& w) { return !dynamic_cast<const Slider*>(&w); }, error);
+                          [](const Selectable& w) { return !ComponentCast<const Slider>(&w); }, error);
     if (!s) return Fail(error);
     return Guard(path, [&] {
         bool done = false;
-        if (auto* b = dynamic_cast<Button*>(s)) done = b->Press();
-        else if (auto* t = dynamic_cast<Toggle*>(s)) done = t->Press();
-        else if (auto* d = dynamic_cast<Dropdown*>(s)) done = d->Press();
-        else if (auto* f = dynamic_cast<InputField*>(s)) done = f->ActivateInputField();
+        if (auto* b = ComponentCast<Button>(s)) done = b->Press();
+        else if (auto* t = ComponentCast<Toggle>(s)) done = t->Press();
+        else if (auto* d = ComponentCast<Dropdown>(s)) done = d->Press();
+        else if (auto* f = ComponentCast<InputField>(s)) done = f->ActivateInputField();
         return done ? Ok() : Fail(Quote(path) + " ignored the press");
     });
 }

@@ -31,7 +31,10 @@ UiSystem* UiSystem::Find() {
 }
 
 void UiSystem::SetScreenSize(Vec2 pixels) {
-    screenSize_ = {std::fmax(pixels.x, 1.0f), std::fmax(pixels.y, 1.0f)};
+    const Vec2 size{std::fmax(pixels.x, 1.0f), std::fmax(pixels.y, 1.0f)};
+    if (size.x == screenSize_.x && size.y == screenSize_.y) return;
+    screenSize_ = size;
+    stale_ = true;
 }
 
 void UiSystem::SetTextMeasure(ui_internal::TextMeasure measure) {
@@ -41,7 +44,7 @@ void UiSystem::SetTextMeasure(ui_internal::TextMeasure measure) {
 namespace {
 
 bool Enabled(const Component& c) {
-    const auto* b = dynamic_cast<const Behaviour*>(&c);
+    const auto* b = ComponentCast<const Behaviour>(&c);
     return !b || b->enabled();
 }
 
@@ -87,14 +90,14 @@ void CollectHits(Canvas& canvas, const Ray& ray, std::vector<UiHit>& out) {
 // Which pointer events a component takes, as the platform's handler interfaces
 // say: every selectable takes presses, the clickable ones clicks, sliders and
 // scroll views drags, and an event trigger all of them.
-bool TakesDown(const Component& c) { return dynamic_cast<const Selectable*>(&c) || dynamic_cast<const EventTrigger*>(&c); }
+bool TakesDown(const Component& c) { return ComponentCast<const Selectable>(&c) || ComponentCast<const EventTrigger>(&c); }
 bool TakesClick(const Component& c) {
-    return dynamic_cast<const Button*>(&c) || dynamic_cast<const Toggle*>(&c) || dynamic_cast<const Dropdown*>(&c) ||
-           dynamic_cast<const InputField*>(&c) || dynamic_cast<const EventTrigger*>(&c);
+    return ComponentCast<const Button>(&c) || ComponentCast<const Toggle>(&c) || ComponentCast<const Dropdown>(&c) ||
+           ComponentCast<const InputField>(&c) || ComponentCast<const EventTrigger>(&c);
 }
 bool TakesDrag(const Component& c) {
-    return dynamic_cast<const Slider*>(&c) || dynamic_cast<const ScrollRect*>(&c) ||
-           dynamic_cast<const EventTrigger*>(&c);
+    return ComponentCast<const Slider>(&c) || ComponentCast<const ScrollRect>(&c) ||
+           ComponentCast<const EventTrigger>(&c);
 }
 
 // The object an event goes to: `go` or the nearest object above it with an
@@ -102,7 +105,7 @@ bool TakesDrag(const Component& c) {
 GameObject* HandlerObject(GameObject* go, bool (*takes)(const Component&)) {
     for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
-            const auto* b = dynamic_cast<const Behaviour*>(c.get());
+            const auto* b = ComponentCast<const Behaviour>(c.get());
             if (b && b->isActiveAndEnabled() && takes(*b)) return &t->gameObject();
         }
     }
@@ -139,15 +142,21 @@ std::optional<Vec3> OnPlane(const Ray& ray, const Transform& rt) {
 
 }  // namespace
 
+void UiSystem::EnsureRefreshed() const {
+    // The pass changes the widgets, not what this system answers with.
+    if (stale_) const_cast<UiSystem*>(this)->Refresh();
+}
+
 void UiSystem::Refresh() {
+    stale_ = false;
     for (Canvas* canvas : LiveRootCanvases()) {
         canvas->FitToScreen(screenSize_);
         WalkActiveInDrawingOrder(canvas->transform(), [&](Transform& t) {
             if (auto* rt = RectTransform::Of(&t)) rt->Reconcile();
             for (const auto& c : t.gameObject().components()) {
                 if (c.get() == &t || !Enabled(*c)) continue;
-                if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) group->Rebuild();
-                else if (auto* s = dynamic_cast<Selectable*>(c.get())) s->ApplyTint();
+                if (auto* group = ComponentCast<LayoutGroup>(c.get())) group->Rebuild();
+                else if (auto* s = ComponentCast<Selectable>(c.get())) s->ApplyTint();
             }
         });
     }
@@ -159,6 +168,7 @@ void UiSystem::OnSceneLoaded(const Scene& scene) {
 }
 
 std::vector<UiHit> UiSystem::CastScreen(Vec2 screenPoint) const {
+    EnsureRefreshed();
     std::vector<Canvas*> canvases;
     for (Canvas* c : LiveRootCanvases())
         if (c->renderMode == RenderMode::ScreenSpaceOverlay) canvases.push_back(c);
@@ -172,6 +182,7 @@ std::vector<UiHit> UiSystem::CastScreen(Vec2 screenPoint) const {
 }
 
 std::vector<UiHit> UiSystem::CastWorld(const Ray& ray) const {
+    EnsureRefreshed();
     std::vector<UiHit> hits;
     for (Canvas* c : LiveRootCanvases())
         if (c->renderMode == RenderMode::WorldSpace) CollectHits(*c, ray, hits);
@@ -221,13 +232,14 @@ void UiSystem::PointerDown(Vec2 screenPoint) {
     for (auto& s : Handlers<Selectable>(downObject_.Get()))
         if (s && s->AcceptsInput()) {
             s->SetPressed(true);
-            if (auto* slider = dynamic_cast<Slider*>(s.Get())) slider->DragTo(hit->worldPoint);
+            if (auto* slider = ComponentCast<Slider>(s.Get())) slider->DragTo(hit->worldPoint);
         }
     for (auto& e : Handlers<EventTrigger>(downObject_.Get()))
         if (e) e->Fire(PointerEvent::Down);
 }
 
 void UiSystem::PointerMove(Vec2 screenPoint) {
+    EnsureRefreshed();
     const Vec2 delta = screenPoint - pointerPosition_;
     pointerPosition_ = screenPoint;
     GameObject* target = dragObject_.Get();
@@ -278,11 +290,11 @@ void UiSystem::Release(bool click) {
             for (const auto& c : Handlers<Behaviour>(clicked)) {
                 Behaviour* b = c.Get();
                 if (!b) continue;
-                if (auto* button = dynamic_cast<Button*>(b)) button->Press();
-                else if (auto* toggle = dynamic_cast<Toggle*>(b)) toggle->Press();
-                else if (auto* dropdown = dynamic_cast<Dropdown*>(b)) dropdown->Press();
-                else if (auto* field = dynamic_cast<InputField*>(b)) field->ActivateInputField();
-                else if (auto* trigger = dynamic_cast<EventTrigger*>(b)) trigger->Fire(PointerEvent::Click);
+                if (auto* button = ComponentCast<Button>(b)) button->Press();
+                else if (auto* toggle = ComponentCast<Toggle>(b)) toggle->Press();
+                else if (auto* dropdown = ComponentCast<Dropdown>(b)) dropdown->Press();
+                else if (auto* field = ComponentCast<InputField>(b)) field->ActivateInputField();
+                else if (auto* trigger = ComponentCast<EventTrigger>(b)) trigger->Fire(PointerEvent::Click);
             }
         }
     }
@@ -345,7 +357,7 @@ bool UiSystem::TypeCharacters(std::string_view characters) {
     return field && field->TypeCharacters(characters);
 }
 
-InputField* UiSystem::focusedInput() const { return dynamic_cast<InputField*>(focused_.Get()); }
+InputField* UiSystem::focusedInput() const { return ComponentCast<InputField>(focused_.Get()); }
 
 void UiSystem::SetFocusedInput(InputField* field) {
     InputField* old = focusedInput();

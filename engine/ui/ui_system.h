@@ -1,7 +1,10 @@
 #pragma once
-// UiSystem: the interface module's part of the frame. After LateUpdate it fits
-// the screen-space canvases to the screen, runs the layout groups (parents first)
-// and tints the selectables' graphics, so a backend draws the frame's final state.
+// UiSystem: the interface module's part of the frame. Its pass fits the
+// screen-space canvases to the screen, runs the layout groups (parents first)
+// and tints the selectables' graphics. The pass runs when its results are read:
+// before a backend draws (so it draws the frame's final state), before ray casts
+// and pointer input, when a scene has loaded and when the screen size changes;
+// a frame that nobody reads (a headless run between touches) skips it.
 // It also answers ray casts against the widget trees and turns pointer input
 // (a touch or the mouse, in screen pixels from the bottom left) into presses,
 // drags and taps on the widget under the pointer: at the start of each frame it
@@ -59,8 +62,11 @@ public:
     const ui_internal::TextMeasure& textMeasure() const { return measure_; }
     void SetTextMeasure(ui_internal::TextMeasure measure);
 
-    // The interface pass (AfterLateUpdate runs it); tests may call it directly.
+    // The interface pass, now; tests may call it directly.
     void Refresh();
+    // The pass if anything may have changed since it last ran (a frame ended);
+    // whatever reads the pass's results calls this first.
+    void EnsureRefreshed() const;
 
     // Raycast targets under the point, topmost first: screen-space canvases by
     // sorting order then drawing order (later siblings on top), then world-space
@@ -90,7 +96,7 @@ public:
 
     // Pointer events from the Input subsystem, when the Engine has one.
     void BeginFrame() override;
-    void AfterLateUpdate() override { Refresh(); }
+    void AfterLateUpdate() override { stale_ = true; }
     void OnSceneLoaded(const Scene& scene) override;
 
 private:
@@ -113,6 +119,7 @@ private:
     Ref<Behaviour> focused_;           // an InputField
     int fingerId_ = -1;                 // the touch being followed, -1 when none
     bool mouseDown_ = false;
+    mutable bool stale_ = true;         // a frame ended since the last pass
 };
 
 }  // namespace engine

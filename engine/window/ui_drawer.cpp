@@ -297,6 +297,7 @@ void UiDrawer::Draw(int width, int height, const std::vector<ScreenLabel>& label
                    ToImColor(l.color), l.text.c_str());
     }
 
+    UiSystem::Get().EnsureRefreshed();
     std::vector<Canvas*> canvases;
     for (Canvas* c : FindObjectsOfType<Canvas>(false))
         if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases.push_back(c);

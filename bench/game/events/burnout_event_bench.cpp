@@ -1,7 +1,9 @@
 // A whole judged event simulated headless: set-up, intro, countdown, the 60 s
 // burnout held on the brakes and the throttle, and the results reveal, about
 // 85 s of game time at 1/60 s frames. "sim_s_per_wall_s" is game seconds per
-// second of wall time.
+// second of wall time; "peer_sim_s_per_wall_s" the same for Bullet's own
+// ray-cast vehicle stepped through as many game seconds, and "peer_ratio" how
+// many times faster the peer ran.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include "game/events/game_status.h"
 #include "game/profile/my_game_data.h"
 #include "tests/support/temp_folder.h"
+#include "bench/peer/bullet_vehicle_peer.h"
 
 namespace {
 
@@ -57,6 +60,10 @@ void BM_WholeBurnoutEvent(benchmark::State& state) {
     }
     state.counters["sim_s_per_wall_s"] = simulated / wall;
     state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+    const int steps = int(simulated / double(state.iterations()) / 0.02);
+    const double peer = 0.02 / bench_peer::SecondsPerCarStep(1, steps);
+    state.counters["peer_sim_s_per_wall_s"] = peer;
+    state.counters["peer_ratio"] = peer / (simulated / wall);
 }
 BENCHMARK(BM_WholeBurnoutEvent)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -27,6 +27,7 @@ namespace engine {
 
 class ObjectStore {
 public:
+    ObjectStore();
     void Register(Object& object);
     void Unregister(Object& object);  // ignores objects not in this store
     Object* Resolve(ObjectHandle handle) const {
@@ -39,6 +40,10 @@ public:
     void FreeGameObject(GameObject& go);
     std::size_t liveCount() const { return slots_.size() - free_.size(); }
     std::vector<GameObject*> AllGameObjects() const;
+    // The hierarchy version (detail::HierarchyVersion): every registration and
+    // every change to the hierarchy's shape or activity takes a fresh one.
+    std::uint64_t version() const { return version_; }
+    void Touch();
 
 private:
     struct Slot {
@@ -48,6 +53,7 @@ private:
     };
     std::vector<Slot> slots_{1};  // index 0 is never used
     std::vector<std::uint32_t> free_;
+    std::uint64_t version_;
 };
 
 struct SceneData {
@@ -181,7 +187,10 @@ public:
 
     static SceneData* SceneOf(const GameObject& go);
     static bool IsRunning(const GameObject& go);
-    static void SetSceneId(GameObject& go, std::uint32_t id) { go.sceneId_ = id; }
+    static void SetSceneId(GameObject& go, std::uint32_t id) {
+        Touch();
+        go.sceneId_ = id;
+    }
     static Scene MakeScene(const SceneData& data) { return Scene(data.id, data.name); }
 
     // Lifecycle.
@@ -217,13 +226,18 @@ public:
     static bool& pendingStart(Behaviour& b) { return b.pendingStart_; }
     static std::int32_t& activeIndex(Behaviour& b) { return b.activeIndex_; }
     static bool& enabledFlag(Behaviour& b) { return b.enabled_; }
-    static bool& activeSelf(GameObject& go) { return go.activeSelf_; }
+    static bool& activeSelf(GameObject& go) { return Touch(), go.activeSelf_; }
     static bool& destroyRequested(Object& o) { return o.destroyRequested_; }
     static void SetOwner(Component& c, GameObject* go) { c.gameObject_ = go; }
-    static std::vector<std::unique_ptr<Component>>& components(GameObject& go) { return go.components_; }
-    static Transform*& transformPtr(GameObject& go) { return go.transform_; }
-    static Transform*& parentPtr(Transform& t) { return t.parent_; }
-    static std::vector<Transform*>& childrenOf(Transform& t) { return t.children_; }
+    // These hand out the hierarchy itself, so they count as changing it.
+    static std::vector<std::unique_ptr<Component>>& components(GameObject& go) { return Touch(), go.components_; }
+    static Transform*& transformPtr(GameObject& go) { return Touch(), go.transform_; }
+    static Transform*& parentPtr(Transform& t) { return Touch(), t.ParentChanged(), t.parent_; }
+    static std::vector<Transform*>& childrenOf(Transform& t) { return Touch(), t.children_; }
+    // The current Engine's hierarchy changed (no-op without one).
+    static void Touch() {
+        if (EngineState* s = StateOrNull()) s->store.Touch();
+    }
     static void SetHandle(Object& o, ObjectHandle h) { o.handle_ = h; }
 };
 

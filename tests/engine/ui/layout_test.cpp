@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/image.h"
 #include "engine/ui/scroll_rect.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -112,6 +113,36 @@ TEST(ScrollView, ContentStaysWithinTheViewport) {
     EXPECT_GE(changes, 3);
     view->SetActive(false);
     EXPECT_FALSE(scroll->Scroll({0, 10}));
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// The pass runs when something reads its results: a ray cast after a frame finds
+// the children where the layout put them after that frame's changes, without
+// anyone running the pass by hand.
+TEST(LayoutPass, ARayCastAfterAFrameSeesThatFramesLayout) {
+    LayoutFixture f;
+    auto* group = f.MakeGroup<VerticalLayoutGroup>({100, 300}, 2, {40, 30});
+    group->childControlHeight = group->childControlWidth = false;
+    group->childForceExpandHeight = group->childForceExpandWidth = false;
+    group->spacing = 0;
+    for (RectTransform* kid : f.kids) kid->gameObject().AddComponent<Image>();
+    f.engine.RunFrame();
+    // The group's top-left corner is at (0, 300) on the screen: the first item
+    // spans y 270..300, the second 240..270.
+    auto hit = UiSystem::Get().Raycast({20, 255});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->gameObject->name, "Item1");
+    f.kids[0]->gameObject().SetActive(false);
+    f.engine.RunFrame();
+    hit = UiSystem::Get().Raycast({20, 285});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->gameObject->name, "Item1");
+    EXPECT_FALSE(UiSystem::Get().Raycast({20, 255}).has_value());
 }
 
 }  // namespace

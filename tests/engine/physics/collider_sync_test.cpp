@@ -1,0 +1,138 @@
+// Colliders are re-derived from their transforms only when something they are
+// derived from changed. Whatever changed, a collider that was already in the
+// world must answer queries exactly as one built afresh at the same place.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+namespace {
+
+EngineSettings OneStepPerFrame() {
+    EngineSettings s;
+    s.fixedFrameTime = 0.02f;
+    return s;
+}
+
+// Grand { Parent { Box } }, with a box collider on Box; on a body at Grand
+// (kinematic, so only game code moves it) or static.
+struct Chain {
+    GameObject *grand, *parent, *box;
+    BoxCollider* collider;
+    Rigidbody* body = nullptr;
+};
+
+Chain Build(const std::string& prefix, bool withBody) {
+    Chain c;
+    c.grand = GameObject::Create(prefix + "Grand");
+    c.parent = GameObject::Create(prefix + "Parent");
+    c.box = GameObject::Create(prefix + "Box");
+    c.parent->transform().SetParent(&c.grand->transform(), false);
+    c.box->transform().SetParent(&c.parent->transform(), false);
+    c.grand->transform().SetLocalPosition({1, 2, 3});
+    c.parent->transform().SetLocalPosition({0, 1, 0});
+    c.parent->transform().SetLocalEulerAngles({0, 20, 0});
+    c.box->transform().SetLocalPosition({0.5f, 0, 0});
+    if (withBody) {
+        c.body = c.grand->AddComponent<Rigidbody>();
+        c.body->isKinematic = true;
+    }
+    c.collider = c.box->AddComponent<BoxCollider>();
+    c.collider->size = {1, 2, 3};
+    return c;
+}
+
+// A second chain at the same final place, built after the first one changed.
+Chain Mirror(const Chain& from, bool withBody) {
+    Chain c = Build("Fresh", withBody);
+    auto copy = [](const Transform& a, Transform& b) {
+        b.SetLocalPosition(a.localPosition());
+        b.SetLocalRotation(a.localRotation());
+        b.SetLocalScale(a.localScale());
+    };
+    copy(from.grand->transform(), c.grand->transform());
+    copy(from.parent->transform(), c.parent->transform());
+    copy(from.box->transform(), c.box->transform());
+    c.collider->center = from.collider->center;
+    c.collider->size = from.collider->size;
+    return c;
+}
+
+void ExpectSamePlace(const Chain& a, const Chain& b) {
+    const Vec3 probes[] = {{10, 0, 0}, {-10, 5, 2}, {0, 20, -3}, {3, -4, 12}, {1, 3, 3}};
+    for (Vec3 p : probes) {
+        const Vec3 qa = a.collider->ClosestPoint(p), qb = b.collider->ClosestPoint(p);
+        EXPECT_NEAR(qa.x, qb.x, 1e-3f) << "probe " << p.x << "," << p.y << "," << p.z;
+        EXPECT_NEAR(qa.y, qb.y, 1e-3f);
+        EXPECT_NEAR(qa.z, qb.z, 1e-3f);
+    }
+}
+
+TEST(ColliderSync, EveryChangeReachesTheWorld) {
+    struct Case {
+        const char* what;
+        std::function<void(Chain&)> change;
+    };
+    const std::vector<Case> cases{
+        {"grandparent moved", [](Chain& c) { c.grand->transform().SetLocalPosition({-4, 0, 7}); }},
+        {"grandparent turned", [](Chain& c) { c.grand->transform().SetLocalEulerAngles({10, 45, 0}); }},
+        {"grandparent scaled", [](Chain& c) { c.grand->transform().SetLocalScale({2, 1, 3}); }},
+        {"parent moved", [](Chain& c) { c.parent->transform().SetLocalPosition({0, -2, 1}); }},
+        {"parent scaled", [](Chain& c) { c.parent->transform().SetLocalScale({0.5f, 0.5f, 0.5f}); }},
+        {"box moved in the world", [](Chain& c) { c.box->transform().SetPosition({5, 5, 5}); }},
+        {"box turned", [](Chain& c) { c.box->transform().Rotate({0, 0, 30}); }},
+        {"box scaled", [](Chain& c) { c.box->transform().SetLocalScale({3, 1, 1}); }},
+        {"box centre", [](Chain& c) { c.collider->center = {0, 1, 0}; }},
+        {"box size", [](Chain& c) { c.collider->size = {4, 1, 1}; }},
+    };
+    for (bool withBody : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withBody ? " (on a body)" : " (static)"));
+            Engine engine(OneStepPerFrame());
+            Chain chain = Build("", withBody);
+            // In the world and stepped, so every cache is warm before the change.
+            engine.RunFrames(3);
+            (void)chain.collider->ClosestPoint({0, 0, 0});
+            c.change(chain);
+            // Answered before the next step (the query's own sync) ...
+            Chain fresh = Mirror(chain, withBody);
+            ExpectSamePlace(chain, fresh);
+            // ... and after it.
+            engine.RunFrames(2);
+            ExpectSamePlace(chain, fresh);
+        }
+    }
+}
+
+TEST(ColliderSync, AStaticColliderLeftAloneStaysWhereItWas) {
+    Engine engine(OneStepPerFrame());
+    Chain chain = Build("", false);
+    engine.RunFrames(2);
+    const Vec3 before = chain.collider->ClosestPoint({10, 0, 0});
+    // Other objects moving every step do not disturb it.
+    GameObject* mover = GameObject::Create("Mover");
+    mover->AddComponent<SphereCollider>();
+    for (int i = 0; i < 20; ++i) {
+        mover->transform().SetPosition({float(i), 0, -20});
+        engine.RunFrame();
+    }
+    const Vec3 after = chain.collider->ClosestPoint({10, 0, 0});
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.y, after.y);
+    EXPECT_EQ(before.z, after.z);
+    auto hit = Physics::Raycast(Vec3{before.x + 5, before.y, before.z}, Vec3{-1, 0, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider.Get(), chain.collider);
+}
+
+}  // namespace
+}  // namespace engine

@@ -81,6 +81,12 @@ std::optional<HttpUrl> ParseHttpUrl(std::string_view url) {
     return out;
 }
 
+std::string UrlEncode(std::string_view text) {
+    std::string out;
+    AppendEncoded(out, text);
+    return out;
+}
+
 std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string out;
     for (const auto& [name, value] : fields) {

@@ -58,6 +58,8 @@ struct HttpUrl {
 };
 std::optional<HttpUrl> ParseHttpUrl(std::string_view url);
 
+// Percent-encoding of one form field or query value.
+std::string UrlEncode(std::string_view text);
 // application/x-www-form-urlencoded, fields in order.
 std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
 

@@ -8,17 +8,16 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/ads/ad_stand_in_server.h"
 
 namespace {
 
-services::AdStandInServer* running = nullptr;
+volatile std::sig_atomic_t stopRequested = 0;
 
-void StopOnSignal(int) {
-    if (running) running->Stop();
-}
+void StopOnSignal(int) { stopRequested = 1; }
 
 int Usage() {
     std::cerr << "usage: ad_server [--port N] [--game ID]... [--unit NAME:fill|nofill:completed|skipped|failed:SECONDS]...\n";
@@ -67,12 +66,12 @@ int main(int argc, char** argv) {
         services::AdStandInServer server(port);
         server.AcceptGames(games);
         for (auto& [name, b] : units) server.SetUnit(name, b);
-        running = &server;
         std::signal(SIGINT, StopOnSignal);
         std::signal(SIGTERM, StopOnSignal);
         std::cout << "ad_server: listening on " << server.url() << std::endl;
-        server.Run();
-        running = nullptr;
+        server.Start();
+        while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        server.Stop();
     } catch (const std::exception& e) {
         std::cerr << "ad_server: " << e.what() << "\n";
         return 1;

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -16,11 +17,9 @@
 
 namespace {
 
-services::SupportCodeServer* running = nullptr;
+volatile std::sig_atomic_t stopRequested = 0;
 
-void StopOnSignal(int) {
-    if (running) running->Stop();
-}
+void StopOnSignal(int) { stopRequested = 1; }
 
 int Usage() {
     std::cerr << "usage: support_server serve --config FILE\n"
@@ -64,12 +63,12 @@ int main(int argc, char** argv) {
     try {
         if (command == "serve" && rest.empty()) {
             services::SupportCodeServer server(*config);
-            running = &server;
             std::signal(SIGINT, StopOnSignal);
             std::signal(SIGTERM, StopOnSignal);
             std::cout << "support_server: listening on " << config->address << ":" << server.port() << std::endl;
-            server.Run();
-            running = nullptr;
+            server.Start();
+            while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            server.Stop();
             return 0;
         }
         services::SupportCodeStore store(config->database);

@@ -82,8 +82,6 @@ void AdStandInServer::Start() {
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void AdStandInServer::Run() { server_->listen_after_bind(); }
-
 void AdStandInServer::Stop() {
     if (server_) server_->stop();
     if (thread_.joinable()) thread_.join();

@@ -39,7 +39,6 @@ public:
     int shows(const std::string& unit) const;
 
     void Start();  // on a thread of its own
-    void Run();    // on the calling thread, until Stop
     void Stop();
 
 private:

@@ -106,8 +106,6 @@ void SupportCodeServer::Start() {
     while (!server_->is_running() && thread_.joinable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void SupportCodeServer::Run() { server_->listen_after_bind(); }
-
 void SupportCodeServer::Stop() {
     if (server_) server_->stop();
     if (thread_.joinable()) thread_.join();

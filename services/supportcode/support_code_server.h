@@ -43,7 +43,6 @@ public:
     SupportCodeStore& store() { return store_; }
 
     void Start();  // serves on a thread of its own
-    void Run();    // serves on the calling thread until Stop
     void Stop();
 
     // The reply body for one request; fields are checked before the store is asked.

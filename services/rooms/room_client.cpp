@@ -2,7 +2,6 @@
 
 #include <enet/enet.h>
 
-#include "engine/core/engine.h"
 
 namespace services::rooms {
 
@@ -102,18 +101,6 @@ void RoomConnection::Run(std::string hostName, int port, std::string hello) {
     enet_host_destroy(host);
     connected_ = false;
     Push({ConnectionEvent::Kind::Disconnected, {}, reason});
-}
-
-RoomClient& RoomClient::Current() { return engine::Engine::Current().GetOrAddSubsystem<RoomClient>(); }
-
-void RoomClient::BeginFrame() {
-    for (ConnectionEvent& e : connection_.TakeEvents()) held_.push_back(std::move(e));
-    std::size_t i = 0;
-    for (; i < held_.size(); ++i) {
-        if (!isMessageQueueRunning && held_[i].kind == ConnectionEvent::Kind::Received) break;
-        if (listener) listener(held_[i]);
-    }
-    held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(i));
 }
 
 }  // namespace services::rooms

@@ -1,10 +1,7 @@
 #pragma once
-// The client side of the room service. RoomConnection runs the ENet
+// The client side of the room service: RoomConnection runs the ENet
 // connection on a thread of its own; the main thread sends through it and
-// takes what arrived with TakeEvents. RoomClient is the engine's subsystem on
-// top: it hands each event to its listener at the start of a frame, and holds
-// them back while the message queue is paused (during a scene load), so no
-// message reaches a scene that is not there yet.
+// takes what arrived with TakeEvents (Network does, each frame).
 
 #include <atomic>
 #include <functional>
@@ -14,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/subsystem.h"
 #include "services/rooms/room_protocol.h"
 
 namespace services::rooms {
@@ -53,23 +49,6 @@ private:
     std::mutex mutex_;
     std::vector<std::pair<std::string, bool>> outgoing_;  // guarded by mutex_
     std::vector<ConnectionEvent> incoming_;               // guarded by mutex_
-};
-
-class RoomClient final : public engine::Subsystem {
-public:
-    static RoomClient& Current();
-
-    RoomConnection& connection() { return connection_; }
-    std::function<void(const ConnectionEvent&)> listener;
-
-    // False holds received messages back until it is set again.
-    bool isMessageQueueRunning = true;
-
-    void BeginFrame() override;
-
-private:
-    RoomConnection connection_;
-    std::vector<ConnectionEvent> held_;
 };
 
 }  // namespace services::rooms

@@ -113,12 +113,20 @@ public:
             ok = false;
             return;
         }
+        // Keys come in ascending order, as the writer sends a map: one encoding per
+        // set, and a key twice is refused.
+        std::string previous;
         for (std::int32_t i = 0; i < n && ok; ++i) {
             std::string k;
             Value v;
             (*this)(k);
             (*this)(v);
-            if (ok && !p.emplace(std::move(k), std::move(v)).second) ok = false;  // a key twice is no set
+            if (!ok || (i > 0 && k <= previous)) {
+                ok = false;
+                return;
+            }
+            previous = k;
+            p.emplace_hint(p.end(), std::move(k), std::move(v));
         }
     }
     template <class T>

@@ -3,6 +3,7 @@
 // then its fields, little-endian. Reading is total: every length and count is
 // checked against the bytes left and against the bounds below before anything
 // is allocated, and a packet that does not decode exactly is refused whole.
+// Every message has one encoding: what decodes encodes back to the same bytes.
 
 #include <cstdint>
 #include <map>

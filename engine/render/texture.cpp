@@ -58,6 +58,12 @@ std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
     return tex;
 }
 
+bool Texture2D::ReadImageSize(std::span<const std::uint8_t> bytes, int& width, int& height) {
+    int channels = 0;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) == 1;
+}
+
 Color32 Texture2D::GetPixel32(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);

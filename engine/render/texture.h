@@ -41,6 +41,8 @@ public:
     // Decodes PNG (or JPEG, BMP, TGA) bytes into this texture, resizing it. A damaged
     // image logs, keeps the texture as it was and returns false.
     bool LoadImage(std::span<const std::uint8_t> bytes);
+    // The width and height an image's bytes declare, without decoding it; false when they are no image.
+    static bool ReadImageSize(std::span<const std::uint8_t> bytes, int& width, int& height);
     static std::shared_ptr<Texture2D> LoadFile(const std::string& path);   // empty on failure; named by the file stem
 
     // Rows from the bottom, as the engine counts them. Reads clamp to the edge.

@@ -1,0 +1,20 @@
+#pragma once
+// Where the game finds its outside services: "online.json" in the data folder,
+// written by whoever deploys the game or its stand-in servers:
+//   {"supportCodeHost": "https://codes.example.net", "caCertificateFile": "ca.pem"}
+// A missing file or key leaves that service unconfigured; its requests then
+// fail as a transport error would. A relative certificate path is taken from
+// the data folder.
+
+#include <filesystem>
+#include <string>
+
+struct OnlineSettings {
+    std::string supportCodeHost;    // scheme, host and optional port
+    std::string caCertificateFile;  // empty: the system's trusted authorities
+
+    // Reads the settings of `dataFolder`; problems are logged and leave the defaults.
+    static OnlineSettings Load(const std::filesystem::path& dataFolder);
+    // The current run's: the platform's data folder.
+    static OnlineSettings Current();
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The room server: rooms of players on ENet (UDP). Players connect with the
+// app's version (rooms of different versions never meet) and a session token
+// that the server turns into their user ID; in a room they get an actor
+// number, share player and room properties, create networked objects (kept in
+// the room's cache and replayed to later joiners), call methods by name on
+// them and stream samples of the objects they own. The server stamps every
+// sender: what a client says about who it is counts for nothing.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <atomic>
+
+#include "services/rooms/room_protocol.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace services::rooms {
+
+struct RoomServerConfig {
+    std::string address = "127.0.0.1";
+    int port = 0;             // 0: a free port, see port()
+    int maxClients = 1024;
+    // A session token to the user ID it stands for; empty refuses the player.
+    // The default takes the token as the user ID, for local play without an account service.
+    std::function<std::string(std::string_view token)> authenticate;
+};
+
+class RoomServer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit RoomServer(RoomServerConfig config);  // throws std::runtime_error when it cannot listen
+    ~RoomServer();
+
+    int port() const { return port_; }
+
+    void Start();  // serves on a thread of its own
+    void Stop();
+    // One round on the calling thread (tests drive the server this way): waits up
+    // to `timeoutMs` for the first packet, handles every packet that came, then the time-outs.
+    void Poll(int timeoutMs);
+
+    // Time-outs are measured on this clock; tests move it.
+    void AdvanceClock(std::chrono::milliseconds by) { offset_ += by; }
+
+    std::size_t roomCount() const;
+    std::uint64_t packetsRefused() const { return refused_; }
+
+private:
+    struct Member;
+    struct Room;
+    struct Client;
+
+    Clock::time_point Now() const { return Clock::now() + offset_; }
+    void Handle(Client& client, const Message& message);
+    void OnDisconnect(Client& client);
+    void Expire();
+
+    void Send(Client& client, const Message& message, bool reliable = true);
+    void SendToRoom(Room& room, const Message& message, const Client* except = nullptr, bool reliable = true);
+    void JoinAsMember(Client& client, Room& room, Member* existing);
+    void Leave(Client& client, bool becomeInactive);
+    void RemoveMember(Room& room, std::int32_t actor);
+    void ElectMaster(Room& room);
+    void PublishRoom(Room& room, bool removed = false);
+    RoomInfo InfoOf(const Room& room, bool removed) const;
+    Room* FindRoom(const std::string& version, const std::string& name);
+    Member* MemberOf(Client& client);
+
+    RoomServerConfig config_;
+    ENetHost* host_ = nullptr;
+    int port_ = 0;
+    std::map<ENetPeer*, std::unique_ptr<Client>> clients_;
+    std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> rooms_;  // (version, name)
+    std::chrono::milliseconds offset_{0};
+    std::uint64_t refused_ = 0;
+    std::uint64_t generated_ = 0;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace services::rooms

@@ -20,6 +20,7 @@
 #ifdef GAME_HAS_WINDOW
 #include "engine/sound/sdl_sound.h"
 #include "engine/window/game_window.h"
+#include "game/online/online_event_links.h"
 #include "game/profile/my_game_data.h"
 #endif
 
@@ -148,6 +149,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
             });
 #endif
         engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
+        OnlineServices online;
         const engine::Screen& screen = platform.screen();
         if (!windowed)   // a window reports its own size each frame
             engine::UiSystem::Get().SetScreenSize(

@@ -34,6 +34,7 @@ OnlineSettings OnlineSettings::Load(const std::filesystem::path& dataFolder) {
         return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
     s.supportCodeHost = text("supportCodeHost");
+    s.adServiceHost = text("adServiceHost");
     s.caCertificateFile = text("caCertificateFile");
     if (!s.caCertificateFile.empty() && std::filesystem::path(s.caCertificateFile).is_relative())
         s.caCertificateFile = (dataFolder / s.caCertificateFile).string();

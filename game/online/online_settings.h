@@ -1,7 +1,8 @@
 #pragma once
 // Where the game finds its outside services: "online.json" in the data folder,
 // written by whoever deploys the game or its stand-in servers:
-//   {"supportCodeHost": "https://codes.example.net", "caCertificateFile": "ca.pem"}
+//   {"supportCodeHost": "https://codes.example.net", "adServiceHost": "http://127.0.0.1:8090",
+//    "caCertificateFile": "ca.pem"}
 // A missing file or key leaves that service unconfigured; its requests then
 // fail as a transport error would. A relative certificate path is taken from
 // the data folder.
@@ -11,6 +12,7 @@
 
 struct OnlineSettings {
     std::string supportCodeHost;    // scheme, host and optional port
+    std::string adServiceHost;      // the advertising network's service; empty: no ads load
     std::string caCertificateFile;  // empty: the system's trusted authorities
 
     // Reads the settings of `dataFolder`; problems are logged and leave the defaults.

@@ -27,6 +27,8 @@ public:
 
     void Initialize(const std::string& gameId, bool testMode, AdInitCallbacks callbacks) override;
     bool isInitialized() const override { return initialized_; }
+    // Nothing asked is still on its way, playing or waiting to be reported.
+    bool idle() const { return pending_.empty() && playing_.empty() && deferred_.empty(); }
     void Load(const std::string& unit, AdLoadCallbacks callbacks) override;
     void Show(const std::string& unit, AdShowCallbacks callbacks) override;
 

@@ -293,6 +293,24 @@ def camera_rig():
     return [rig, rail]
 
 
+# The event's ad units: the interstitial the finish shows among the controller's
+# children, and the rewarded video behind the results' DOUBLE IT button.
+def ads(controllers):
+    controllers["children"] = controllers.get("children", []) + [
+        {"name": "Interstitial", "components": [{"type": "BasicAd"}]}]
+
+
+def rewarded_double(ui):
+    for obj in ui["object"]["children"] if "object" in ui else ui["children"]:
+        if obj["name"] != "FinishPanel":
+            continue
+        for child in obj["children"]:
+            if child["name"] == "btnShowAd":
+                child["components"].append({"type": "RewardedAdsButtonDouble", "fields": {
+                    "Multiplier": 2, "ScoreStatus": GS, "_showAdButton": "CarUI/FinishPanel/btnShowAd"}})
+    return ui
+
+
 def event_scene(level, base, prizes, xp, hour, pads, close_calls, leaderboard=""):
     collection = {"name": "CarCollection", "children": [
         {"name": car, "components": [{"type": "CarDetails", "fields": {"CarName": car}}]} for car in CARS]}
@@ -337,8 +355,10 @@ def event_scene(level, base, prizes, xp, hour, pads, close_calls, leaderboard=""
             "Prize1": prizes[0], "Prize2": prizes[1], "Prize3": prizes[2], "Prize4": prizes[3],
             "PrizeXP1": xp[0], "PrizeXP2": xp[1], "PrizeXP3": xp[2], "PrizeXP4": xp[3], "HourOfDay": hour}},
     ]}
+    ads(controllers)
     profile = {"name": "GameData", "components": [{"type": "MyGameData"}]}
-    return {"objects": [profile] + arena(pads, close_calls) + camera_rig() + [collection, controllers, car_ui()]}
+    return {"objects": [profile] + arena(pads, close_calls) + camera_rig() +
+            [collection, controllers, rewarded_double(car_ui())]}
 
 
 SCENES_TO_WRITE = {

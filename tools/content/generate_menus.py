@@ -413,7 +413,9 @@ def splash_screen():
               size=(700, 160), color=PANEL, active=False),
     ])
     controller = {"name": MENU, "components": [{"type": "SceneControllerSplashScreen", "fields": {
-        "ObbDownloaderPanel": "Canvas/ObbDownloaderPanel"}}]}
+        "ObbDownloaderPanel": "Canvas/ObbDownloaderPanel"}},
+        # The advertising network starts with the game; its service is named in online.json.
+        {"type": "AdsInitializer", "fields": {"_androidGameId": "4500001", "_iOSGameId": "4500002"}}]}
     camera = {"name": "Main Camera", "components": [{"type": "Camera"}, {"type": "AudioListener"}]}
     return {"objects": [profile_object(), camera, controller, ui]}
 

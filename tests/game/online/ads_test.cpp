@@ -1,4 +1,5 @@
 #include "game/online/ads.h"
+#include "game/online/online_event_links.h"
 
 #include <gtest/gtest.h>
 
@@ -84,12 +85,11 @@ TEST_F(AdsFixture, TheRewardMultiplierIsSetOnceForACompletedViewAndNeverForASkip
         RunUntil([&] { return reward->isReady; });
         ASSERT_TRUE(reward->isReady) << c.outcome;
         int watched = run.profile().ads_rw;
+        const int shownBefore = server.shows("rewardedVideo");
         button->interactable = reward->isReady;  // the event's results panel mirrors it
         ASSERT_TRUE(button->Press()) << c.outcome;
         EXPECT_FALSE(reward->isReady) << c.outcome;
-        run.engine().RunFor(0.5f);
-        RunUntil([&] { return !holder->activeSelf() || server.shows("rewardedVideo") > 0; }, 300);
-        run.engine().RunFor(0.3f);
+        RunUntil([&] { return server.shows("rewardedVideo") > shownBefore && services::HttpAds().idle(); });
         EXPECT_EQ(status->RewardMultiplier, c.multiplier) << c.outcome;
         EXPECT_EQ(run.profile().ads_rw - watched, c.watched) << c.outcome;
         EXPECT_EQ(!holder->activeSelf(), c.hidden) << c.outcome;
@@ -155,6 +155,25 @@ TEST_F(AdsFixture, TheInGameSessionStartsOnceAboveTheLowestQuality) {
     EXPECT_TRUE(service.sessionStarted());
     EXPECT_EQ(service.player().id, "p1");
     EXPECT_EQ(service.cameras().size(), 2u);
+}
+
+TEST_F(AdsFixture, TheEventAsksTheScenesAdUnits) {
+    OnlineEventLinks links;
+    EXPECT_FALSE(links.InterstitialLoaded()) << "no unit in the scene";
+    EXPECT_FALSE(links.RewardedVideoLoaded());
+    auto* interstitial = engine::GameObject::Create("Interstitial")->AddComponent<BasicAd>();
+    engine::Button* button = NewButton("DoubleIt");
+    engine::GameObject* holder = engine::GameObject::Create("RewardDouble");
+    holder->SetActive(false);
+    auto* reward = holder->AddComponent<RewardedAdsButtonDouble>();
+    reward->_showAdButton = button;
+    holder->SetActive(true);
+    RunUntil([&] { return interstitial->isReady && reward->isReady; });
+    EXPECT_TRUE(links.InterstitialLoaded());
+    EXPECT_TRUE(links.RewardedVideoLoaded());
+    links.ShowInterstitial();
+    RunUntil([&] { return server.shows("video") == 1 && services::HttpAds().idle(); });
+    EXPECT_EQ(server.shows("video"), 1);
 }
 
 }  // namespace

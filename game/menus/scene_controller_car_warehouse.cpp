@@ -149,12 +149,10 @@ void SceneControllerCarWarehouse::Start() {
     if (engine::Camera* camera = SceneCamera.Get()) {
         const int w = std::max(1, engine::RenderSystem::Get().screenWidth());
         const int h = std::max(1, engine::RenderSystem::Get().screenHeight());
-        auto target = std::make_shared<engine::RenderTexture>(w, h, 24);
-        const std::string key = "WarehouseView";
-        engine::RenderSystem::Get().renderTextures().Add(key, target);
-        camera->SetTargetTexture(target);
+        // The camera holds its target; the run-time key dies with it, so a reload releases the last one.
+        camera->SetTargetTexture(std::make_shared<engine::RenderTexture>(w, h, 24));
         camera->SetEnabled(false);
-        if (engine::RawImage* image = Screenshot.Get()) image->texture = key;
+        if (engine::RawImage* image = Screenshot.Get()) image->texture = camera->targetTexture;
         Draw();
     }
     GarageSizeCheck();
@@ -269,7 +267,7 @@ engine::Routine SceneControllerCarWarehouse::LoadCars() {
                 }
                 if (engine::Transform* marker = SelectedCarIndicator.Get()) marker->SetPosition(at + engine::Vec3{0, 3, 0});
                 if (engine::Transform* sign = WorldSpaceUI.Get()) sign->SetLocalPosition(at + engine::Vec3{0, 0.1f, 4});
-                ShowCarInView(false);
+                ShowCarInView();
             }
             ++built;
         }
@@ -305,13 +303,13 @@ engine::GameObject* SceneControllerCarWarehouse::CarInView() const {
     return AvailableCars[static_cast<std::size_t>(SelectedCarIndex)].Get();
 }
 
-void SceneControllerCarWarehouse::ShowCarInView(bool withCurrency) {
+void SceneControllerCarWarehouse::ShowCarInView() {
     engine::GameObject* car = CarInView();
     auto* assembler = car ? car->GetComponent<CarCustomisation>() : nullptr;
     if (!assembler) return;
     SelectedCarValue = assembler->CalculateCarValue();
     if (engine::Text* t = txtCarValue.Get())
-        t->text = std::string(withCurrency ? "Value: $" : "Value: ") + engine::FormatNumber(SelectedCarValue);
+        t->text = "Value: $" + engine::FormatNumber(SelectedCarValue);
     if (engine::Text* t = txtCarPower.Get()) t->text = "HP: " + engine::FormatNumber(assembler->CalculateCarPower(), "0");
 }
 
@@ -340,7 +338,7 @@ void SceneControllerCarWarehouse::NextCar() {
         camera->transform().LookAt(at);
     }
     if (engine::Transform* sign = WorldSpaceUI.Get()) sign->SetLocalPosition(at + engine::Vec3{0, 0, 4});
-    ShowCarInView(true);
+    ShowCarInView();
     Draw();
 }
 

@@ -112,7 +112,7 @@ private:
     void PlaceDivider();
     void Draw();
     void PlayNavigate();
-    void ShowCarInView(bool withCurrency);
+    void ShowCarInView();
     bool HasRecord(const std::string& carName, const std::string& type) const;
     std::vector<OwnedCar*> OwnedInParkingOrder() const;
     engine::GameObject* CarInView() const;

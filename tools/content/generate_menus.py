@@ -12,7 +12,7 @@ import os
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "content", "scenes")
 
-CARS = ["Brawler", "KestrelGT", "Wisp", "TestVehicle"]
+CARS = ["Brawler", "KestrelGT", "Wisp", "TestVehicle", "Hauler", "Sprig", "Marlin", "Vandal", "Ronin"]
 MENU = "SceneController"      # the object carrying the main menu controller
 HEADER = "Canvas/HeaderBar"   # the object carrying PlayerStatusUI
 
@@ -528,9 +528,9 @@ def car_yard(barn=False):
             "CarStand": "CarStand"}},
         {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}}]}
     # The stand sits right of centre, between the list and the board; the camera frames it from the front left.
-    stand = {"name": "CarStand", "position": [0.3, 0.0, 0], "rotation": [0, 150, 0], "children": [
+    stand = {"name": "CarStand", "position": [-0.2, 0.0, 0], "rotation": [0, 150, 0], "children": [
         mesh_object("Plinth", "Cylinder", "Materials/Chrome", (0, -0.02, 0), (6.5, 0.04, 6.5))]}
-    stage = showroom((0, 2.2, -8.8), (9, 0, 0), [stand, car_records(YARD_CARS),
+    stage = showroom((0.6, 2.1, -8.4), (10, 0, 0), [stand, car_records(YARD_CARS),
         mesh_object("BackWall", "Cube", "Materials/EngineBay", (0, 3, 9), (40, 6, 0.2))])
     return {"objects": [profile_object()] + stage + [controller, ui]}
 
@@ -606,9 +606,9 @@ def garage():
     places = [mesh_object("Bay%02d" % (i + 1), "Cube", "Materials/CarLights", (3 * i, 0.01, 0), (0.08, 0.02, 5.5))
               for i in range(13)]
     divider = {"name": "RoomDivider", "position": [6, 0, 0], "children": [
-        mesh_object("Wall", "Cube", "Materials/ToonGeneric", (-1.5, 1.5, -0.5), (0.25, 3, 7))]}
+        mesh_object("Wall", "Cube", "Materials/ToonGeneric", (-1.5, 0.75, -0.5), (0.2, 1.5, 6))]}
     indicator = {"name": "SelectedCarIndicator", "position": [0, 30, 0], "components": [{"type": "SelectionMovement"}],
-                 "children": [mesh_object("Arrow", "Cube", "Materials/ExhaustFlame", (0, 0, 0), (0.4, 0.4, 0.4),
+                 "children": [mesh_object("Arrow", "Cube", "Materials/ExhaustFlame", (0, -0.9, 0), (0.4, 0.4, 0.4),
                                           (45, 0, 45))]}
     # The sign's place follows the car in view; its texts are drawn over the view, bottom centre.
     sign = {"name": "WorldSpaceUI", "position": [0, 0.1, 4]}

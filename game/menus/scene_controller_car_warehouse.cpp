@@ -203,6 +203,10 @@ engine::Routine SceneControllerCarWarehouse::LoadCars() {
         }
     }
     prefs.SetString("GarageType", "");
+    // The pro storage has no capacity and nothing to buy: its upgrade button is not shown.
+    if (garageType == kProStorage)
+        if (engine::Text* t = GarageUpgradeText.Get())
+            if (engine::Transform* parent = t->transform().parent()) parent->gameObject().SetActive(false);
     const int page = prefs.GetInt("GarageTypeLevel", 1);
     const int first = page >= 1 && page <= 4 ? (page - 1) * kPageSize + 1 : 1;
     const int last = page >= 1 && page <= 4 ? page * kPageSize : 0;
@@ -561,7 +565,9 @@ int SceneControllerCarWarehouse::UpgradePrice(int limit) {
     return static_cast<int>(std::min(squared * 12500LL, 500000LL));
 }
 
-bool SceneControllerCarWarehouse::UpgradeShown() const { return Shown(GarageUpgradeText); }
+bool SceneControllerCarWarehouse::UpgradeShown() const {
+    return GarageUpgradeText.Get() && GarageUpgradeText.Get()->gameObject().activeInHierarchy();
+}
 
 void SceneControllerCarWarehouse::GarageSizeCheck() {
     // The label and the button follow MaxGarageSize, the one limit the upgrade obeys.

@@ -74,6 +74,10 @@ void Show(const engine::Ref<T>& widget, bool value) {
     if (T* w = widget.Get()) w->gameObject().SetActive(value);
 }
 
+// The list button of the car on the stand stands out from the rest.
+constexpr engine::Color kListColor{0.18f, 0.2f, 0.25f, 1};
+constexpr engine::Color kInViewColor{0.55f, 0.27f, 0.12f, 1};
+
 bool IsStorageType(const std::string& type) { return type == "Wrecker" || type == "Barn"; }
 
 }  // namespace
@@ -180,6 +184,7 @@ void SceneControllerWreckingYard::SelectCar(int index) {
     SelectedCarIndex = index >= 0 && index < static_cast<int>(CarList.size()) ? index : 0;
     SetVehiclePriceDisplay();
     PlayNavigate();
+    MarkListButton();
     const CarDetails* offer = CarInView();
     if (!offer) return;
 
@@ -400,6 +405,17 @@ void SceneControllerWreckingYard::TestFunction() {
     const MyGameData* profile = MyGameData::control.Get();
     engine::Log::Info(std::to_string(CountStorageCars()) + " Wrecker Cars Owned");
     engine::Log::Info(std::to_string(profile ? profile->OwnedCars.size() : 0) + " Cars Owned");
+}
+
+void SceneControllerWreckingYard::MarkListButton() {
+    engine::Transform* container = CarSelectionContainer.Get();
+    if (!container) return;
+    for (engine::Transform* child : container->children()) {
+        const auto* button = child->gameObject().GetComponent<CarSelectionButton>();
+        auto* image = child->gameObject().GetComponent<engine::Image>();
+        if (!button || !image) continue;
+        image->color = button->Index == SelectedCarIndex ? kInViewColor : kListColor;
+    }
 }
 
 void SceneControllerWreckingYard::PlayNavigate() {

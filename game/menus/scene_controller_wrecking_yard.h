@@ -78,6 +78,7 @@ public:
 
 private:
     void PlayNavigate();
+    void MarkListButton();
     bool OwnsCarNamed(const std::string& name) const;
     void MakeCarRecord(const CarDetails& details);
     std::string sceneName_;

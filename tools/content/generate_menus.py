@@ -608,7 +608,7 @@ def garage():
     divider = {"name": "RoomDivider", "position": [6, 0, 0], "children": [
         mesh_object("Wall", "Cube", "Materials/ToonGeneric", (-1.5, 0.75, -0.5), (0.2, 1.5, 6))]}
     indicator = {"name": "SelectedCarIndicator", "position": [0, 30, 0], "components": [{"type": "SelectionMovement"}],
-                 "children": [mesh_object("Arrow", "Cube", "Materials/ExhaustFlame", (0, -0.9, 0), (0.4, 0.4, 0.4),
+                 "children": [mesh_object("Arrow", "Cube", "Materials/CarLights", (0, -0.9, 0), (0.4, 0.4, 0.4),
                                           (45, 0, 45))]}
     # The sign's place follows the car in view; its texts are drawn over the view, bottom centre.
     sign = {"name": "WorldSpaceUI", "position": [0, 0.1, 4]}

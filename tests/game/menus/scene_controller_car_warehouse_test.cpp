@@ -171,6 +171,9 @@ TEST(Garage, MovingAProCarLeavesTheCashStorageAlone) {
     EXPECT_EQ(garage->garageType, "Premium");
     EXPECT_EQ(Parked(*garage), (std::vector<std::string>{"p1", "p2"}));
     EXPECT_EQ(f.TextAt("Canvas/GarageCapacityText"), "");
+    EXPECT_FALSE(f.Shown("Canvas/btnUpgrade")) << "the pro storage has no capacity to buy";
+    garage->UpgradeGarage();
+    EXPECT_EQ(f.profile->GetInventoryCount("GarageCapacity", "GarageCapacity"), 0);
     garage->SetSortOrder(0);
     EXPECT_FLOAT_EQ(PositionOf(*f.profile, "p2"), 1);
     EXPECT_FLOAT_EQ(PositionOf(*f.profile, "p1"), 2);

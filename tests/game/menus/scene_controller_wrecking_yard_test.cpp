@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/image.h"
 #include "game/car/assembly/car_customisation.h"
 #include "game/car/assembly/car_details.h"
 #include "game/menus/car_selection_button.h"
@@ -257,6 +258,11 @@ TEST(CarYard, AListButtonPreviewsItsCar) {
     f.FindAny("Canvas/CarList/Car2")->GetComponent<CarSelectionButton>()->OnPress();
     EXPECT_EQ(yard->SelectedCarIndex, 2);
     EXPECT_EQ(yard->CarInView()->CarName, "Hauler");
+    const auto colour = [&](int i) {
+        return f.FindAny("Canvas/CarList/Car" + std::to_string(i))->GetComponent<engine::Image>()->color;
+    };
+    EXPECT_NE(colour(2), colour(0)) << "the button of the car in view stands out";
+    EXPECT_EQ(colour(1), colour(0));
 }
 
 }  // namespace

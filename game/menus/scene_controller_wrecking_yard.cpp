@@ -354,7 +354,16 @@ void SceneControllerWreckingYard::MakeCarRecord(const CarDetails& d) {
     MyGameData* profile = MyGameData::control.Get();
     OwnedCar car;
     car.CarName = d.CarName;
-    car.CarID = d.CarName + engine::FormatNumber(engine::DateTime::UtcNow().ToUnixSeconds());
+    // Two cars sharing an ID would select and sell as one: a clock that has not moved (a pinned
+    // clock, a coarse one) moves the stamp on by a millisecond until the ID is free.
+    double stamp = engine::DateTime::UtcNow().ToUnixSeconds();
+    const auto taken = [&](const std::string& id) {
+        return std::any_of(profile->OwnedCars.begin(), profile->OwnedCars.end(),
+                           [&](const OwnedCar& owned) { return owned.CarID == id; });
+    };
+    std::string id = d.CarName + engine::FormatNumber(stamp);
+    for (int i = 0; i < 100000 && taken(id); ++i) id = d.CarName + engine::FormatNumber(stamp += 0.001);
+    car.CarID = id;
     car.EngineType = d.EngineType;
     OwnedCarSelection paint;
     paint.Category = std::string("PrimaryColor");

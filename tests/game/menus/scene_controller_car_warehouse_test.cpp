@@ -295,4 +295,20 @@ TEST(Garage, DamagedCarsAreReportedAndTheRestIsParked) {
     EXPECT_EQ(f.profile->OwnedCars[1].CarID.str(), "ghost") << "a car the garage cannot show is kept in the profile";
 }
 
+TEST(Garage, TheHeaderBarGoesBackToTheMenuOrToTheArenaThatOpenedTheGarage) {
+    struct Case {
+        std::string navigation;
+        std::string expected;
+    } cases[] = {{"MainMenu", "MainMenuSimple"}, {"StreetCruise", "23 Event - Dockside Pad"}};
+    for (const Case& c : cases) {
+        ShopFixture f(GarageSetup({MakeOwnedCar("Brawler", "a")}, "a"));
+        ASSERT_NE(Loaded(f), nullptr);
+        engine::Prefs::Current().SetString("NavigationType", c.navigation);
+        engine::Prefs::Current().SetString("StreetCruiseReturnScene", "23 Event - Dockside Pad");
+        ASSERT_TRUE(f.FindAny("Canvas/HeaderBar/btnBack")->GetComponent<engine::Button>()->Press());
+        for (int i = 0; i < 10 && engine::SceneManager::GetActiveScene().name() != c.expected; ++i) f.Frames(1);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), c.expected) << c.navigation;
+    }
+}
+
 }  // namespace

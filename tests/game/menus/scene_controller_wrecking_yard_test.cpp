@@ -169,6 +169,12 @@ TEST(CarYard, TwoOfOneModelGetTwoIDs) {
     EXPECT_NE(f.profile->OwnedCars[0].CarID, f.profile->OwnedCars[1].CarID);
     EXPECT_EQ(f.profile->SelectedCarID, f.profile->OwnedCars[1].CarID.str());
     EXPECT_EQ(f.profile->coins, 10000);
+    // A clock that has not moved since the last purchase still gives a new ID.
+    yard->DefaultCarLimit = 3;
+    yard->BuyCar();
+    ASSERT_EQ(f.profile->OwnedCars.size(), 3u);
+    EXPECT_NE(f.profile->OwnedCars[2].CarID, f.profile->OwnedCars[1].CarID);
+    EXPECT_EQ(f.profile->OwnedCars[2].CarID.str().rfind("Sprig", 0), 0u);
 }
 
 TEST(CarYard, TheStorageLimitHoldsCashCarsButNotProCars) {

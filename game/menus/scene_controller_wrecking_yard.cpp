@@ -54,6 +54,7 @@ ENGINE_REGISTER_COMPONENT(SceneControllerWreckingYard) {
         .Method<&Y::LoadMainMap>("LoadMainMap")
         .Method<&Y::OpenLink>("OpenLink")
         .Method<&Y::TestFunction>("TestFunction")
+        .Method<&Y::OpenYard>("OpenYard")
         .Method<&Y::NextCar>("NextCar")
         .Method<&Y::PrevCar>("PrevCar");
 }
@@ -402,6 +403,15 @@ void SceneControllerWreckingYard::LoadMainMap() {
     const MyGameData* profile = MyGameData::control.Get();
     if (profile && profile->firebaseinit && profile->rep == 0) services::Analytics().LogEvent("ftue_leave_caryard");
     engine::SceneManager::LoadScene("MainMenuSimple");
+}
+
+void SceneControllerWreckingYard::OpenYard(std::string SceneName) {
+    if (SceneName != kYardScene && SceneName != kBarnScene) {
+        engine::Log::Error("Car yard: \"" + SceneName + "\" is not a yard scene");
+        return;
+    }
+    PlayNavigate();
+    engine::SceneManager::LoadSceneAsync(SceneName);
 }
 
 void SceneControllerWreckingYard::OpenLink() {

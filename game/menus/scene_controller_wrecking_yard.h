@@ -62,6 +62,8 @@ public:
     void LoadMainMap();
     void OpenLink();
     void TestFunction();
+    // Between the yard and the barn find (the yard's own buttons); any other name is refused.
+    void OpenYard(std::string SceneName);
     void NextCar() {}
     void PrevCar() {}
 

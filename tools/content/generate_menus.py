@@ -491,9 +491,10 @@ def mesh_object(name, primitive, material, pos, scale, rot=(0, 0, 0), components
         {"type": "MeshRenderer", "fields": {"sharedMaterials": [material]}}] + (components or [])}
 
 
-def car_yard(barn=False):
+def car_yard(barn=False, screenshots=False):
     y = "Canvas/"
-    title = "BARN FIND" if barn else "CAR YARD"
+    title = "CAR PHOTOS" if screenshots else "BARN FIND" if barn else "CAR YARD"
+    other, other_label = (YARD_SCENE, "CAR YARD >") if barn else (BARN_SCENE, "BARN FIND >")
     board = panel("SpecsBoard", [
         image("imgCarSpecsBoard", (0, 150), (380, 8), color=GOLD),
         text("txtCarSpecsBoard", "", (0, 40), (360, 200), font=22),
@@ -512,6 +513,8 @@ def car_yard(barn=False):
         board,
         button("btnBuy", "BUY CAR", (420, -200), [yard_call("BuyCar")], size=(300, 64), color=ACCENT, font=28),
         button("btnLink", "WEBSITE", (420, -270), [yard_call("OpenLink")], size=(180, 40), font=16, active=False),
+        button("btnOtherYard", other_label, (-230, 270), [yard_call("OpenYard", other)], size=(170, 40), font=16,
+               active=not screenshots),
         notification_box("ShopNotification", yard_call("HideNotificationPanel")),
         *header_bar(),
     ])
@@ -622,6 +625,7 @@ SCENES_TO_WRITE = {
     "MainMenuSimple": main_menu(),
     YARD_SCENE: car_yard(),
     BARN_SCENE: car_yard(barn=True),
+    "ZZCarScreenshots": car_yard(screenshots=True),
     GARAGE_SCENE: garage(),
 }
 RESOURCES_TO_WRITE = {

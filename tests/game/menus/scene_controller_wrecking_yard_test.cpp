@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/car/assembly/car_customisation.h"
 #include "game/car/assembly/car_details.h"
@@ -271,4 +272,29 @@ TEST(CarYard, AListButtonPreviewsItsCar) {
     EXPECT_EQ(colour(1), colour(0));
 }
 
+TEST(CarYard, ThePhotoSceneShowsEveryYardCarInWhiteOnAnyDay) {
+    ShopSetup s = YardSetup(0, 3);
+    s.scene = Yard::kScreenshotScene;
+    ShopFixture f(s);
+    Yard* yard = f.Controller<Yard>();
+    yard->LoadCarList("new");  // the photo scene ignores the filter too
+    EXPECT_EQ(Offered(*yard),
+              (std::vector<std::string>{"Brawler", "Sprig", "Hauler", "Marlin", "Vandal", "KestrelGT", "Ronin"}));
+    for (const auto& d : yard->CarList) EXPECT_EQ(d->CarYardColor, engine::Color::white) << d->CarName;
+}
+
+TEST(CarYard, TheYardAndTheBarnOpenEachOtherAndNothingElse) {
+    engine::LogCapture log;
+    ShopFixture f(YardSetup(0, 0));
+    Yard* yard = f.Controller<Yard>();
+    yard->OpenYard("MainMenuSimple");
+    f.Frames(3);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), Yard::kYardScene);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "is not a yard scene"));
+    ASSERT_TRUE(f.FindAny("Canvas/btnOtherYard")->GetComponent<engine::Button>()->Press());
+    f.Frames(3);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), Yard::kBarnScene);
+}
+
 }  // namespace
+

@@ -10,6 +10,7 @@
 #include "engine/ui/dropdown.h"
 #include "game/car/assembly/car_details.h"
 #include "game/menus/scene_controller_car_warehouse.h"
+#include "services/analytics/analytics.h"
 #include "tests/game/menus/shop_fixture.h"
 
 namespace {
@@ -311,4 +312,28 @@ TEST(Garage, TheHeaderBarGoesBackToTheMenuOrToTheArenaThatOpenedTheGarage) {
     }
 }
 
+TEST(Garage, ChoicesSalesAndUpgradesReportTheirAnalytics) {
+    services::RecordingAnalytics recorder;
+    services::SetAnalyticsClient(&recorder);
+    {
+        ShopFixture f(GarageSetup({MakeOwnedCar("Brawler", "a", 1), MakeOwnedCar("Sprig", "b", 2)}, "a", 60000));
+        f.profile->firebaseinit = true;
+        Garage* garage = Loaded(f);
+        recorder.Clear();
+        garage->NextCar();
+        garage->SelectCar();
+        garage->SellCar();
+        garage->UpgradeGarage();
+    }
+    services::SetAnalyticsClient(nullptr);
+    const std::vector<services::AnalyticsEvent> expected = {
+        {"warehouse_select_car", {{"car", "Sprig(Clone)"}, {"level", "1"}}},
+        {"warehouse_sell_car", {{"car", "Sprig(Clone)"}, {"level", "1"}, {"amount", "2500"}}},
+        {"spend_hc", {{"source", "warehouse"}, {"amount", "50000"}}},
+        {"warehouse_upgrade", {{"garage_size", "4"}}},
+    };
+    EXPECT_EQ(recorder.events(), expected);
+}
+
 }  // namespace
+

@@ -13,6 +13,7 @@
 #include "game/car/assembly/car_details.h"
 #include "game/menus/car_selection_button.h"
 #include "game/menus/scene_controller_wrecking_yard.h"
+#include "services/analytics/analytics.h"
 #include "tests/game/menus/shop_fixture.h"
 
 namespace {
@@ -294,6 +295,28 @@ TEST(CarYard, TheYardAndTheBarnOpenEachOtherAndNothingElse) {
     ASSERT_TRUE(f.FindAny("Canvas/btnOtherYard")->GetComponent<engine::Button>()->Press());
     f.Frames(3);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), Yard::kBarnScene);
+}
+
+TEST(CarYard, TheFirstPurchaseReportsItsAnalytics) {
+    services::RecordingAnalytics recorder;
+    services::SetAnalyticsClient(&recorder);
+    {
+        ShopFixture f(YardSetup(5000));
+        f.profile->firebaseinit = true;
+        Yard* yard = f.Controller<Yard>();
+        yard->SelectCar(IndexOf(*yard, "Sprig"));
+        recorder.Clear();
+        yard->BuyCar();
+    }
+    services::SetAnalyticsClient(nullptr);
+    const std::vector<services::AnalyticsEvent> expected = {
+        {"item_acquired", {{"currency", "soft"}, {"context", "store"}, {"amount", "1"}, {"item", "Sprig"},
+                           {"item_type", "car"}}},
+        {"spend_hc", {{"source", "car"}, {"amount", "5000"}}},
+        {"caryard_car_purchase", {{"car_name", "Sprig"}, {"cash_price", "5000"}, {"price_usd", "0"}}},
+        {"ftue_buy_car", {}},
+    };
+    EXPECT_EQ(recorder.events(), expected);
 }
 
 }  // namespace

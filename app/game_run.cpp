@@ -17,6 +17,8 @@
 #include "engine/random/random.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
+#include "game/car/assembly/car_build.h"
+#include "game/profile/my_game_data.h"
 #ifdef GAME_HAS_WINDOW
 #include "engine/sound/sdl_sound.h"
 #include "engine/window/game_window.h"
@@ -26,6 +28,17 @@
 
 namespace app {
 namespace {
+
+// The state a scripted road ends in, for the record of the run.
+std::string DescribeProfile() {
+    MyGameData* profile = MyGameData::control.Get();
+    if (!profile) return "no profile";
+    std::ostringstream s;
+    s << "cash $" << profile->coins << ", reputation " << profile->rep << ", " << profile->OwnedCars.size()
+      << (profile->OwnedCars.size() == 1 ? " car" : " cars");
+    if (const OwnedCar* car = car_build::FindSelectedCar(*profile)) s << ", driving the " << car->CarName.str();
+    return s.str();
+}
 
 // Sends the engine's log to the run's output while the run lasts.
 class LogToStream {
@@ -204,6 +217,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                     return kExitFailed;
                 }
                 if (status == ScriptRunner::Status::Finished) {
+                    out << "profile at the end: " << DescribeProfile() << "\n";
                     out << "script done after " << summary() << "\n";
                     return SaveFailed(err) ? kExitFailed : kExitOk;
                 }

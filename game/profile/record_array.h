@@ -100,6 +100,13 @@ public:
         longer->push_back(std::make_shared<T>(std::move(item)));
         store_ = std::move(longer);
     }
+    // Removes slot `i` (null or not); the holder gets a new array, as push_back does.
+    void erase(std::size_t i) {
+        if (i >= size()) return;
+        auto shorter = std::make_shared<Entries>(*store_);
+        shorter->erase(shorter->begin() + std::ptrdiff_t(i));
+        store_ = std::move(shorter);
+    }
     void assign(std::size_t n, const T& item) { *this = RecordArray(std::vector<T>(n, item)); }
     void clear() { store_ = std::make_shared<Entries>(); }
 

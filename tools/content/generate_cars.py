@@ -180,6 +180,40 @@ CARS = {
         gears=[-3.4, 3.5, 2.3, 1.6, 1.2, 1.0], final=3.6, torque_curve=[[0, 0.4, 0, 1], [0.7, 1, 0, 0], [1, 0.9, 0, 0]],
         description="A light rotary coupe found under a tarp", max_rpm=9000, liveries=[], pro_wheels=[],
         days=[1, 7]),
+    # Yard stock beside the muscle car and the pro coupe: one shape, stance and kit per car,
+    # so each reads apart on the stand; "defaults" names the body parts fitted from the factory.
+    "Hauler": dict(
+        type="Wrecker", price=6000, engine="V8Big", induction="NA", drive="RWD", mass=1900,
+        size=[2.0, 0.75, 5.3], wheelbase=1.65, track=0.86, modifiable=1, pro=0, yard=[0.2, 0.35, 0.2, 1],
+        gears=[-3.4, 3.1, 2.0, 1.4, 1.0], final=3.9, torque_curve=[[0, 0.8, 0, 0.4], [0.4, 1, 0, 0], [1, 0.7, 0, 0]],
+        description="A long-bed V8 ute with a roof rack and side pipes", liveries=[], pro_wheels=[],
+        days=[1, 2, 3, 4, 5, 6, 7], defaults={"Roofs": "RoofRack", "Exhausts": "ExhaustSide"}),
+    "Sprig": dict(
+        type="Wrecker", price=5000, engine="RotaryTwin", induction="NA", drive="RWD", mass=1050,
+        size=[1.65, 0.48, 3.9], wheelbase=1.2, track=0.72, modifiable=1, pro=0, yard=[0.9, 0.8, 0.1, 1],
+        gears=[-3.4, 3.5, 2.3, 1.6, 1.2, 1.0], final=4.3, torque_curve=[[0, 0.4, 0, 1], [0.7, 1, 0, 0], [1, 0.9, 0, 0]],
+        description="A small rotary coupe with a ducktail and a vented bonnet", liveries=[], pro_wheels=[],
+        days=[1, 2, 3, 4, 5, 6, 7], defaults={"Spoilers": "SpoilerDucktail", "Bonnets": "BonnetVented"}),
+    "Marlin": dict(
+        type="Wrecker", price=9500, engine="FlatSix", induction="NA", drive="RWD", mass=1300,
+        size=[1.8, 0.52, 4.4], wheelbase=1.35, track=0.8, modifiable=1, pro=0, yard=[0.1, 0.4, 0.7, 1],
+        gears=[-3.1, 3.3, 2.2, 1.6, 1.25, 1.0], final=3.7, torque_curve=[[0, 0.5, 0, 1], [0.65, 1, 0, 0], [1, 0.85, 0, 0]],
+        description="A flat-six fastback on flared guards with a tall wing", liveries=[], pro_wheels=[],
+        days=[2, 3, 4, 5, 6], defaults={"Spoilers": "SpoilerWing", "Guards": "GuardFlared"}),
+    "Vandal": dict(
+        type="Wrecker", price=12000, engine="V8Big", induction="Blown", drive="RWD", mass=1650,
+        size=[1.95, 0.58, 4.9], wheelbase=1.5, track=0.84, modifiable=1, pro=0, yard=[0.15, 0.15, 0.15, 1],
+        gears=[-3.2, 2.9, 1.9, 1.3, 1.0], final=3.4, torque_curve=[[0, 0.75, 0, 0.5], [0.45, 1, 0, 0], [1, 0.8, 0, 0]],
+        description="A blown V8 sedan with a bonnet scoop and quad pipes", liveries=[], pro_wheels=[],
+        days=[1, 4, 6, 7], defaults={"Bonnets": "BonnetScoop", "Exhausts": "ExhaustQuad", "FrontBars": "FrontBarSplitter"}),
+    "Ronin": dict(
+        type="Premium", price=45000, engine="RotaryTwin", induction="Turbo", drive="RWD", mass=1200,
+        size=[1.78, 0.46, 4.2], wheelbase=1.3, track=0.78, modifiable=0, pro=1, yard=[0.8, 0.1, 0.4, 1],
+        gears=[-3.3, 3.4, 2.2, 1.6, 1.25, 1.0], final=4.0, torque_curve=[[0, 0.4, 0, 1], [0.7, 1, 0, 0], [1, 0.9, 0, 0]],
+        description="A turbo rotary pro coupe, low and wide, with a diffuser and light bar", liveries=[
+            ("Stripes", "Textures/LiveryStripes", "")], pro_wheels=["ProSpoke"],
+        days=[1, 2, 3, 4, 5, 6, 7], defaults={"RearBars": "RearBarDiffuser", "Roofs": "RoofLightBar",
+                                              "Sideskirts": "SideskirtsLow"}),
 }
 
 WHEELS = [("FL", -1, 1), ("FR", 1, 1), ("RL", -1, -1), ("RR", 1, -1)]
@@ -277,7 +311,9 @@ def car_template(name, car):
                     "m_PlayerStatus": path, "tirePosition": suffix, "skidCaller": path}}],
             "children": children})
 
-    groups = [{"name": folder, "children": [body_part(item, i == 0, folder, car) for i, item in enumerate(items)]}
+    fitted = car.get("defaults", {})
+    groups = [{"name": folder, "children": [body_part(item, item == fitted.get(folder, items[0]), folder, car)
+                                            for item in items]}
               for folder, _, items in BODY_GROUPS]
     plates = [{"name": "Plate" + side, "position": [0, 0, z * (l * 0.5 + 0.02)],
                "rotation": [-90, 0 if z > 0 else 180, 0],

@@ -9,7 +9,7 @@ import os
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "content", "scenes")
 
-CARS = ["Brawler", "KestrelGT", "Wisp", "TestVehicle"]
+CARS = ["Brawler", "KestrelGT", "Wisp", "TestVehicle", "Hauler", "Sprig", "Marlin", "Vandal", "Ronin"]
 GS = "Controllers"  # the object carrying GameStatus, InputGatherer and the set-up
 
 

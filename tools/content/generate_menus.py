@@ -13,7 +13,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 SCENES = os.path.join(ROOT, "content", "scenes")
 EVENTS = os.path.join(ROOT, "content", "resources", "Events")
 
-CARS = ["Brawler", "KestrelGT", "Wisp", "TestVehicle"]
+CARS = ["Brawler", "KestrelGT", "Wisp", "TestVehicle", "Hauler", "Sprig", "Marlin", "Vandal", "Ronin"]
 MENU = "SceneController"      # the object carrying the main menu controller
 HEADER = "Canvas/HeaderBar"   # the object carrying PlayerStatusUI
 
@@ -239,8 +239,12 @@ def catalogue():
     ]
 
 
+# A first run (no save) starts with this cash: enough for one of the cheaper yard cars.
+STARTING_CASH = 10000
+
+
 def profile_object():
-    return {"name": "GameData", "components": [{"type": "MyGameData"}]}
+    return {"name": "GameData", "components": [{"type": "MyGameData", "fields": {"coins": STARTING_CASH}}]}
 
 
 def catalogue_templates():
@@ -420,17 +424,239 @@ def splash_screen():
     return {"objects": [profile_object(), camera, controller, ui]}
 
 
+# ---------------------------------------------------------------------------
+# Car yard and garage.
+
+YARD_SCENE, BARN_SCENE, GARAGE_SCENE = "05 - Wrecking Yard", "66 - Barn Find", "06 - Car Warehouse"
+YARD = "YardController"
+GARAGE = "GarageController"
+# The stock of the yard and the barn, in list order: the first is the car in view on arrival.
+YARD_CARS = ["Brawler", "Sprig", "Hauler", "Marlin", "Vandal", "KestrelGT", "Ronin", "Wisp"]
+# The garage parks barn finds in "MY CAR STORAGE" beside the cash cars.
+GARAGE_TYPES = {"Barn": "Wrecker"}
+CARS_DIR = os.path.join(ROOT, "content", "resources", "Cars")
+RESOURCES = os.path.join(ROOT, "content", "resources")
+
+
+def car_records(names, garage=False):
+    """Catalogue records copied from the car templates tools/content/generate_cars.py writes,
+    so the yard's boards and prices never drift from the cars."""
+    records = []
+    for name in names:
+        with open(os.path.join(CARS_DIR, name + ".json")) as f:
+            template = json.load(f)["object"]
+        fields = next(c["fields"] for c in template["components"] if c["type"] == "CarDetails")
+        fields = {k: fields[k] for k in ("CarType", "CarName", "CarDescription", "Price", "EngineType",
+                                         "DefaultEngineType", "AvailabilityDOW", "CarYardColor") if k in fields}
+        if garage:
+            fields = {"CarName": fields["CarName"], "CarType": GARAGE_TYPES.get(fields["CarType"], fields["CarType"])}
+        records.append({"name": name, "components": [{"type": "CarDetails", "fields": fields}]})
+    return {"name": "CarCollection", "children": records}
+
+
+def yard_call(method, argument=None, dynamic=False):
+    return call(method, argument, target=YARD, component="SceneControllerWreckingYard", dynamic=dynamic)
+
+
+def garage_call(method, argument=None, dynamic=False):
+    return call(method, argument, target=GARAGE, component="SceneControllerCarWarehouse", dynamic=dynamic)
+
+
+def badge(name, label, pos, color, size=(200, 34)):
+    return image(name, pos, size, color=color, active=False, children=[text("Text", label, size=size, font=16)])
+
+
+def notification_box(name, handler):
+    """The shop's own modal message with an OK button (the header bar's panel asks to quit)."""
+    return panel(name, [
+        text("txtNotificationText", "", (0, 40), (460, 90), font=28),
+        button("btnOk", "OK", (0, -60), [handler], size=(200, 50), color=ACCENT),
+    ], size=(520, 240), color=[0.1, 0.1, 0.12, 0.97], active=False)
+
+
+def car_selection_button():
+    """The list button of one car on offer; the yard instantiates it per car."""
+    root = "CarSelectionButton"
+    return {"object": {"name": root, "components": [
+        rect((0, 0), (300, 64)), {"type": "Image", "fields": {"color": BUTTON}}, {"type": "Button"},
+        {"type": "CarSelectionButton", "fields": {"mainImage": root + "/mainImage", "cashImage": root + "/cashImage",
+                                                  "priceText": root + "/priceText", "newFlag": root + "/newFlag"}}],
+        "children": [
+            image("mainImage", (-118, 0), (56, 48), color=[0.3, 0.32, 0.38, 1]),
+            text("txtCarName", "", (10, 12), (180, 28), font=20, align="MiddleLeft"),
+            image("cashImage", (-70, -14), (16, 16), color=GOLD),
+            text("priceText", "", (20, -14), (160, 24), font=18, align="MiddleLeft", color=GOLD),
+            image("newFlag", (118, 18), (52, 22), color=[0.9, 0.2, 0.15, 1], active=False,
+                  children=[text("Text", "NEW", size=(52, 22), font=14)]),
+        ]}}
+
+
+def showroom(camera_pos, camera_rot, extra=None):
+    """Floor, back wall, lights and camera of the yard and garage stages."""
+    return [
+        {"name": "Ground", "components": [{"type": "PlaneCollider", "fields": {
+            "dynamicFriction": 0.8, "staticFriction": 0.8}}], "children": [
+            mesh_object("Floor", "Cube", "Materials/EngineBay", (0, -0.05, 0), (80, 0.1, 40))]},
+        {"name": "Main Camera", "position": list(camera_pos), "rotation": list(camera_rot), "components": [
+            {"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0.16, 0.17, 0.2, 1]}},
+            {"type": "AudioListener"}]},
+    ] + (extra or [])
+
+
+def mesh_object(name, primitive, material, pos, scale, rot=(0, 0, 0), components=None):
+    return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale), "components": [
+        {"type": "MeshFilter", "fields": {"sharedMesh": "Primitives/" + primitive}},
+        {"type": "MeshRenderer", "fields": {"sharedMaterials": [material]}}] + (components or [])}
+
+
+def car_yard(barn=False, screenshots=False):
+    y = "Canvas/"
+    title = "CAR PHOTOS" if screenshots else "BARN FIND" if barn else "CAR YARD"
+    other, other_label = (YARD_SCENE, "CAR YARD >") if barn else (BARN_SCENE, "BARN FIND >")
+    board = panel("SpecsBoard", [
+        image("imgCarSpecsBoard", (0, 150), (380, 8), color=GOLD),
+        text("txtCarSpecsBoard", "", (0, 40), (360, 200), font=22),
+        badge("imgStockChangesDaily", "STOCK CHANGES DAILY", (-95, -95), [0.2, 0.45, 0.95, 1]),
+        badge("imgDriverBonus", "PRO CAR: x1.2 PRIZES", (95, -95), [0.5, 0.3, 0.9, 1]),
+        badge("imgInteriorCamera", "INTERIOR VIEW", (0, -135), [0.3, 0.3, 0.3, 1]),
+        image("imgCarFeatureGraphic", (0, -135), (200, 40), active=False),
+    ], size=(400, 340), pos=(420, 40), color=PANEL)
+    ui = canvas([
+        text("Title", title, (-450, 270), (360, 50), font=36, color=GOLD),
+        panel("CarList", [], size=(320, 470), pos=(-460, -20), color=PANEL, extra=[
+            {"type": "VerticalLayoutGroup", "fields": {"spacing": 8, "paddingTop": 10, "paddingLeft": 10,
+                                                        "childForceExpandWidth": False, "childForceExpandHeight": False}}]),
+        button("btnAll", "ALL", (-535, -285), [yard_call("LoadCarList", "All")], size=(150, 44), font=18),
+        button("btnNew", "NEW", (-385, -285), [yard_call("LoadCarList", "new")], size=(150, 44), font=18),
+        board,
+        button("btnBuy", "BUY CAR", (420, -200), [yard_call("BuyCar")], size=(300, 64), color=ACCENT, font=28),
+        button("btnLink", "WEBSITE", (420, -270), [yard_call("OpenLink")], size=(180, 40), font=16, active=False),
+        button("btnOtherYard", other_label, (-230, 270), [yard_call("OpenYard", other)], size=(170, 40), font=16,
+               active=not screenshots),
+        notification_box("ShopNotification", yard_call("HideNotificationPanel")),
+        *header_bar(),
+    ])
+    controller = {"name": YARD, "components": [
+        {"type": "AudioSource", "fields": {"clip": "Audio/Event/Beep", "playOnAwake": False}},
+        {"type": "SceneControllerWreckingYard", "fields": {
+            "CarCollection": "CarCollection", "SceneCubeMap": "Textures/EventReflection",
+            "txtCarSpecsBoard": y + "SpecsBoard/txtCarSpecsBoard", "imgCarSpecsBoard": y + "SpecsBoard/imgCarSpecsBoard",
+            "PanelNotification": y + "ShopNotification", "NavigateSound": YARD,
+            "imgDriverBonus": y + "SpecsBoard/imgDriverBonus", "imgStockChangesDaily": y + "SpecsBoard/imgStockChangesDaily",
+            "imgCarFeatureGraphic": y + "SpecsBoard/imgCarFeatureGraphic",
+            "imgInteriorCamera": y + "SpecsBoard/imgInteriorCamera",
+            "CarSelectionButtonTemplate": "Menus/CarSelectionButton", "CarSelectionContainer": y + "CarList",
+            "CarStand": "CarStand"}},
+        {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}}]}
+    # The stand sits right of centre, between the list and the board; the camera frames it from the front left.
+    stand = {"name": "CarStand", "position": [-0.2, 0.0, 0], "rotation": [0, 150, 0], "children": [
+        mesh_object("Plinth", "Cylinder", "Materials/Chrome", (0, -0.02, 0), (6.5, 0.04, 6.5))]}
+    stage = showroom((0.6, 2.1, -8.4), (10, 0, 0), [stand, car_records(YARD_CARS),
+        mesh_object("BackWall", "Cube", "Materials/EngineBay", (0, 3, 9), (40, 6, 0.2))])
+    return {"objects": [profile_object()] + stage + [controller, ui]}
+
+
+def garage():
+    g = "Canvas/"
+    sort_panel = panel("CarSortPanel", [
+        text("Title", "PARKING PLACE", (0, 70), (360, 40), font=26),
+        {"name": "CarSortDropDown", "components": [rect((0, 10), (160, 44)), {"type": "Image", "fields": {"color": BUTTON}},
+                                                   {"type": "Dropdown", "fields": {
+            "options": ["1"], "captionText": g + "CarSortPanel/CarSortDropDown/Label",
+            "onValueChanged": [garage_call("SetSortOrder", dynamic=True)]}}],
+         "children": [text("Label", "1", size=(160, 44), font=22)]},
+        button("btnClose", "CLOSE", (0, -70), [garage_call("HideCarSortPanel")], size=(180, 46)),
+    ], size=(400, 220), pos=(0, 0), color=[0.1, 0.1, 0.12, 0.97], active=False)
+    confirm = panel("PanelConfirmation", [
+        text("Text", "Sell this car for its value?", (0, 40), (440, 60), font=26),
+        button("btnSellYes", "SELL", (-110, -50), [garage_call("SellCar")], size=(180, 50), color=ACCENT),
+        button("btnSellNo", "KEEP", (110, -50), [garage_call("HideConfirmationPanel")], size=(180, 50)),
+    ], size=(520, 220), color=[0.1, 0.1, 0.12, 0.97], active=False)
+    bottom = -300
+    ui = canvas([
+        {"name": "Screenshot", "components": [rect((0, 0), (1280, 720)), {"type": "RawImage", "fields": {
+            "raycastTarget": False}}]},
+        text("Title", "GARAGE", (-500, 270), (260, 50), font=36, color=GOLD),
+        text("GarageCapacityText", "", (-500, 232), (300, 30), font=20),
+        button("btnChangeGarage", "PRO CAR STORAGE", (-470, 180), [garage_call("SwitchGarage")], size=(280, 48),
+               font=18, children=[]),
+        {"name": "GarageSelectionDropDown", "components": [rect((-470, 124), (280, 44)),
+                                                          {"type": "Image", "fields": {"color": BUTTON}},
+                                                          {"type": "Dropdown", "fields": {
+            "options": [], "captionText": g + "GarageSelectionDropDown/Label",
+            "onValueChanged": [garage_call("SwitchGarageLevel", dynamic=True)]}}],
+         "children": [text("Label", "", size=(280, 44), font=18)]},
+        button("btnUpgrade", "", (-470, 68), [garage_call("UpgradeGarage")], size=(280, 48), color=[0.2, 0.45, 0.3, 1],
+               children=[text("GarageUpgradeText", "", (30, 0), (200, 40), font=20, color=GOLD),
+                         image("GarageUpgradeImage", (-110, 0), (30, 30), color=GOLD, children=[
+                             text("Text", "+2", size=(30, 30), font=14, color=[0, 0, 0, 1])])]),
+        text("lblUpgrade", "more parking", (-470, 34), (280, 22), font=14),
+        button("btnPrev", "NEXT CAR >", (440, bottom + 150), [garage_call("NextCar")], size=(260, 56), font=22),
+        button("btnSelect", "DRIVE THIS CAR", (440, bottom + 84), [garage_call("SelectCar")], size=(260, 56),
+               color=ACCENT, font=22),
+        button("btnSort", "MOVE", (305, bottom + 20), [garage_call("ShowCarSortPanel")], size=(120, 48), font=18),
+        button("btnSell", "SELL", (440, bottom + 20), [garage_call("ShowConfirmationPanel")], size=(120, 48), font=18,
+               color=[0.5, 0.15, 0.1, 1]),
+        button("ReloadGarageButton", "SHOW NEW ORDER", (575, bottom + 20), [garage_call("ReloadGarage")],
+               size=(140, 48), font=14, active=False),
+        panel("CarInfo", [text("txtValue", "", (0, 18), (380, 34), font=26, color=GOLD),
+                          text("txtPower", "", (0, -18), (380, 30), font=22)],
+              size=(400, 84), pos=(0, -290), color=PANEL),
+        sort_panel, confirm,
+        notification_box("ShopNotification", garage_call("HideNotificationPanel")),
+        *header_bar(),
+    ])
+    # Loads rebuild the scene; the loading overlay of the header bar covers them.
+    controller = {"name": GARAGE, "components": [
+        {"type": "AudioSource", "fields": {"clip": "Audio/Event/Beep", "playOnAwake": False}},
+        {"type": "SceneControllerCarWarehouse", "fields": {
+            "CarCollection": "CarCollection", "LoadingPanel": g + "LoadingPanel",
+            "SelectedCarIndicator": "SelectedCarIndicator", "SceneCamera": "Main Camera",
+            "SceneCubeMap": "Textures/EventReflection", "WorldSpaceUI": "WorldSpaceUI",
+            "txtCarValue": g + "CarInfo/txtValue", "txtCarPower": g + "CarInfo/txtPower",
+            "PanelConfirmation": g + "PanelConfirmation", "PanelNotification": g + "ShopNotification",
+            "NavigateSound": GARAGE, "Screenshot": g + "Screenshot", "RoomDivider": "RoomDivider",
+            "GarageUpgradeText": g + "btnUpgrade/GarageUpgradeText",
+            "GarageUpgradeImage": g + "btnUpgrade/GarageUpgradeImage",
+            "GarageCapacityText": g + "GarageCapacityText",
+            "GarageSelectionDropDown": g + "GarageSelectionDropDown", "CarSortDropDown": g + "CarSortPanel/CarSortDropDown",
+            "CarSortPanel": g + "CarSortPanel", "ReloadGarageButton": g + "ReloadGarageButton",
+            "txtChangeGarageButton": g + "btnChangeGarage/Label", "DefaultCarLimit": 2, "MaxGarageSize": 10}},
+        {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}}]}
+    # 12 parking places 3 m apart along x; the wall's panel sits half a place before its origin.
+    places = [mesh_object("Bay%02d" % (i + 1), "Cube", "Materials/CarLights", (3 * i, 0.01, 0), (0.08, 0.02, 5.5))
+              for i in range(13)]
+    divider = {"name": "RoomDivider", "position": [6, 0, 0], "children": [
+        mesh_object("Wall", "Cube", "Materials/ToonGeneric", (-1.5, 0.75, -0.5), (0.2, 1.5, 6))]}
+    indicator = {"name": "SelectedCarIndicator", "position": [0, 30, 0], "components": [{"type": "SelectionMovement"}],
+                 "children": [mesh_object("Arrow", "Cube", "Materials/CarLights", (0, -0.9, 0), (0.4, 0.4, 0.4),
+                                          (45, 0, 45))]}
+    # The sign's place follows the car in view; its texts are drawn over the view, bottom centre.
+    sign = {"name": "WorldSpaceUI", "position": [0, 0.1, 4]}
+    stage = showroom((-4.5, 2, 7), (12, 147, 0), [car_records(YARD_CARS, garage=True), divider, indicator, sign,
+        mesh_object("BackWall", "Cube", "Materials/EngineBay", (15, 3, -4), (50, 6, 0.2))] + places)
+    return {"objects": [profile_object()] + stage + [controller, ui]}
+
+
 SCENES_TO_WRITE = {
     "SplashScreen": splash_screen(),
     "MainMenuSimple": main_menu(),
+    YARD_SCENE: car_yard(),
+    BARN_SCENE: car_yard(barn=True),
+    "ZZCarScreenshots": car_yard(screenshots=True),
+    GARAGE_SCENE: garage(),
+}
+RESOURCES_TO_WRITE = {
+    "Menus/CarSelectionButton": car_selection_button(),
 }
 
 
 def main():
-    files = {os.path.join(SCENES, name + ".json"): scene for name, scene in SCENES_TO_WRITE.items()}
-    files.update({os.path.join(EVENTS, name + ".json"): t for name, t in catalogue_templates().items()})
-    os.makedirs(EVENTS, exist_ok=True)
-    for path, scene in files.items():
+    files = [(os.path.join(SCENES, name + ".json"), scene) for name, scene in SCENES_TO_WRITE.items()]
+    files += [(os.path.join(EVENTS, name + ".json"), t) for name, t in catalogue_templates().items()]
+    files += [(os.path.join(RESOURCES, name + ".json"), res) for name, res in RESOURCES_TO_WRITE.items()]
+    for path, scene in files:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         data = (json.dumps(scene, indent=2) + "\n").encode()
         old = open(path, "rb").read() if os.path.exists(path) else None
         if old != data:

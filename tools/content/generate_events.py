@@ -71,12 +71,12 @@ def controls():
         "pointerDown": [handler(down, component="InputGatherer")],
         "pointerUp": [handler(up, component="InputGatherer")]}}
     return {"name": "Control", "components": [rect((0, 0), (1920, 1080))], "children": [
-        {"name": "SteerSlider", "components": [rect((-700, -430), (400, 40)), {"type": "Image"},
+        {"name": "SteerSlider", "components": [rect((-700, -430), (400, 40)), {"type": "Image", "fields": {"sprite": "UI/SliderBack"}},
                                                {"type": "Slider", "fields": {"minValue": -1, "maxValue": 1}},
                                                held("StartSteering", "StopSteering")]},
         button("SteerLeft", "<", (-820, -300), [], size=(120, 120), events=held("SteerLeft", "StopSteering")),
         button("SteerRight", ">", (-580, -300), [], size=(120, 120), events=held("SteerRight", "StopSteering")),
-        {"name": "AccelSlider", "components": [rect((700, -480), (400, 40)), {"type": "Image"},
+        {"name": "AccelSlider", "components": [rect((700, -480), (400, 40)), {"type": "Image", "fields": {"sprite": "UI/SliderBack"}},
                                                {"type": "Slider"}, held("StartThrottle", "StopThrottle")]},
         button("Accel", "GAS", (820, -280), [], size=(160, 200), events=held("StartAddingThrottle", "StopAddingThrottle")),
         button("Brake", "BRAKE", (600, -280), [], size=(160, 200), events=held("StartBraking", "StopBraking")),
@@ -87,21 +87,32 @@ def controls():
     ]}
 
 
+def gauge_face(sprite, size):
+    # The dial behind a gauge's needle; its ticks follow the needle's sweep.
+    return [image("Face", sprite, (0, 0), (size, size))]
+
+
+def backdrop(size):
+    # A panel's dark card, so its rows and buttons read against the scene.
+    return [image("Backdrop", "UI/Panel", (0, 0), size)]
+
+
 def race_ui():
     popup_sprites = ["Popups/Tip", "Popups/Donut", "Popups/Ouch", "Popups/Back", "Popups/Boom", "Popups/Smoke",
                      "Popups/SoClose", "Popups/Cooked", "Popups/Launch"]
     return panel("RaceUI", [
         controls(),
-        {"name": "Tachometer", "components": [rect((700, -100), (300, 300))], "children": [
-            text("Gear", "1", (0, -40), (80, 60), font=40),
-            text("Drivetrain", "", (0, -90), (120, 30)),
-            text("Speed", "0", (0, 40), (120, 40)),
-            image("Needle", "Gauges/Needle", (0, 0), (8, 140)),
+        # Above the pedals; the readouts sit in the dial's open lower quarter, clear of the needle.
+        {"name": "Tachometer", "components": [rect((650, 100), (300, 300))], "children": gauge_face("Gauges/Tacho", 300) + [
             image("LaunchZone", "Gauges/LaunchZone", (0, 0), (300, 300)),
-            text("HealthStatus", "ENGINE OK", (0, -130), (200, 30)),
+            text("Gear", "1", (0, -88), (80, 50), font=40),
+            text("Drivetrain", "", (0, -128), (120, 26), font=18),
+            text("Speed", "0", (0, -42), (120, 36), font=28),
+            image("Needle", "Gauges/Needle", (0, 0), (300, 300)),
+            text("HealthStatus", "ENGINE OK", (0, -172), (240, 30)),
         ]},
-        {"name": "TempGauge", "components": [rect((450, -100), (160, 160))], "children": [
-            image("TempNeedle", "Gauges/TempNeedle", (0, 0), (6, 70)),
+        {"name": "TempGauge", "components": [rect((400, 40), (160, 160))], "children": gauge_face("Gauges/Temp", 160) + [
+            image("TempNeedle", "Gauges/TempNeedle", (0, 0), (160, 160)),
         ]},
         text("ScoreText", "0", (0, 460), (400, 60), font=48),
         image("imgScoreTicker", "Popups/Frame", (0, 200), (360, 160), children=[
@@ -152,7 +163,7 @@ def finish():
         y = 300 - 45 * i
         rows.append(text("lbl" + part, label, (-300, y), (240, 40)))
         rows.append(text("txt%sPoints" % part, "", (-60, y), (200, 40)))
-    return panel("FinishPanel", rows + [
+    return panel("FinishPanel", backdrop((1500, 1000)) + rows + [
         text("lblTotal", "TOTAL", (-300, -170), (240, 50)),
         text("txtTotalPoints", "0", (-60, -170), (200, 50), font=36),
         text("txtPosition", "", (300, 250), (200, 80), font=56),
@@ -170,7 +181,7 @@ def finish():
 
 
 def pause():
-    return panel("PausePanel", [
+    return panel("PausePanel", backdrop((560, 1000)) + [
         text("lblPaused", "PAUSED", (0, 400), (400, 80), font=56),
         *targets("Pause", 300),
         button("btnResume", "RESUME", (0, 100), [handler("UnPause")]),
@@ -182,12 +193,12 @@ def pause():
 
 
 def settings():
-    return panel("SettingsPanel", [
+    return panel("SettingsPanel", backdrop((900, 600)) + [
         text("lblVolume", "Volume", (-250, 200)),
         slider("sldVolume", (100, 200), [handler("SetVolume", dynamic=True)]),
         text("lblMusic", "Music", (-250, 120)),
         slider("sldMusicVolume", (100, 120), [handler("SetMusicVolume", dynamic=True)]),
-        {"name": "ddlQuality", "components": [rect((100, 40), (300, 40)), {"type": "Image"}, {"type": "Dropdown",
+        {"name": "ddlQuality", "components": [rect((100, 40), (300, 40)), {"type": "Image", "fields": {"sprite": "UI/Button"}}, {"type": "Dropdown",
             "fields": {"options": ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"],
                        "onValueChanged": [handler("SetQuality", dynamic=True)]}}]},
         button("BtnQualityLow", "LOW", (-250, -60), [handler("SetQuality", 0)]),
@@ -207,7 +218,9 @@ def photo():
 
 
 def car_ui():
-    return {"name": "CarUI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+    # Laid out on a 1920 x 1080 reference; Expand keeps the whole layout on screens of any shape.
+    scaler = {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1920, 1080], "screenMatchMode": "Expand"}
+    return {"name": "CarUI", "components": [{"type": "RectTransform"}, {"type": "Canvas", "fields": scaler}], "children": [
         race_ui(), intro(), *countdown(), finish(), pause(), settings(), photo()]}
 
 

@@ -230,6 +230,59 @@ def box(name, pos, size, tag="Untagged", trigger=False, extra=None):
     return o
 
 
+def visual(name, primitive, material, pos, scale, rotation=(0, 0, 0)):
+    return {"name": name, "position": list(pos), "rotation": list(rotation), "scale": list(scale), "components": [
+        {"type": "MeshFilter", "fields": {"sharedMesh": "Primitives/" + primitive}},
+        {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/" + material]}}]}
+
+
+def stand(name, pos, yaw, length):
+    # Stepped tiers of seated crowd under a roof on posts, facing the pads.
+    tiers = [visual("Tier%d" % i, "Cube", "Crowd", (0, 0.45 + i * 0.7, i * 1.1), (length, 0.9 + i * 1.4 * 0, 1.1))
+             for i in range(5)]
+    for i, t in enumerate(tiers):
+        t["scale"][1] = 0.9 + i * 0.7 * 2
+        t["position"][1] = t["scale"][1] / 2
+    posts = [visual("Post%d" % i, "Cube", "LightPole", (x, 3.6, 5.2), (0.2, 7.2, 0.2))
+             for i, x in enumerate([-length / 2 + 1, 0, length / 2 - 1])]
+    return {"name": name, "position": list(pos), "rotation": [0, yaw, 0], "children": tiers + posts + [
+        visual("Back", "Cube", "Concrete", (0, 3.5, 5.6), (length, 7, 0.3)),
+        visual("Roof", "Cube", "StandRoof", (0, 7.3, 3), (length + 1, 0.25, 6.2), (-6, 0, 0)),
+        visual("Barrier", "Cube", "Barrier", (0, 0.5, -1.2), (length, 1, 0.35)),
+    ]}
+
+
+def scenery(pads, close_calls):
+    """What the player sees: asphalt with painted pads, barriers at the close calls,
+    stands of crowd on two sides, the arena walls, light poles and the sun."""
+    objects = [
+        {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light", "fields": {
+            "type": "Directional", "color": [1, 0.95, 0.86, 1], "intensity": 1.05}}]},
+        # Light from the sky and the ground on the shaded sides.
+        {"name": "SkyFill", "rotation": [-60, 150, 0], "components": [{"type": "Light", "fields": {
+            "type": "Directional", "color": [0.55, 0.65, 0.85, 1], "intensity": 0.35}}]},
+        visual("Asphalt", "Plane", "Asphalt", (0, 0, 0), (30, 1, 30)),
+        {"name": "PadMarks", "children": [
+            visual("PadMark%d" % i, "Plane", "PadMark%d" % min(mult, 2), (pos[0], 0.015, pos[2]), (0.42, 1, 0.42))
+            for i, (pos, mult) in enumerate(pads)]},
+        {"name": "Barriers", "children": [
+            visual("Barrier%d" % i, "Cube", "Barrier", (pos[0] + (0.8 if pos[0] > 0 else -0.8), 0.5, pos[2]),
+                   (0.5, 1, size[2])) for i, (pos, size) in enumerate(close_calls)]},
+        {"name": "Stands", "children": [stand("StandNorth", (0, 0, 34), 0, 56), stand("StandEast", (30, 0, 8), 90, 44),
+                                         stand("StandWest", (-30, 0, 8), -90, 44)]},
+        {"name": "ArenaWalls", "children": [
+            visual("WallN", "Cube", "Concrete", (0, 1, 150), (300, 2, 1)),
+            visual("WallS", "Cube", "Concrete", (0, 1, -150), (300, 2, 1)),
+            visual("WallE", "Cube", "Concrete", (150, 1, 0), (1, 2, 300), (0, 0, 0)),
+            visual("WallW", "Cube", "Concrete", (-150, 1, 0), (1, 2, 300))]},
+        {"name": "LightPoles", "children": [
+            p for i, (x, z) in enumerate([(-26, -14), (26, -14), (-26, 30), (26, 30)]) for p in (
+                visual("Pole%d" % i, "Cylinder", "LightPole", (x, 6, z), (0.35, 12, 0.35)),
+                visual("Lamp%d" % i, "Cube", "StandRoof", (x, 12.2, z), (2.2, 0.5, 0.9)))]},
+    ]
+    return objects
+
+
 def arena(pads, close_calls):
     walls = [box("North", (0, 1, 150), (300, 2, 1)), box("South", (0, 1, -150), (300, 2, 1)),
              box("East", (150, 1, 0), (1, 2, 300)), box("West", (-150, 1, 0), (1, 2, 300))]
@@ -247,9 +300,10 @@ def arena(pads, close_calls):
         {"name": "Skidmarks", "components": [
             {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/Skidmarks"]}},
             {"type": "Skidmarks"}]},
-        {"name": "Main Camera", "position": [0, 4, -12], "rotation": [12, 0, 0], "components": [
-            {"type": "Camera"}, {"type": "AudioListener"}]},
-    ]
+        # Three quarters behind the car, so its side, its wheels and the smoke show.
+        {"name": "Main Camera", "position": [-4.2, 2.6, -9.2], "rotation": [10, 25, 0], "components": [
+            {"type": "Camera", "fields": {"clearFlags": "Skybox", "farClipPlane": 600}}, {"type": "AudioListener"}]},
+    ] + scenery(pads, close_calls)
     return objects
 
 

@@ -106,8 +106,9 @@ def engine_template(name, e):
                    "EngineSound": "Audio/" + name + "_Loop", "EngineBlowerSound": "Audio/BlowerWhine",
                    "EngineTurboSound": "Audio/TurboSpool", "EngineBovSound": "Audio/BlowOff"}
     clips = {k: "Audio/%s_%s" % (name, k) for k in ("Idle", "Low", "Med", "High", "Max")}
+    # Full level out to the event camera's distance, so the note leads the mix over the arena's beds.
     sound = {"idleClip": clips["Idle"], "lowOnClip": clips["Low"], "medOnClip": clips["Med"],
-             "highOnClip": clips["High"], "maxRPMClip": clips["Max"]}
+             "highOnClip": clips["High"], "maxRPMClip": clips["Max"], "minDistance": 12}
     root = {"name": "Engine_" + name,
             "components": [{"type": "PartDetails", "fields": root_fields},
                            {"type": "EngineSoundPlayer", "fields": sound},

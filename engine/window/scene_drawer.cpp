@@ -467,17 +467,20 @@ void SceneDrawer::DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int q
     // Lit particles (smoke, dust) take the light as a cloud does, brightest on top;
     // flames and sparks glow on their own.
     const Vec3 cloudNormal = (Vec3::up * 0.8f + Vec3::Cross(up, right).normalized() * 0.45f).normalized();
-    const int step = qualityLevel < 2 ? 2 : 1;
+    // Blended quads cost fill rate, which software drawing has little of: past a budget
+    // per system an even share of its particles is drawn, so a thick cloud stays a cloud.
+    const std::size_t budget = qualityLevel < 2 ? 40 : qualityLevel < 4 ? 90 : 400;
     for (ParticleSystem* ps : RenderSystem::Get().ActiveParticleSystems()) {
         std::span<const Particle> particles = ps->particles();
         if (particles.empty()) continue;
+        const std::size_t step = std::max<std::size_t>(qualityLevel < 2 ? 2 : 1, (particles.size() + budget - 1) / budget);
         std::shared_ptr<Material> m = ps->GetMaterial();
         const bool litHere = lit && m && !IsUnlitShader(m->shader);
         glUniform1i(Uniform(program_, "uLit"), litHere ? 1 : 0);
         const bool local = ps->simulationSpace == ParticleSimulationSpace::Local;
         const Mat4 toWorld = local ? ps->transform().localToWorldMatrix() : Mat4::identity;
         verts.clear();
-        for (std::size_t i = 0; i < particles.size(); i += static_cast<std::size_t>(step)) {
+        for (std::size_t i = 0; i < particles.size(); i += step) {
             const Particle& p = particles[i];
             Vec3 c = local ? TransformPoint(toWorld, p.position) : p.position;
             Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);

@@ -305,7 +305,7 @@ TYRE_SMOKE = {"playOnAwake": True, "startLifetime": 2.5, "startLifetimeMinFracti
               "gravityModifier": -0.004, "simulationSpace": "World", "shapeAngle": 35,
               "velocityOverLifetimeEnabled": True, "speedModifier": 0.45,
               "colorOverLifetimeEnabled": True, "colorOverLifetimeEnd": [1, 1, 1, 0],
-              "sizeOverLifetimeEnabled": True, "sizeOverLifetimeEnd": 7, "material": "Materials/TyreSmoke"}
+              "sizeOverLifetimeEnabled": True, "sizeOverLifetimeEnd": 3, "material": "Materials/TyreSmoke"}
 
 
 # The flame of a backfire, built into every car and fitted with flame parts.

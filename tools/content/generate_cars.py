@@ -301,11 +301,11 @@ def body_part(item, default, group, car, name=""):
 # slow down, spread to several times their size and thin out as they go.
 # It plays from the start: the driving model only turns its rate up and down.
 TYRE_SMOKE = {"playOnAwake": True, "startLifetime": 2.5, "startLifetimeMinFraction": 0.6, "startSpeed": 1.6, "startSpeedMinFraction": 0.3,
-              "startSize": 0.8, "startSizeMinFraction": 0.6, "startColor": [0.9, 0.9, 0.93, 0.42],
+              "startSize": 0.8, "startSizeMinFraction": 0.6, "startColor": [0.9, 0.9, 0.93, 0.7],
               "gravityModifier": -0.004, "simulationSpace": "World", "shapeAngle": 35,
               "velocityOverLifetimeEnabled": True, "speedModifier": 0.45,
               "colorOverLifetimeEnabled": True, "colorOverLifetimeEnd": [1, 1, 1, 0],
-              "sizeOverLifetimeEnabled": True, "sizeOverLifetimeEnd": 3, "material": "Materials/TyreSmoke"}
+              "sizeOverLifetimeEnabled": True, "sizeOverLifetimeEnd": 4, "material": "Materials/TyreSmoke"}
 
 
 # The flame of a backfire, built into every car and fitted with flame parts.

@@ -71,7 +71,7 @@ def crowd():
     # Rows of people: shirts, heads and raised arms, in many colours, on a dark seat tier.
     rng = random.Random(21)
     w, h = 256, 64
-    img = Image.new("RGB", (w * 4, h * 4), (46, 48, 56))
+    img = Image.new("RGB", (w * 4, h * 4), (112, 114, 122))
     d = ImageDraw.Draw(img)
     shirts = [(200, 40, 40), (40, 90, 200), (240, 200, 40), (240, 240, 240), (30, 30, 30), (40, 160, 80),
               (250, 130, 30), (150, 60, 170), (90, 180, 220)]

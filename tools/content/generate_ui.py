@@ -306,6 +306,9 @@ def font():
     fb.setupOS2(sTypoAscender=860, sTypoDescender=-220, usWinAscent=860, usWinDescent=220, sxHeight=700,
                 sCapHeight=700)
     fb.setupPost()
+    # A fixed date, so the same shapes always give the same file.
+    fb.font.recalcTimestamp = False
+    fb.font["head"].created = fb.font["head"].modified = 3912595200   # 2024-01-01 in the font's epoch
     path = os.path.join(RESOURCES, "Fonts", "GameSans.ttf")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     fb.save(path)

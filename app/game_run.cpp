@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <sstream>
 #include <thread>
@@ -192,10 +193,30 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         const double frameTime = engine.fixedFrameTime();
         // A person playing gets frames at the pace of the clock; scripts and headless runs the fixed time.
         const bool realTime = windowed && !scripted_run;
+        // Only the game itself can end a headless run with neither a script nor a time limit:
+        // it goes at the display's pace rather than spinning a core at full speed.
+        const bool paced = !windowed && !scripted_run && !options.maxSeconds;
+        if (paced)
+            out << "no script and no --max-seconds: running headless at " << std::lround(1 / frameTime)
+                << " frames a second until the game quits\n";
         using Clock = std::chrono::steady_clock;
         Clock::time_point frameStart = Clock::now();
         long long frames = 0;
         double elapsed = 0;
+        std::size_t nextCapture = 0;
+        auto capture = [&](double at) {
+            std::ostringstream name;
+            name << "at-" << at;
+#ifdef GAME_HAS_WINDOW
+            if (auto* window = windowed ? engine.FindSubsystem<engine::window::GameWindow>() : nullptr) {
+                const engine::window::SaveResult saved = window->SaveScreenshot(name.str(), 0, options.captureFolder);
+                if (saved) out << "captured " << saved.path.string() << "\n";
+                else err << "game: capture " << name.str() << " not saved: " << saved.error << "\n";
+                return;
+            }
+#endif
+            err << "game: capture " << name.str() << " not saved: a headless run has no screen\n";
+        };
         auto summary = [&] {
             std::ostringstream s;
             s << frames << " frames, " << elapsed << " s";
@@ -236,12 +257,17 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                 const Clock::time_point now = Clock::now();
                 dt = std::clamp(std::chrono::duration<double>(now - frameStart).count(), 1.0 / 240, 0.1);
                 frameStart = now;
+            } else if (paced) {
+                frameStart = Clock::now();
             }
             engine.RunFrame(static_cast<float>(dt));
             ++frames;
             elapsed += dt;
+            for (; nextCapture < options.captureTimes.size() && elapsed + 1e-9 >= options.captureTimes[nextCapture];
+                 ++nextCapture)
+                capture(options.captureTimes[nextCapture]);
             // Without vsync the loop would spin; no more frames than the display shows.
-            if (realTime) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(frameTime));
+            if (realTime || paced) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(frameTime));
         }
     } catch (const std::exception& e) {
         err << "game: " << e.what() << "\n";

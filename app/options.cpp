@@ -89,6 +89,28 @@ const OptionDef kOptions[] = {
          o.mute = true;
          return std::string();
      }},
+    {"--capture-at", "S,S,...",
+     "save a PNG of the window after each of these seconds of frames\n"
+     "(rising), named at-S.png in --capture-dir",
+     [](Options& o, std::string_view v) {
+         o.captureTimes.clear();
+         for (std::size_t start = 0; start <= v.size();) {
+             std::size_t comma = std::min(v.find(',', start), v.size());
+             double s = 0;
+             if (!ParsePositive(v.substr(start, comma - start), s) ||
+                 (!o.captureTimes.empty() && s <= o.captureTimes.back()))
+                 return std::string("--capture-at needs rising seconds above 0, such as 1,6.5,20");
+             o.captureTimes.push_back(s);
+             start = comma + 1;
+         }
+         return std::string();
+     }},
+    {"--capture-dir", "DIR", "folder of the --capture-at pictures (default: the current one)",
+     [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--capture-dir needs a folder");
+         o.captureFolder = std::filesystem::path(v);
+         return std::string();
+     }},
     {"--help", "", "show this text",
      [](Options& o, std::string_view) {
          o.help = true;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -23,6 +24,8 @@ struct Options {
     int windowHeight = 720;
     bool fullscreen = false;                          // --fullscreen
     bool mute = false;                                // --mute
+    std::vector<double> captureTimes;                 // --capture-at S,S,... (seconds of frames, rising)
+    std::filesystem::path captureFolder = ".";        // --capture-dir DIR
     bool help = false;
 };
 

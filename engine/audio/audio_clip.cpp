@@ -30,14 +30,16 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, float seconds, float toneHz, int frequency) {
+std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, float seconds, float toneHz, int frequency,
+                                                 float level) {
+    const float peak = 0.25f * (std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 1.0f);
     if (frequency <= 0) frequency = 22050;
     float len = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
     double samples = std::min(static_cast<double>(len) * frequency, static_cast<double>(std::numeric_limits<int>::max()));
     auto clip = Create(std::move(name), static_cast<int>(std::lround(samples)), 1, frequency);
     if (toneHz > 0) {
         const float step = 2 * std::numbers::pi_v<float> * toneHz / static_cast<float>(frequency);
-        for (int i = 0; i < clip->samples_; ++i) clip->data_[static_cast<std::size_t>(i)] = 0.25f * std::sin(step * static_cast<float>(i));
+        for (int i = 0; i < clip->samples_; ++i) clip->data_[static_cast<std::size_t>(i)] = peak * std::sin(step * static_cast<float>(i));
     }
     return clip;
 }

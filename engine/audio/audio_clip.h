@@ -20,7 +20,9 @@ public:
     // frequency below 1 becomes 44100.
     static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency);
     // A placeholder: a soft tone of toneHz (0 for silence) lasting seconds.
-    static std::shared_ptr<AudioClip> Synthesize(std::string name, float seconds, float toneHz, int frequency = 22050);
+    // A sine at toneHz; level scales its peak of 0.25 (0 to 1), so placeholder beds can sit under the lead sounds.
+    static std::shared_ptr<AudioClip> Synthesize(std::string name, float seconds, float toneHz, int frequency = 22050,
+                                                 float level = 1);
     // Decodes an Ogg Vorbis (.ogg) or 16-bit PCM WAVE (.wav) file; empty on failure,
     // with the reason logged. Named by the file stem.
     static std::shared_ptr<AudioClip> LoadFile(const std::string& path);

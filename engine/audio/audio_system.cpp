@@ -44,22 +44,23 @@ std::shared_ptr<AudioClip> LoadClip(std::string_view key) {
         return nullptr;
     }
     auto j = nlohmann::json::parse(*text, nullptr, false);
-    float length = 0, tone = 0;
+    float length = 0, tone = 0, level = 1;
     bool ok = j.is_object() && j.contains("length") && j["length"].is_number();
     if (ok) {
         for (const auto& [k, v] : j.items()) {
             bool number = v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0;
             if (k == "length" && number && v.get<double>() <= kMaxPlaceholderSeconds) length = v.get<float>();
             else if (k == "tone" && number) tone = v.get<float>();
+            else if (k == "level" && number && v.get<double>() <= 1) level = v.get<float>();
             else ok = false;
         }
     }
     if (!ok) {
         Log::Error(where + ": expected {\"length\": seconds (0 to " + std::to_string(int(kMaxPlaceholderSeconds)) +
-                   "), \"tone\": hertz (optional)}");
+                   "), \"tone\": hertz (optional), \"level\": 0 to 1 (optional)}");
         return nullptr;
     }
-    return AudioClip::Synthesize(NameOfKey(key), length, tone);
+    return AudioClip::Synthesize(NameOfKey(key), length, tone, 22050, level);
 }
 
 }  // namespace

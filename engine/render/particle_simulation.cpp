@@ -69,7 +69,7 @@ void ParticleSimulation::Spawn(const ParticleModules& m, const Mat4& emitterToWo
         }
     }
     float speed = m.main.startSpeed.Evaluate(random_.value());
-    p.size = m.main.startSize.Evaluate(random_.value());
+    p.startSize = p.size = m.main.startSize.Evaluate(random_.value());
     p.startColor = p.color = m.main.startColor;
     if (m.main.simulationSpace == ParticleSimulationSpace::World) {
         pos = emitterToWorld.MultiplyPoint3x4(pos);
@@ -101,6 +101,10 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
         if (m.colorOverLifetime.enabled) {
             float t = 1 - p.remainingLifetime / p.startLifetime;
             p.color = p.startColor * Color::Lerp(Color::white, m.colorOverLifetime.endColor, t);
+        }
+        if (m.sizeOverLifetime.enabled) {
+            const float t = 1 - p.remainingLifetime / p.startLifetime;
+            p.size = p.startSize * (1 + (m.sizeOverLifetime.endScale - 1) * std::sqrt(std::clamp(t, 0.0f, 1.0f)));
         }
         particles_[kept++] = p;
     }

@@ -82,12 +82,20 @@ struct ParticleColorOverLifetimeModule {
     Color endColor{1, 1, 1, 0};
 };
 
+// Size grows (or shrinks) from the start size to endScale times it over the life,
+// fast at first and easing out, as a puff of smoke spreads.
+struct ParticleSizeOverLifetimeModule {
+    bool enabled = false;
+    float endScale = 1;
+};
+
 struct ParticleModules {
     ParticleMainModule main;
     ParticleEmissionModule emission;
     ParticleShapeModule shape;
     ParticleVelocityOverLifetimeModule velocityOverLifetime;
     ParticleColorOverLifetimeModule colorOverLifetime;
+    ParticleSizeOverLifetimeModule sizeOverLifetime;
 };
 
 struct Particle {
@@ -95,7 +103,8 @@ struct Particle {
     Vec3 velocity;                                         // metres per second, before the speed modifier
     Color startColor;
     Color color;                                           // current, after colour over lifetime
-    float size = 1;
+    float size = 1;                                        // current, after size over lifetime
+    float startSize = 1;
     float startLifetime = 1;                               // seconds
     float remainingLifetime = 1;                           // seconds
 };

@@ -43,6 +43,8 @@ ENGINE_REGISTER_COMPONENT(ParticleSystem) {
         .Field<&ParticleSystem::speedModifier>("speedModifier")
         .Field<&ParticleSystem::colorOverLifetimeEnabled>("colorOverLifetimeEnabled")
         .Field<&ParticleSystem::colorOverLifetimeEnd>("colorOverLifetimeEnd")
+        .Field<&ParticleSystem::sizeOverLifetimeEnabled>("sizeOverLifetimeEnabled")
+        .Field<&ParticleSystem::sizeOverLifetimeEnd>("sizeOverLifetimeEnd")
         .Field<&ParticleSystem::material>("material");
 }
 
@@ -92,6 +94,7 @@ const ParticleModules& ParticleSystem::Modules() {
     m.shape = {shapeEnabled, shapeType, shapeAngle, shapeRadius};
     m.velocityOverLifetime = {velocityOverLifetimeEnabled, speedModifier};
     m.colorOverLifetime = {colorOverLifetimeEnabled, colorOverLifetimeEnd};
+    m.sizeOverLifetime = {sizeOverLifetimeEnabled, sizeOverLifetimeEnd};
     return m;
 }
 

@@ -54,6 +54,8 @@ public:
     // Colour over lifetime: white at birth to this at death, multiplied in.
     bool colorOverLifetimeEnabled = false;
     Color colorOverLifetimeEnd{1, 1, 1, 0};
+    bool sizeOverLifetimeEnabled = false;
+    float sizeOverLifetimeEnd = 1;              // times the start size at the end of a life
     // Drawing.
     std::string material;                                  // material key
 

@@ -56,13 +56,18 @@ uniform int uLightCount;
 uniform vec4 uLightPos[4];
 uniform vec4 uLightColor[4];
 uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform float uGloss;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor * vColor;
     if (uHasTex == 1) c *= texture(uTex, vUv * uTexST.xy + uTexST.zw);
     if (uLit == 1) {
         vec3 n = normalize(vNormal);
-        vec3 light = uAmbient;
+        vec3 toEye = normalize(uEye - vWorld);
+        // Sky above, ground below: surfaces facing up get more of the ambient.
+        vec3 light = uAmbient * (0.8 + 0.3 * n.y);
+        vec3 spec = vec3(0.0);
         for (int i = 0; i < uLightCount; ++i) {
             vec3 toLight;
             float fade = 1.0;
@@ -75,9 +80,14 @@ void main() {
                 fade = clamp(1.0 - dist / max(uLightColor[i].a, 1e-4), 0.0, 1.0);
                 fade *= fade;
             }
-            light += uLightColor[i].rgb * max(dot(n, toLight), 0.0) * fade;
+            float facing = max(dot(n, toLight), 0.0);
+            light += uLightColor[i].rgb * facing * fade;
+            if (uGloss > 0.0 && facing > 0.0) {
+                vec3 h = normalize(toLight + toEye);
+                spec += uLightColor[i].rgb * pow(max(dot(n, h), 0.0), 12.0 + 160.0 * uGloss) * uGloss * fade;
+            }
         }
-        c.rgb *= light;
+        c.rgb = c.rgb * light + spec;
     }
     if (c.a <= 0.002) discard;
     fragColor = c;
@@ -259,6 +269,56 @@ void SceneDrawer::BindMaterial(const Material* m, bool lit) {
         glUniform4f(Uniform(program_, "uTexST"), s.x, s.y, o.x, o.y);
     }
     glUniform1i(Uniform(program_, "uLit"), lit && !(m && IsUnlitShader(m->shader)) ? 1 : 0);
+    float gloss = 0;
+    if (m)
+        for (const char* name : {"_Glossiness", "_BaseSmoothness", "_Shine"})
+            if (m->HasProperty(name)) gloss = std::max(gloss, m->GetFloat(name));
+    glUniform1f(Uniform(program_, "uGloss"), std::clamp(gloss, 0.0f, 1.0f));
+}
+
+void SceneDrawer::DrawSky(const Mat4& viewProj, const Camera& camera) {
+    // A gradient from a pale horizon to a deep zenith, placed by where the horizon
+    // falls on screen, so it tilts and moves with the camera.
+    Vec3 fwd = camera.transform().forward();
+    Vec3 flat{fwd.x, 0, fwd.z};
+    if (flat.magnitude() < 1e-3f) flat = {0, 0, 1};
+    const Vec4 clip = viewProj * Vec4(camera.transform().position() + flat.normalized() * 1000.0f, 1);
+    const float horizon = clip.w > 1e-4f ? std::clamp(clip.y / clip.w, -1.5f, 1.5f) : -1.0f;
+    const Color zenith{0.22f, 0.42f, 0.75f, 1}, pale{0.74f, 0.84f, 0.93f, 1}, haze{0.62f, 0.66f, 0.7f, 1};
+    struct Band {
+        float y0, y1;
+        Color c0, c1;
+    } bands[] = {{-1.5f, horizon, haze, haze},
+                 {horizon, horizon + 0.35f, pale, Color::Lerp(pale, zenith, 0.45f)},
+                 {horizon + 0.35f, std::max(horizon + 0.35f, 1.0f) + 0.01f, Color::Lerp(pale, zenith, 0.45f), zenith}};
+    std::vector<GpuCache::Vertex> verts;
+    for (const Band& b : bands) {
+        const float xs[2] = {-1, 1};
+        const float ys[2] = {b.y0, b.y1};
+        const Color cs[2] = {b.c0, b.c1};
+        for (int k : {0, 1, 3, 0, 3, 2}) {
+            GpuCache::Vertex v{};
+            v.position[0] = xs[k & 1], v.position[1] = ys[k >> 1], v.position[2] = 0.9999f;
+            v.normal[1] = 1;
+            const Color c = cs[k >> 1];
+            v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = 1;
+            verts.push_back(v);
+        }
+    }
+    SetMat4(program_, "uModel", Mat4::identity);
+    SetMat4(program_, "uViewProj", Mat4::identity);
+    glUniform1f(Uniform(program_, "uExtrude"), 0);
+    glUniform4f(Uniform(program_, "uColor"), 1, 1, 1, 1);
+    glUniform1i(Uniform(program_, "uHasTex"), 0);
+    glUniform1i(Uniform(program_, "uLit"), 0);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuCache::Vertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    glDepthMask(GL_TRUE);
 }
 
 void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityLevel, bool toScreen) {
@@ -268,9 +328,10 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
 
     switch (camera.clearFlags) {
         case CameraClearFlags::Skybox:
-            // No sky is drawn; a fixed horizon blue stands in for it.
             glClearColor(0.52f, 0.66f, 0.84f, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glUseProgram(program_);
+            DrawSky(viewProj, camera);
             break;
         case CameraClearFlags::SolidColor: {
             Color b = camera.backgroundColor;
@@ -303,8 +364,10 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
         glUniform4fv(Uniform(program_, "uLightPos"), n, &pos[0].x);
         glUniform4fv(Uniform(program_, "uLightColor"), n, &col[0].x);
     }
-    const float ambient = n ? 0.35f : 0.8f;
-    glUniform3f(Uniform(program_, "uAmbient"), ambient, ambient, ambient);
+    const float ambient = n ? 0.38f : 0.8f;
+    glUniform3f(Uniform(program_, "uAmbient"), ambient, ambient, ambient * 1.06f);
+    const Vec3 eye = camera.transform().position();
+    glUniform3f(Uniform(program_, "uEye"), eye.x, eye.y, eye.z);
 
     const bool lit = qualityLevel >= 2;
     const bool outlines = qualityLevel >= 3;
@@ -389,27 +452,35 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
         drawOne(d);
         ++stats_.meshDraws;
     }
-    DrawParticles(viewProj, camera.transform().right(), camera.transform().up(), qualityLevel);
+    DrawParticles(viewProj, camera.transform().right(), camera.transform().up(), qualityLevel, lit);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     if (toScreen) CollectLabels(camera, viewProj, width, height);
 }
 
-void SceneDrawer::DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int qualityLevel) {
+void SceneDrawer::DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int qualityLevel, bool lit) {
     std::vector<GpuCache::Vertex> verts;
     SetMat4(program_, "uModel", Mat4::identity);
     SetMat4(program_, "uViewProj", viewProj);
-    glUniform1i(Uniform(program_, "uLit"), 0);
-    const int step = qualityLevel < 2 ? 2 : 1;
+    glUniform1f(Uniform(program_, "uGloss"), 0);
+    // Lit particles (smoke, dust) take the light as a cloud does, brightest on top;
+    // flames and sparks glow on their own.
+    const Vec3 cloudNormal = (Vec3::up * 0.8f + Vec3::Cross(up, right).normalized() * 0.45f).normalized();
+    // Blended quads cost fill rate, which software drawing has little of: past a budget
+    // per system an even share of its particles is drawn, so a thick cloud stays a cloud.
+    const std::size_t budget = qualityLevel < 2 ? 40 : qualityLevel < 4 ? 90 : 400;
     for (ParticleSystem* ps : RenderSystem::Get().ActiveParticleSystems()) {
         std::span<const Particle> particles = ps->particles();
         if (particles.empty()) continue;
+        const std::size_t step = std::max<std::size_t>(qualityLevel < 2 ? 2 : 1, (particles.size() + budget - 1) / budget);
         std::shared_ptr<Material> m = ps->GetMaterial();
+        const bool litHere = lit && m && !IsUnlitShader(m->shader);
+        glUniform1i(Uniform(program_, "uLit"), litHere ? 1 : 0);
         const bool local = ps->simulationSpace == ParticleSimulationSpace::Local;
         const Mat4 toWorld = local ? ps->transform().localToWorldMatrix() : Mat4::identity;
         verts.clear();
-        for (std::size_t i = 0; i < particles.size(); i += static_cast<std::size_t>(step)) {
+        for (std::size_t i = 0; i < particles.size(); i += step) {
             const Particle& p = particles[i];
             Vec3 c = local ? TransformPoint(toWorld, p.position) : p.position;
             Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
@@ -418,7 +489,7 @@ void SceneDrawer::DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int q
             for (int k : {0, 1, 2, 0, 2, 3}) {
                 GpuCache::Vertex v{};
                 v.position[0] = corner[k].x, v.position[1] = corner[k].y, v.position[2] = corner[k].z;
-                v.normal[1] = 1;
+                v.normal[0] = cloudNormal.x, v.normal[1] = cloudNormal.y, v.normal[2] = cloudNormal.z;
                 v.color[0] = p.color.r, v.color[1] = p.color.g, v.color[2] = p.color.b, v.color[3] = p.color.a;
                 v.uv[0] = uv[k][0], v.uv[1] = uv[k][1];
                 verts.push_back(v);

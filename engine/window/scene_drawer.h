@@ -66,7 +66,8 @@ public:
 private:
     struct Target;
     void DrawCamera(Camera& camera, int width, int height, int qualityLevel, bool toScreen);
-    void DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int qualityLevel);
+    void DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int qualityLevel, bool lit);
+    void DrawSky(const Mat4& viewProj, const Camera& camera);
     void BindMaterial(const Material* material, bool lit);
     void CollectLabels(Camera& camera, const Mat4& viewProj, int width, int height);
     void DrawToTexture(Camera& camera, int qualityLevel);

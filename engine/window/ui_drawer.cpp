@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -72,14 +74,41 @@ std::optional<Quad> MapCorners(const std::array<Vec3, 4>& c, const Placement& pl
     return q;
 }
 
-void DrawImage(ImDrawList& dl, const Image& image, const Placement& place, internal::GpuCache& cache) {
+// An image whose sprite is named but missing: hatched, outlined and labelled with
+// the name, so it reads as a hole in the content rather than as a white button.
+void DrawMissingImage(ImDrawList& dl, ImFont* font, const Quad& q, const std::string& name) {
+    const ImU32 fill = IM_COL32(120, 0, 90, 150), edge = IM_COL32(255, 60, 220, 255);
+    dl.AddQuadFilled(q.p[0], q.p[1], q.p[2], q.p[3], fill);
+    dl.AddLine(q.p[0], q.p[2], edge, 2);
+    dl.AddLine(q.p[1], q.p[3], edge, 2);
+    dl.AddQuad(q.p[0], q.p[1], q.p[2], q.p[3], edge, 3);
+    const float left = std::min({q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x});
+    const float right = std::max({q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x});
+    const float top = std::min({q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y});
+    const float bottom = std::max({q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y});
+    const float size = std::clamp((bottom - top) * 0.3f, 10.0f, 20.0f);
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, name.c_str());
+    const ImVec2 at((left + right - extent.x) * 0.5f, (top + bottom - extent.y) * 0.5f);
+    dl.PushClipRect(ImVec2(left, top), ImVec2(right, bottom), true);
+    dl.AddRectFilled(at, ImVec2(at.x + extent.x, at.y + extent.y), IM_COL32(0, 0, 0, 200));
+    dl.AddText(font, size, at, IM_COL32(255, 255, 255, 255), name.c_str());
+    dl.PopClipRect();
+}
+
+void DrawImage(ImDrawList& dl, ImFont* font, const Image& image, const Placement& place, internal::GpuCache& cache) {
     const RectTransform* rt = image.rectTransform();
     std::array<Vec3, 4> c = rt->GetWorldCorners();
     const ImU32 col = ToImColor(image.displayColor());
     if ((col >> IM_COL32_A_SHIFT) == 0) return;
     GLuint tex = 0;
     ImVec2 uv0(0, 0), uv1(1, 1);   // bottom left, top right, in GL texture space
-    if (std::shared_ptr<Sprite> sprite = RenderSystem::Get().sprites().Find(image.activeSprite())) {
+    const std::string& spriteName = image.activeSprite();
+    std::shared_ptr<Sprite> sprite = RenderSystem::Get().sprites().Find(spriteName);
+    if (!sprite && !spriteName.empty()) {
+        if (auto q = MapCorners(c, place)) DrawMissingImage(dl, font, *q, spriteName);
+        return;
+    }
+    if (sprite) {
         if (sprite->texture()) {
             tex = cache.Texture(sprite->texture());
             const float w = static_cast<float>(sprite->texture()->width());
@@ -257,7 +286,15 @@ bool UiDrawer::Init() {
     ImFontConfig config;
     config.SizePixels = kFontPixels;
     config.OversampleH = 2;
-    font_ = io.Fonts->AddFontDefault(&config);
+    // The game's own face; ImGui's built-in bitmap font only stands in when it is missing.
+    const std::filesystem::path face = Engine::Current().contentDirectory() / "resources" / "Fonts" / "GameSans.ttf";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(face, ec))
+        font_ = io.Fonts->AddFontFromFileTTF(face.string().c_str(), kFontPixels, &config);
+    if (!font_) {
+        Log::Warning("No interface font at " + face.string() + ": drawing text with the built-in one");
+        font_ = io.Fonts->AddFontDefault(&config);
+    }
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
         Log::Error("The interface cannot draw: ImGui's OpenGL backend did not start");
         return false;
@@ -313,7 +350,7 @@ void UiDrawer::Draw(int width, int height, const std::vector<ScreenLabel>& label
         WalkActiveInDrawingOrder(canvas->transform(), [&](Transform& t) {
             for (Graphic* g : t.gameObject().GetComponents<Graphic>()) {
                 if (!g->enabled() || !g->rectTransform()) continue;
-                if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, *image, place, cache_);
+                if (auto* image = dynamic_cast<Image*>(g)) DrawImage(dl, font_, *image, place, cache_);
                 else if (auto* text = dynamic_cast<Text*>(g)) DrawText(dl, font_, *text, place);
                 else if (auto* raw = dynamic_cast<RawImage*>(g)) DrawRawImage(dl, *raw, place, cache_);
                 else if (auto* graph = dynamic_cast<LineGraph*>(g)) DrawLineGraph(dl, *graph, place);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -276,7 +277,8 @@ TEST(GameRun, QuittingEndsTheRunWithTheGamesCode) {
         const char* inOut;
         const char* inErr;
     } cases[] = {
-        {"no script", "", 3, "quit after 5 frames", ""},
+        {"no script", "", 3, "running headless at 60 frames a second until the game quits", ""},
+        {"no script, quitting", "", 3, "quit after 5 frames", ""},
         {"script done first", R"([{"waitFrames": 2}])", kExitOk, "script done after 2 frames", ""},
         {"quit during a step", R"([{"waitFrames": 10}])", kExitFailed, "", "the game quit during step 1"},
     };
@@ -287,6 +289,17 @@ TEST(GameRun, QuittingEndsTheRunWithTheGamesCode) {
         EXPECT_TRUE(Has(r.out, c.inOut)) << c.label << "\nout:\n" << r.out;
         EXPECT_TRUE(Has(r.err, c.inErr)) << c.label << "\nerr:\n" << r.err;
     }
+}
+
+TEST(GameRun, AHeadlessRunWithNothingToEndItKeepsTheFramePace) {
+    // The quitting scene quits in its fifth frame: at 60 frames a second that is no sooner than 4/60 s.
+    const auto content = std::filesystem::path(GAME_SOURCE_DIR) / "tests/app/content_quitting";
+    TempFolder dir;
+    const auto start = std::chrono::steady_clock::now();
+    RunOutput r = Play(dir, {"--headless", "--data", (dir / "data").string()}, "", content);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_GE(seconds, 4.0 / 60) << "the frames were not paced";
 }
 
 TEST(GameRun, MissingFirstSceneStopsTheRun) {

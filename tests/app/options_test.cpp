@@ -107,6 +107,12 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--script"}, "--script needs a file"},
         {{"--seed", "1", "--seed", "2"}, "--seed given twice"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--capture-at", "3,2"}, "--capture-at needs rising seconds"},
+        {{"--capture-at", "1,,2"}, "--capture-at needs rising seconds"},
+        {{"--capture-at", "1,"}, "--capture-at needs rising seconds"},
+        {{"--capture-at", "-1"}, "--capture-at needs rising seconds"},
+        {{"--capture-at", ""}, "--capture-at needs rising seconds"},
+        {{"--capture-dir="}, "--capture-dir needs a folder"},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -137,6 +143,15 @@ TEST(Options, UsageNamesEveryOption) {
         EXPECT_NE(usage.find(std::string(def.name)), std::string::npos) << def.name;
         EXPECT_NE(usage.find(std::string(firstLine)), std::string::npos) << def.name;
     }
+}
+
+TEST(Options, CaptureTimesAndFolder) {
+    std::string_view args[] = {"--capture-at", "1,6.5,20", "--capture-dir", "shots"};
+    ParsedOptions p = Parse({args, args + 4});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.captureTimes, (std::vector<double>{1, 6.5, 20}));
+    EXPECT_EQ(p.options.captureFolder, std::filesystem::path("shots"));
+    EXPECT_TRUE(Parse({}).options.captureTimes.empty());
 }
 
 }  // namespace

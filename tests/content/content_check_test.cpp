@@ -2,12 +2,19 @@
 // reference paths and resource names all resolve.
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
+#include "engine/render/render_assets.h"
 
 namespace engine {
 namespace {
@@ -21,6 +28,75 @@ TEST(ContentCheck, EverySceneAndTemplateLoads) {
 TEST(ContentCheck, TheFirstSceneExists) {
     Engine engine;
     EXPECT_TRUE(SceneManager::Exists("SplashScreen"));
+}
+
+// Folders whose names start a resource key: images, meshes, materials and clips.
+// Fixed here rather than read from content/resources, so a folder that is missing
+// altogether is still caught.
+const std::set<std::string> kResourceFolders = {"Audio",   "Badges",  "Effects", "Gauges",    "Icons",
+                                                "Materials", "Meshes", "Popups",  "Primitives", "Textures",
+                                                "UI",      "Fonts"};
+
+struct Named {
+    std::string key, where;
+};
+
+void CollectKeys(const nlohmann::json& j, const std::string& where, std::vector<Named>& out) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) CollectKeys(it.value(), where + "/" + it.key(), out);
+    } else if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i) CollectKeys(j[i], where + "/" + std::to_string(i), out);
+    } else if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        const std::size_t slash = s.find('/');
+        if (slash != std::string::npos && kResourceFolders.count(s.substr(0, slash))) out.push_back({s, where});
+    }
+}
+
+std::vector<Named> KeysNamedByContent(const std::filesystem::path& content) {
+    std::vector<Named> keys;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(content)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".json" && ext != ".material")) continue;
+        if (entry.path().parent_path().filename() == "scripts") continue;   // scripts name objects, not resources
+        std::ifstream in(entry.path());
+        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded()) {
+            ADD_FAILURE() << entry.path() << ": not JSON";
+            continue;
+        }
+        CollectKeys(j, std::filesystem::relative(entry.path(), content).string(), keys);
+    }
+    return keys;
+}
+
+TEST(ContentCheck, EveryNamedImageMeshMaterialAndClipExists) {
+    Engine engine;
+    const std::vector<Named> keys = KeysNamedByContent(engine.contentDirectory());
+    ASSERT_GT(keys.size(), 100u) << "the walk found too few resource names to be reading the content";
+    for (const Named& n : keys) {
+        if (n.key.starts_with("Primitives/")) {
+            EXPECT_TRUE(render_assets::BuiltinMesh(n.key)) << n.where << ": no built-in mesh \"" << n.key << "\"";
+            continue;
+        }
+        EXPECT_TRUE(Resources::Exists(n.key)) << n.where << ": no resource \"" << n.key << "\" under content/resources";
+    }
+}
+
+TEST(ContentCheck, TheResourceWalkSeesAMissingImage) {
+    // The walk itself, on content that names one image that is there and one that is not.
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / (std::string("content-") + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes" / "A.json")
+        << R"({"objects": [{"name": "B", "components": [{"type": "Image", "fields": {"sprite": "UI/Gone"}},
+              {"type": "Image", "fields": {"sprite": "CarUI/NotAResource"}}]}]})";
+    const std::vector<Named> keys = KeysNamedByContent(dir);
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].key, "UI/Gone");
+    EXPECT_EQ(keys[0].where, "scenes/A.json/objects/0/components/0/fields/sprite");
 }
 
 }  // namespace

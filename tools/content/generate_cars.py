@@ -106,8 +106,9 @@ def engine_template(name, e):
                    "EngineSound": "Audio/" + name + "_Loop", "EngineBlowerSound": "Audio/BlowerWhine",
                    "EngineTurboSound": "Audio/TurboSpool", "EngineBovSound": "Audio/BlowOff"}
     clips = {k: "Audio/%s_%s" % (name, k) for k in ("Idle", "Low", "Med", "High", "Max")}
+    # Full level out to the event camera's distance, so the note leads the mix over the arena's beds.
     sound = {"idleClip": clips["Idle"], "lowOnClip": clips["Low"], "medOnClip": clips["Med"],
-             "highOnClip": clips["High"], "maxRPMClip": clips["Max"]}
+             "highOnClip": clips["High"], "maxRPMClip": clips["Max"], "minDistance": 12}
     root = {"name": "Engine_" + name,
             "components": [{"type": "PartDetails", "fields": root_fields},
                            {"type": "EngineSoundPlayer", "fields": sound},
@@ -242,20 +243,108 @@ def particle(name, **fields):
     return {"name": name, "components": [{"type": "ParticleSystem", "fields": base}]}
 
 
-def body_part(item, default, group, car):
+# ---------------------------------------------------------------------------
+# How each car looks: the body's lower part is the paint shell, the cabin is glass
+# under a painted roof, the lights and trim are their own pieces. Offsets below are
+# (right, up, forward) from the car mesh's origin; CarMesh is turned 90 degrees
+# about x, so they are turned back into its frame by car_mesh_offset.
+
+LOOKS = {
+    # cabin: length share of the body, its centre forward, its height; nose: bonnet drop at the front
+    "Brawler": dict(body=0.62, cabin=0.40, cabin_fwd=-0.08, roof=0.42, taper=0.84, scoop=True, wing=False,
+                    lamps="round", bar=False),
+    "TestVehicle": dict(body=0.62, cabin=0.40, cabin_fwd=-0.08, roof=0.42, taper=0.84, scoop=False, wing=False,
+                        lamps="round", bar=True),
+    "KestrelGT": dict(body=0.55, cabin=0.36, cabin_fwd=-0.12, roof=0.34, taper=0.78, scoop=False, wing=True,
+                      lamps="slim", bar=False),
+    "Wisp": dict(body=0.60, cabin=0.44, cabin_fwd=-0.02, roof=0.38, taper=0.86, scoop=False, wing=False,
+                 lamps="square", bar=False),
+}
+DEFAULT_LOOK = LOOKS["Brawler"]
+
+
+def car_mesh_offset(right, up, forward):
+    return [right, forward, -up]
+
+
+def look_mesh(prim, material, offset, scale, name):
+    return mesh(prim, material, position=car_mesh_offset(*offset), scale=scale, rotation=[-90, 0, 0], name=name)
+
+
+def body_height(car, look):
+    return car["size"][1] * look["body"] / 0.6
+
+
+def car_look(name, car):
+    """The cabin, glass, lights and trim of one car, as children of its CarMesh."""
     w, h, l = car["size"]
+    look = LOOKS.get(name, DEFAULT_LOOK)
+    bh = body_height(car, look)
+    top = bh * 0.5
+    cabin_l = l * look["cabin"]
+    cz = l * look["cabin_fwd"]
+    roof = look["roof"]
+    parts = [
+        # A soft dark patch on the ground under the car: its shadow under a high sun.
+        look_mesh("Plane", "Materials/ContactShadow", (0, -0.52, 0), [w * 0.13, 1, l * 0.12], "ContactShadow"),
+        # The greenhouse: glass all round, a painted roof and pillars over it.
+        look_mesh("Cube", "Materials/CarGlass", (0, top + roof * 0.5, cz), [w * look["taper"], roof, cabin_l], "Cabin"),
+        look_mesh("Cube", "Materials/CarPaintGeneric", (0, top + roof + 0.025, cz - cabin_l * 0.04),
+                  [w * look["taper"] * 0.98, 0.05, cabin_l * 0.82], "Roof"),
+        look_mesh("Cube", "Materials/CarPaintGeneric", (0, top + roof * 0.5, cz),
+                  [w * look["taper"] * 1.01, roof, 0.07], "PillarB"),
+        look_mesh("Cube", "Materials/CarTrim", (0, -bh * 0.42, 0), [w * 1.005, 0.08, l * 0.98], "Sills"),
+        look_mesh("Cube", "Materials/CarTrim", (0, 0.0, l * 0.503), [w * 0.5, bh * 0.3, 0.02], "Grille"),
+    ]
+    # Wheel arches: dark wells over each wheel, so the tyres read against the paint.
+    for side in (-1, 1):
+        for end in (-1, 1):
+            parts.append(look_mesh("Cylinder", "Materials/CarTrim",
+                                   (side * w * 0.502, -bh * 0.25, end * car["wheelbase"]),
+                                   [0.9, 0.01, 0.9], "Arch%s%s" % ("L" if side < 0 else "R", "F" if end > 0 else "R")))
+            parts[-1]["rotation"] = [0, 0, 90]
+    lamp = {"round": ("Cylinder", [0.26, 0.02, 0.26]), "slim": ("Cube", [0.42, 0.08, 0.03]),
+            "square": ("Cube", [0.26, 0.2, 0.03])}[look["lamps"]]
+    for side in (-1, 1):
+        head = look_mesh(lamp[0], "Materials/CarLights", (side * w * 0.34, bh * 0.12, l * 0.505), lamp[1],
+                         "Headlamp" + ("L" if side < 0 else "R"))
+        if lamp[0] == "Cylinder":
+            head["rotation"] = [0, 0, 0]   # the disc faces forward
+        parts.append(head)
+        parts.append(look_mesh("Cube", "Materials/CarTailLights", (side * w * 0.36, bh * 0.22, -l * 0.505),
+                               [w * 0.2, 0.1, 0.03], "Taillamp" + ("L" if side < 0 else "R")))
+    if look["scoop"]:
+        parts.append(look_mesh("Cube", "Materials/CarTrim", (0, top + 0.06, l * 0.28), [w * 0.3, 0.12, l * 0.18],
+                               "Scoop"))
+    if look["wing"]:
+        parts.append(look_mesh("Cube", "Materials/CarTrim", (0, top + 0.3, -l * 0.45), [w * 0.95, 0.04, 0.32], "Wing"))
+        for side in (-1, 1):
+            parts.append(look_mesh("Cube", "Materials/CarTrim", (side * w * 0.35, top + 0.15, -l * 0.45),
+                                   [0.04, 0.3, 0.2], "WingPost"))
+    if look["bar"]:
+        parts.append(look_mesh("Cube", "Materials/CarTailLights", (0, top + roof + 0.1, cz), [w * 0.5, 0.1, 0.12],
+                               "Beacon"))
+    return parts
+
+
+def body_part(item, default, group, car, name=""):
+    w, h, l = car["size"]
+    look = LOOKS.get(name, DEFAULT_LOOK)
+    bh = body_height(car, look)
+    roof_top = bh * 0.5 + look["roof"] + 0.05
     shapes = {
-        "Bonnets": ("Cube", [w * 0.9, 0.05, l * 0.3], [0, h * 0.5, l * 0.3]),
-        "FrontBars": ("Cube", [w, 0.25, 0.15], [0, 0, l * 0.5]),
-        "RearBars": ("Cube", [w, 0.25, 0.15], [0, 0, -l * 0.5]),
-        "Guards": ("Cube", [w * 1.02, 0.3, l * 0.2], [0, 0.1, l * 0.3]),
-        "Spoilers": ("Cube", [w * 0.9, 0.04, 0.3], [0, h * 0.7, -l * 0.45]),
-        "Sideskirts": ("Cube", [w * 1.01, 0.08, l * 0.5], [0, -h * 0.4, 0]),
-        "Roofs": ("Cube", [w * 0.6, 0.06, 0.6], [0, h * 1.05, -l * 0.05]),
-        "Taillights": ("Cube", [w * 0.8, 0.08, 0.04], [0, h * 0.2, -l * 0.51]),
-        "Exhausts": ("Cylinder", [0.1, 0.2, 0.1], [w * 0.3, -h * 0.4, -l * 0.5]),
+        "Bonnets": ("Cube", [w * 0.8, 0.04, l * 0.28], [0, bh * 0.5 + 0.02, l * 0.32]),
+        "FrontBars": ("Cube", [w * 1.01, 0.22, 0.16], [0, -bh * 0.28, l * 0.5]),
+        "RearBars": ("Cube", [w * 1.01, 0.22, 0.16], [0, -bh * 0.28, -l * 0.5]),
+        "Guards": ("Cube", [w * 1.02, 0.12, l * 0.2], [0, bh * 0.2, l * 0.3]),
+        "Spoilers": ("Cube", [w * 0.9, 0.04, 0.3], [0, bh * 0.5 + 0.08, -l * 0.45]),
+        "Sideskirts": ("Cube", [w * 1.01, 0.08, l * 0.5], [0, -bh * 0.45, 0]),
+        "Roofs": ("Cube", [w * 0.6, 0.06, 0.6], [0, roof_top, -l * 0.05]),
+        "Taillights": ("Cube", [w * 0.8, 0.06, 0.03], [0, bh * 0.05, -l * 0.51]),
+        "Exhausts": ("Cylinder", [0.1, 0.2, 0.1], [w * 0.3, -bh * 0.45, -l * 0.5]),
     }
-    prim, scale, pos = shapes[group]
+    prim, scale, offset = shapes[group]
+    pos = car_mesh_offset(*offset)
     material = "Materials/CarLights" if group == "Taillights" else "Materials/CarPaintGeneric"
     if group == "Exhausts": material = "Materials/Chrome"
     fields = {"PartType": group, "CarPartDefault": 1 if default else 0, "Price": 0 if default else 1500,
@@ -264,9 +353,20 @@ def body_part(item, default, group, car):
     if item == "SpoilerNone":
         children = []
     if group == "Exhausts":
-        children.append({"name": "FlamePoint", "position": [pos[0], pos[1], pos[2] - 0.1], "components": [
+        children.append({"name": "FlamePoint", "position": car_mesh_offset(offset[0], offset[1], offset[2] - 0.15), "components": [
             {"type": "Exhaust", "fields": {"particlesTemplate": {"resource": "Effects/ExhaustFlame"}}}]})
     return {"name": item, "components": [{"type": "PartDetails", "fields": fields}], "children": children}
+
+
+# Tyre smoke: soft puffs left in the world, lit by the sun, that rise a little,
+# slow down, spread to several times their size and thin out as they go.
+# It plays from the start: the driving model only turns its rate up and down.
+TYRE_SMOKE = {"playOnAwake": True, "startLifetime": 2.5, "startLifetimeMinFraction": 0.6, "startSpeed": 1.6, "startSpeedMinFraction": 0.3,
+              "startSize": 0.8, "startSizeMinFraction": 0.6, "startColor": [0.9, 0.9, 0.93, 0.7],
+              "gravityModifier": -0.004, "simulationSpace": "World", "shapeAngle": 35,
+              "velocityOverLifetimeEnabled": True, "speedModifier": 0.45,
+              "colorOverLifetimeEnabled": True, "colorOverLifetimeEnd": [1, 1, 1, 0],
+              "sizeOverLifetimeEnabled": True, "sizeOverLifetimeEnd": 4, "material": "Materials/TyreSmoke"}
 
 
 # The flame of a backfire, built into every car and fitted with flame parts.
@@ -296,10 +396,15 @@ def car_template(name, car):
             visual_children.append({"name": wheel_set, "components": [{"type": "ProCarWheel"}], "children": [
                 mesh("Cylinder", "Materials/WheelCentre", scale=[0.95, 0.06, 0.95], rotation=[0, 0, 90])]})
         children = [{"name": "Wheel" + suffix, "children": visual_children},
-                    particle("Smoke", startLifetime=1.5, startSpeed=2),
-                    particle("Sparks", startLifetime=0.3, startSpeed=6)]
+                    particle("Smoke", **TYRE_SMOKE),
+                    particle("Sparks", startLifetime=0.3, startSpeed=6, playOnAwake=True, startSize=0.05,
+                             startColor=[1, 0.75, 0.3, 1], material="Materials/ExhaustFlame")]
         if suffix.startswith("R"):
-            children += [particle("Debris"), particle("Fire"), particle("Dirt")]
+            children += [particle("Debris"),
+                         particle("Fire", playOnAwake=True, startLifetime=0.5, startSize=0.5, gravityModifier=-0.2,
+                                  material="Materials/ExhaustFlame"),
+                         particle("Dirt", playOnAwake=True, startLifetime=1.2, startSize=0.2, gravityModifier=1,
+                                  startColor=[0.4, 0.32, 0.22, 1])]
         front = suffix.startswith("F")
         wheels.append({
             "name": "Wheel_" + suffix, "position": [sx * car["track"], 0.5, sz * car["wheelbase"]],
@@ -312,10 +417,11 @@ def car_template(name, car):
             "children": children})
 
     fitted = car.get("defaults", {})
-    groups = [{"name": folder, "children": [body_part(item, item == fitted.get(folder, items[0]), folder, car)
+    groups = [{"name": folder, "children": [body_part(item, item == fitted.get(folder, items[0]), folder, car, name)
                                             for item in items]}
               for folder, _, items in BODY_GROUPS]
-    plates = [{"name": "Plate" + side, "position": [0, 0, z * (l * 0.5 + 0.02)],
+    plates = [{"name": "Plate" + side, "position": car_mesh_offset(0, -body_height(car, LOOKS.get(name, DEFAULT_LOOK)) * 0.12,
+                                                                 z * (l * 0.5 + 0.03)),
                "rotation": [-90, 0 if z > 0 else 180, 0],
                "components": [{"type": "NumberPlate"}],
                "children": [{"name": "Text", "components": [
@@ -323,22 +429,24 @@ def car_template(name, car):
               for side, z in (("Front", 1), ("Rear", -1))]
     # The body shell dents where things push into it: a trigger a little larger than
     # the shell; radius and depth are in the unit cube's units, so kept small.
-    shell = mesh("Cube", "Materials/CarPaintGeneric", scale=[w, h, l], rotation=[-90, 0, 0], name="Body")
+    look = LOOKS.get(name, DEFAULT_LOOK)
+    shell = mesh("Cube", "Materials/CarPaintGeneric", scale=[w, body_height(car, look), l], rotation=[-90, 0, 0],
+                 name="Body")
     shell["components"] += [
         {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [1.1, 1.2, 1.05]}},
         {"type": "VehicleDamage", "fields": {"hitDistance": 0.05, "maxImpactStrength": 0.05}}]
     body = [shell,
-            mesh("Cube", "Materials/EngineBay", position=[0, 0.1, l * 0.3], scale=[w * 0.8, 0.05, l * 0.25],
-                 rotation=[-90, 0, 0], name="EngineBay"),
-            mesh("Cube", "Materials/CarLights", position=[0, h * 0.2, l * 0.51], scale=[w * 0.8, 0.08, 0.04],
-                 rotation=[-90, 0, 0], name="Headlights")]
+            look_mesh("Cube", "Materials/EngineBay", (0, body_height(car, look) * 0.3, l * 0.3),
+                      [w * 0.7, 0.05, l * 0.22], "EngineBay"),
+            look_mesh("Cube", "Materials/CarLights", (0, body_height(car, look) * 0.12, l * 0.502),
+                      [w * 0.9, 0.04, 0.02], "Headlights")] + car_look(name, car)
     if pro:
         body.append(mesh("Cube", "Materials/Livery", scale=[w * 1.01, h * 1.01, l * 1.01], rotation=[-90, 0, 0],
                          name="LiveryLayer"))
     car_mesh = {"name": "CarMesh", "position": [0, 0.45, 0], "rotation": [90, 0, 0],
-                "children": body + [{"name": "Engine", "position": [0, 0.1, l * 0.3], "rotation": [-90, 0, 0]},
+                "children": body + [{"name": "Engine", "position": car_mesh_offset(0, 0.1, l * 0.3), "rotation": [-90, 0, 0]},
                                     {"name": "Parts", "children": groups}] + plates +
-                            [{"name": "RoofAnchor", "position": [0, h * 1.1, 0], "components": [{"type": "RoofAnchor"}]}]}
+                            [{"name": "RoofAnchor", "position": car_mesh_offset(0, body_height(car, look) * 0.5 + look["roof"] + 0.06, 0), "components": [{"type": "RoofAnchor"}]}]}
 
     # Rubber thrown onto the flanks behind the rear wheels, one pair per slap level,
     # heavier and longer with each; each decal projects inward onto the body.
@@ -515,6 +623,13 @@ MATERIALS = {
     "ToonGeneric": material("Toon", {"_Color": [0.5, 0.5, 0.55, 1]}),
     "Chrome": material("Standard", {"_Color": [0.9, 0.9, 0.95, 1]}, {"_Metallic": 1, "_Glossiness": 0.95}),
     "ExhaustFlame": material("Particles", {"_Color": [1, 0.5, 0.1, 1]}),
+    "TyreSmoke": material("ParticlesLit", {"_Color": [1, 1, 1, 1]},
+                          textures={"_MainTex": {"texture": "Textures/SmokePuff"}}),
+    "ContactShadow": material("Transparent", {"_Color": [0, 0, 0, 0.55]},
+                              textures={"_MainTex": {"texture": "Textures/ContactShadow"}}),
+    "CarGlass": material("Standard", {"_Color": [0.07, 0.09, 0.13, 1]}, {"_Glossiness": 0.95}),
+    "CarTrim": material("Standard", {"_Color": [0.05, 0.05, 0.06, 1]}),
+    "CarTailLights": material("Lights", {"_Color": [0.9, 0.08, 0.05, 1]}),
     "CrashDebris": material("Particles", {"_Color": [0.55, 0.5, 0.45, 1]}),
     "BlowerBelt": material("Standard", {"_Color": [1, 1, 1, 1]}, textures={"_MainTex": {"texture": "Textures/BlowerBelt"}}),
 }
@@ -537,6 +652,27 @@ CLIPS.update({"BlowerWhine": (2, 900), "TurboSpool": (2, 1400), "BlowOff": (0.5,
               "BlowerHowl": (2, 700), "BovFlutter": (0.5, 500), "BovSharp": (0.4, 800)})
 
 
+def smoke_puff(x, y, n):
+    # A round puff, lumpy at the edge: a few overlapping soft blobs.
+    import math
+    blobs = [(0.5, 0.5, 0.34), (0.36, 0.42, 0.22), (0.64, 0.44, 0.2), (0.5, 0.66, 0.22), (0.42, 0.6, 0.18),
+             (0.62, 0.62, 0.18)]
+    u, v = (x + 0.5) / n, (y + 0.5) / n
+    a = 0.0
+    for bx, by, r in blobs:
+        d = math.hypot(u - bx, v - by) / r
+        a = max(a, max(0.0, 1 - d * d))
+    shade = int(215 + 40 * (1 - v))   # lighter on top
+    return (shade, shade, shade, int(255 * a ** 1.5))
+
+
+def contact_shadow(x, y, w, h):
+    # Darkest under the middle of the car, fading out past its edges.
+    u, v = (x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1
+    d = max(0.0, 1 - (u ** 4 + v ** 4) ** 0.5)
+    return (255, 255, 255, int(255 * min(1.0, d * 1.6)))
+
+
 def png(width, height, pixel):
     rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
     def chunk(kind, data):
@@ -552,6 +688,8 @@ TEXTURES = {
     "LiveryBlank": (2, 2, lambda x, y: (0, 0, 0, 0)),
     "TyreSlap": (16, 8, lambda x, y: (255, 255, 255, 255 if (x + 2 * y) % 5 < 2 else 60)),
     "BlowerBelt": (8, 2, lambda x, y: (40, 40, 40, 255) if x % 2 else (90, 90, 90, 255)),
+    "SmokePuff": (64, 64, lambda x, y: smoke_puff(x, y, 64)),
+    "ContactShadow": (32, 64, lambda x, y: contact_shadow(x, y, 32, 64)),
 }
 
 

@@ -71,12 +71,12 @@ def controls():
         "pointerDown": [handler(down, component="InputGatherer")],
         "pointerUp": [handler(up, component="InputGatherer")]}}
     return {"name": "Control", "components": [rect((0, 0), (1920, 1080))], "children": [
-        {"name": "SteerSlider", "components": [rect((-700, -430), (400, 40)), {"type": "Image"},
+        {"name": "SteerSlider", "components": [rect((-700, -430), (400, 40)), {"type": "Image", "fields": {"sprite": "UI/SliderBack"}},
                                                {"type": "Slider", "fields": {"minValue": -1, "maxValue": 1}},
                                                held("StartSteering", "StopSteering")]},
         button("SteerLeft", "<", (-820, -300), [], size=(120, 120), events=held("SteerLeft", "StopSteering")),
         button("SteerRight", ">", (-580, -300), [], size=(120, 120), events=held("SteerRight", "StopSteering")),
-        {"name": "AccelSlider", "components": [rect((700, -480), (400, 40)), {"type": "Image"},
+        {"name": "AccelSlider", "components": [rect((700, -480), (400, 40)), {"type": "Image", "fields": {"sprite": "UI/SliderBack"}},
                                                {"type": "Slider"}, held("StartThrottle", "StopThrottle")]},
         button("Accel", "GAS", (820, -280), [], size=(160, 200), events=held("StartAddingThrottle", "StopAddingThrottle")),
         button("Brake", "BRAKE", (600, -280), [], size=(160, 200), events=held("StartBraking", "StopBraking")),
@@ -87,21 +87,32 @@ def controls():
     ]}
 
 
+def gauge_face(sprite, size):
+    # The dial behind a gauge's needle; its ticks follow the needle's sweep.
+    return [image("Face", sprite, (0, 0), (size, size))]
+
+
+def backdrop(size):
+    # A panel's dark card, so its rows and buttons read against the scene.
+    return [image("Backdrop", "UI/Panel", (0, 0), size)]
+
+
 def race_ui():
     popup_sprites = ["Popups/Tip", "Popups/Donut", "Popups/Ouch", "Popups/Back", "Popups/Boom", "Popups/Smoke",
                      "Popups/SoClose", "Popups/Cooked", "Popups/Launch"]
     return panel("RaceUI", [
         controls(),
-        {"name": "Tachometer", "components": [rect((700, -100), (300, 300))], "children": [
-            text("Gear", "1", (0, -40), (80, 60), font=40),
-            text("Drivetrain", "", (0, -90), (120, 30)),
-            text("Speed", "0", (0, 40), (120, 40)),
-            image("Needle", "Gauges/Needle", (0, 0), (8, 140)),
+        # Above the pedals; the readouts sit in the dial's open lower quarter, clear of the needle.
+        {"name": "Tachometer", "components": [rect((650, 100), (300, 300))], "children": gauge_face("Gauges/Tacho", 300) + [
             image("LaunchZone", "Gauges/LaunchZone", (0, 0), (300, 300)),
-            text("HealthStatus", "ENGINE OK", (0, -130), (200, 30)),
+            text("Gear", "1", (0, -88), (80, 50), font=40),
+            text("Drivetrain", "", (0, -128), (120, 26), font=18),
+            text("Speed", "0", (0, -42), (120, 36), font=28),
+            image("Needle", "Gauges/Needle", (0, 0), (300, 300)),
+            text("HealthStatus", "ENGINE OK", (0, -172), (240, 30)),
         ]},
-        {"name": "TempGauge", "components": [rect((450, -100), (160, 160))], "children": [
-            image("TempNeedle", "Gauges/TempNeedle", (0, 0), (6, 70)),
+        {"name": "TempGauge", "components": [rect((400, 40), (160, 160))], "children": gauge_face("Gauges/Temp", 160) + [
+            image("TempNeedle", "Gauges/TempNeedle", (0, 0), (160, 160)),
         ]},
         text("ScoreText", "0", (0, 460), (400, 60), font=48),
         image("imgScoreTicker", "Popups/Frame", (0, 200), (360, 160), children=[
@@ -152,7 +163,7 @@ def finish():
         y = 300 - 45 * i
         rows.append(text("lbl" + part, label, (-300, y), (240, 40)))
         rows.append(text("txt%sPoints" % part, "", (-60, y), (200, 40)))
-    return panel("FinishPanel", rows + [
+    return panel("FinishPanel", backdrop((1500, 1000)) + rows + [
         text("lblTotal", "TOTAL", (-300, -170), (240, 50)),
         text("txtTotalPoints", "0", (-60, -170), (200, 50), font=36),
         text("txtPosition", "", (300, 250), (200, 80), font=56),
@@ -170,7 +181,7 @@ def finish():
 
 
 def pause():
-    return panel("PausePanel", [
+    return panel("PausePanel", backdrop((560, 1000)) + [
         text("lblPaused", "PAUSED", (0, 400), (400, 80), font=56),
         *targets("Pause", 300),
         button("btnResume", "RESUME", (0, 100), [handler("UnPause")]),
@@ -182,12 +193,12 @@ def pause():
 
 
 def settings():
-    return panel("SettingsPanel", [
+    return panel("SettingsPanel", backdrop((900, 600)) + [
         text("lblVolume", "Volume", (-250, 200)),
         slider("sldVolume", (100, 200), [handler("SetVolume", dynamic=True)]),
         text("lblMusic", "Music", (-250, 120)),
         slider("sldMusicVolume", (100, 120), [handler("SetMusicVolume", dynamic=True)]),
-        {"name": "ddlQuality", "components": [rect((100, 40), (300, 40)), {"type": "Image"}, {"type": "Dropdown",
+        {"name": "ddlQuality", "components": [rect((100, 40), (300, 40)), {"type": "Image", "fields": {"sprite": "UI/Button"}}, {"type": "Dropdown",
             "fields": {"options": ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"],
                        "onValueChanged": [handler("SetQuality", dynamic=True)]}}]},
         button("BtnQualityLow", "LOW", (-250, -60), [handler("SetQuality", 0)]),
@@ -207,7 +218,9 @@ def photo():
 
 
 def car_ui():
-    return {"name": "CarUI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+    # Laid out on a 1920 x 1080 reference; Expand keeps the whole layout on screens of any shape.
+    scaler = {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1920, 1080], "screenMatchMode": "Expand"}
+    return {"name": "CarUI", "components": [{"type": "RectTransform"}, {"type": "Canvas", "fields": scaler}], "children": [
         race_ui(), intro(), *countdown(), finish(), pause(), settings(), photo()]}
 
 
@@ -215,6 +228,59 @@ def box(name, pos, size, tag="Untagged", trigger=False, extra=None):
     o = {"name": name, "position": list(pos), "tag": tag,
          "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": trigger}}] + (extra or [])}
     return o
+
+
+def visual(name, primitive, material, pos, scale, rotation=(0, 0, 0)):
+    return {"name": name, "position": list(pos), "rotation": list(rotation), "scale": list(scale), "components": [
+        {"type": "MeshFilter", "fields": {"sharedMesh": "Primitives/" + primitive}},
+        {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/" + material]}}]}
+
+
+def stand(name, pos, yaw, length):
+    # Stepped tiers of seated crowd under a roof on posts, facing the pads.
+    tiers = [visual("Tier%d" % i, "Cube", "Crowd", (0, 0.45 + i * 0.7, i * 1.1), (length, 0.9 + i * 1.4 * 0, 1.1))
+             for i in range(5)]
+    for i, t in enumerate(tiers):
+        t["scale"][1] = 0.9 + i * 0.7 * 2
+        t["position"][1] = t["scale"][1] / 2
+    posts = [visual("Post%d" % i, "Cube", "LightPole", (x, 3.6, 5.2), (0.2, 7.2, 0.2))
+             for i, x in enumerate([-length / 2 + 1, 0, length / 2 - 1])]
+    return {"name": name, "position": list(pos), "rotation": [0, yaw, 0], "children": tiers + posts + [
+        visual("Back", "Cube", "Concrete", (0, 3.5, 5.6), (length, 7, 0.3)),
+        visual("Roof", "Cube", "StandRoof", (0, 7.3, 3), (length + 1, 0.25, 6.2), (-6, 0, 0)),
+        visual("Barrier", "Cube", "Barrier", (0, 0.5, -1.2), (length, 1, 0.35)),
+    ]}
+
+
+def scenery(pads, close_calls):
+    """What the player sees: asphalt with painted pads, barriers at the close calls,
+    stands of crowd on two sides, the arena walls, light poles and the sun."""
+    objects = [
+        {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light", "fields": {
+            "type": "Directional", "color": [1, 0.95, 0.86, 1], "intensity": 1.05}}]},
+        # Light from the sky and the ground on the shaded sides.
+        {"name": "SkyFill", "rotation": [-60, 150, 0], "components": [{"type": "Light", "fields": {
+            "type": "Directional", "color": [0.55, 0.65, 0.85, 1], "intensity": 0.35}}]},
+        visual("Asphalt", "Plane", "Asphalt", (0, 0, 0), (30, 1, 30)),
+        {"name": "PadMarks", "children": [
+            visual("PadMark%d" % i, "Plane", "PadMark%d" % min(mult, 2), (pos[0], 0.015, pos[2]), (0.42, 1, 0.42))
+            for i, (pos, mult) in enumerate(pads)]},
+        {"name": "Barriers", "children": [
+            visual("Barrier%d" % i, "Cube", "Barrier", (pos[0] + (0.8 if pos[0] > 0 else -0.8), 0.5, pos[2]),
+                   (0.5, 1, size[2])) for i, (pos, size) in enumerate(close_calls)]},
+        {"name": "Stands", "children": [stand("StandNorth", (0, 0, 34), 0, 56), stand("StandEast", (30, 0, 8), 90, 44),
+                                         stand("StandWest", (-30, 0, 8), -90, 44)]},
+        {"name": "ArenaWalls", "children": [
+            visual("WallN", "Cube", "Concrete", (0, 1, 150), (300, 2, 1)),
+            visual("WallS", "Cube", "Concrete", (0, 1, -150), (300, 2, 1)),
+            visual("WallE", "Cube", "Concrete", (150, 1, 0), (1, 2, 300), (0, 0, 0)),
+            visual("WallW", "Cube", "Concrete", (-150, 1, 0), (1, 2, 300))]},
+        {"name": "LightPoles", "children": [
+            p for i, (x, z) in enumerate([(-26, -14), (26, -14), (-26, 30), (26, 30)]) for p in (
+                visual("Pole%d" % i, "Cylinder", "LightPole", (x, 6, z), (0.35, 12, 0.35)),
+                visual("Lamp%d" % i, "Cube", "StandRoof", (x, 12.2, z), (2.2, 0.5, 0.9)))]},
+    ]
+    return objects
 
 
 def arena(pads, close_calls):
@@ -235,7 +301,7 @@ def arena(pads, close_calls):
             {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/Skidmarks"]}},
             {"type": "Skidmarks"}]},
         main_camera(),
-    ]
+    ] + scenery(pads, close_calls)
     return objects
 
 
@@ -243,7 +309,7 @@ def arena(pads, close_calls):
 def main_camera():
     return {"name": "Main Camera", "position": [7, 2.2, 9], "rotation": [8, 215, 0],
             "components": [
-                {"type": "Camera"}, {"type": "AudioListener"},
+                {"type": "Camera", "fields": {"clearFlags": "Skybox", "farClipPlane": 600}}, {"type": "AudioListener"},
                 {"type": "CameraMove", "fields": {"distance": 6, "minDistance": 4.5, "maxDistance": 10,
                                                   "pinchSpeed": 0.5, "cameraSpeed": 5}},
                 {"type": "RailMove", "fields": {"rail": "CameraRail"}}]}

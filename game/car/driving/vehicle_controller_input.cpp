@@ -123,5 +123,9 @@ void VehicleController::FreezeControls() {
     inputHandbrake = 1;
     for (const Ref<engine::AudioSource>& source : {tireSound, engineSound, SuperchargerSound, TurboSound})
         if (engine::AudioSource* s = source.Get()) s->volume = 0;
-    if (engine::EngineSoundPlayer* sound = SoundController.Get()) sound->engineCurrentRPM = 0;
+    // A waiting car idles: the note keeps running through the intro and the results.
+    if (engine::EngineSoundPlayer* sound = SoundController.Get()) {
+        sound->engineCurrentRPM = EngineDead() ? 0 : minRPM;
+        sound->throttle = 0;
+    }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstring>
 
 using namespace engine;
@@ -64,4 +67,14 @@ TEST(AudioClip, SetDataChecksTheRange) {
     EXPECT_FALSE(clip->SetData(two, 3));
     EXPECT_FALSE(clip->SetData(two, -1));
     EXPECT_FLOAT_EQ(clip->data()[3], 0.2f);
+}
+
+TEST(AudioClip, APlaceholderLevelScalesItsPeak) {
+    struct Case { float level; float peak; } cases[] = {{1, 0.25f}, {0.2f, 0.05f}, {0, 0}, {3, 0.25f}, {-1, 0}};
+    for (auto c : cases) {
+        auto clip = AudioClip::Synthesize("Bed", 1, 100, 8000, c.level);
+        float peak = 0;
+        for (float s : clip->data()) peak = std::max(peak, std::fabs(s));
+        EXPECT_NEAR(peak, c.peak, 1e-3f) << "level " << c.level;
+    }
 }

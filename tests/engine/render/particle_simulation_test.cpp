@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -151,4 +153,33 @@ TEST(ParticleSimulation, SameSeedSameParticles) {
     ASSERT_EQ(a.sim.particleCount(), b.sim.particleCount());
     for (int i = 0; i < a.sim.particleCount(); ++i)
         EXPECT_TRUE(a.sim.particles()[i].position == b.sim.particles()[i].position);
+}
+
+TEST(ParticleSimulation, SizeOverLifetimeGrowsEachParticleFromItsStartSize) {
+    // One particle born at once, 2 s of life, start size 0.5, five times that at the end.
+    Emitter e(0, 2);
+    e.m.main.startSize = 0.5f;
+    e.m.emission.bursts = {{0, 1}};
+    e.m.sizeOverLifetime = {true, 5};
+    e.sim.Play();
+    struct Case { float until; float size; } cases[] = {
+        {0.5f, 0.5f * (1 + 4 * std::sqrt(0.25f))},
+        {1.0f, 0.5f * (1 + 4 * std::sqrt(0.5f))},
+        {1.9f, 0.5f * (1 + 4 * std::sqrt(0.95f))},
+    };
+    float t = 0;
+    for (auto c : cases) {
+        e.Run(c.until - t);
+        t = c.until;
+        ASSERT_EQ(e.sim.particleCount(), 1) << "at " << c.until << " s";
+        EXPECT_NEAR(e.sim.particles()[0].size, c.size, 0.03f) << "at " << c.until << " s";
+    }
+    // Off, the size stays the start size.
+    Emitter still(0, 2);
+    still.m.main.startSize = 0.5f;
+    still.m.emission.bursts = {{0, 1}};
+    still.sim.Play();
+    still.Run(1.5f);
+    ASSERT_EQ(still.sim.particleCount(), 1);
+    EXPECT_FLOAT_EQ(still.sim.particles()[0].size, 0.5f);
 }

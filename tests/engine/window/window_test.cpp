@@ -15,6 +15,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/window/game_window.h"
@@ -316,6 +317,43 @@ TEST_F(WindowFixture, PhotosGoToTheGalleryThroughThePlatform) {
     EXPECT_GT(std::filesystem::file_size(saved), 100u);
     EXPECT_FALSE(Platform::Current().gallery().SaveScreenshot("../escape", 320)) << "plain names only";
     EXPECT_FALSE(std::filesystem::exists(dir / "escape.png"));
+}
+
+TEST_F(WindowFixture, AMissingImageShowsAsALabelledPlaceholder) {
+    // Two images side by side on the canvas: one names no sprite (a plain white fill,
+    // as authored), the other a sprite that does not exist.
+    Transform* canvas = nullptr;
+    for (GameObject* go : GameObject::AllObjects(false))
+        if (go->name == "Canvas") canvas = &go->transform();
+    ASSERT_TRUE(canvas);
+    struct Case { const char* sprite; float x; } cases[] = {{"", 380}, {"UI/NoSuchImage", 520}};
+    for (const Case& c : cases) {
+        GameObject* go = GameObject::Create(std::string("Image ") + c.sprite);
+        go->AddComponent<RectTransform>();
+        go->transform().SetParent(canvas, false);
+        static_cast<RectTransform&>(go->transform()).SetPlacement({0, 0}, {0, 0}, {c.x, 200}, {120, 60});
+        go->AddComponent<Image>()->sprite = c.sprite;
+    }
+    engine->RunFrames(2);
+    window::CapturedImage img = window->Capture();
+    struct Seen { int magenta = 0, white = 0, other = 0; };
+    auto look = [&](float cx) {
+        Seen s;
+        for (int y = 175; y < 225; ++y)
+            for (int x = static_cast<int>(cx) - 55; x < static_cast<int>(cx) + 55; ++x) {
+                Color32 p = At(img, x, y);
+                if (p.r > 150 && p.g < 110 && p.b > 150) ++s.magenta;
+                else if (p.r > 245 && p.g > 245 && p.b > 245) ++s.white;
+                else ++s.other;
+            }
+        return s;
+    };
+    const Seen plain = look(cases[0].x), missing = look(cases[1].x);
+    EXPECT_EQ(plain.magenta, 0);
+    EXPECT_GT(plain.white, 5000) << "the image without a sprite is a plain fill";
+    EXPECT_GT(missing.magenta, 200) << "no outline or cross in the placeholder";
+    EXPECT_LT(missing.white, 2000) << "the missing image is a blank white box";
+    EXPECT_GT(missing.other, 1000) << "no dark fill or label in the placeholder";
 }
 
 }  // namespace

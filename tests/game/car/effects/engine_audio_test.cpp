@@ -309,7 +309,9 @@ TEST(EngineAudio, FrozenCarRunsNoAudioStep) {
     bay.At(9000, 1);
     bay.Frames(50 * 10);
     EXPECT_FLOAT_EQ(bay.car->lastExplosionTime, 0);
-    EXPECT_FLOAT_EQ(bay.sound->engineCurrentRPM, 0);
+    // A waiting car idles: its note holds the idle rpm, off the throttle.
+    EXPECT_FLOAT_EQ(bay.sound->engineCurrentRPM, bay.car->minRPM);
+    EXPECT_FLOAT_EQ(bay.sound->throttle, 0);
 }
 
 // An authored car of the catalogue, assembled and held in a burnout on the pad.

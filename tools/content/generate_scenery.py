@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""Draws the event arena's surfaces under content/resources/: asphalt, concrete,
+barriers, the crowd in the stands and the painted pad markings (Textures/), and
+the materials that use them (Materials/). Textures tile seamlessly where they
+repeat. Run it after changing a surface; the output is committed. Needs Pillow
+(python3-pil)."""
+
+import json
+import os
+import random
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import stroke_font  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RESOURCES = os.path.join(ROOT, "content", "resources")
+
+
+def save(img, rel):
+    path = os.path.join(RESOURCES, rel + ".png")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    img.save(path, optimize=True)
+    print("wrote", os.path.relpath(path, ROOT))
+
+
+def speckle(size, base, spread, specks, seed, blur=0.6):
+    """Tileable grain: noise wrapped around the edges, softened, with lighter stones."""
+    rng = random.Random(seed)
+    img = Image.new("RGB", (size, size))
+    px = img.load()
+    for y in range(size):
+        for x in range(size):
+            v = base + rng.randint(-spread, spread)
+            px[x, y] = (v, v, v + 2)
+    # Wrapped before the blur, so the tile's edges meet.
+    big = Image.new("RGB", (size * 3, size * 3))
+    for ty in range(3):
+        for tx in range(3):
+            big.paste(img, (tx * size, ty * size))
+    big = big.filter(ImageFilter.GaussianBlur(blur))
+    img = big.crop((size, size, size * 2, size * 2))
+    d = ImageDraw.Draw(img)
+    for _ in range(specks):
+        x, y = rng.randrange(size), rng.randrange(size)
+        v = base + rng.randint(spread, spread * 3)
+        d.point((x, y), fill=(v, v, v))
+    return img
+
+
+def asphalt():
+    save(speckle(256, 62, 14, 900, 7), "Textures/Asphalt")
+
+
+def concrete():
+    save(speckle(128, 168, 8, 120, 11, blur=1.2), "Textures/Concrete")
+
+
+def barrier():
+    # Concrete with a red and white band along its top.
+    img = speckle(128, 176, 8, 60, 13, blur=1.0).resize((128, 64))
+    d = ImageDraw.Draw(img)
+    for i in range(8):
+        d.rectangle([i * 16, 4, i * 16 + 15, 18], fill=(200, 30, 30) if i % 2 == 0 else (240, 240, 240))
+    save(img, "Textures/Barrier")
+
+
+def crowd():
+    # Rows of people: shirts, heads and raised arms, in many colours, on a dark seat tier.
+    rng = random.Random(21)
+    w, h = 256, 64
+    img = Image.new("RGB", (w * 4, h * 4), (112, 114, 122))
+    d = ImageDraw.Draw(img)
+    shirts = [(200, 40, 40), (40, 90, 200), (240, 200, 40), (240, 240, 240), (30, 30, 30), (40, 160, 80),
+              (250, 130, 30), (150, 60, 170), (90, 180, 220)]
+    skins = [(240, 200, 170), (200, 150, 110), (140, 95, 60), (90, 60, 40)]
+    for row, y in enumerate((100, 220)):
+        x = rng.randint(0, 10)
+        while x < w * 4:
+            c = rng.choice(shirts)
+            bw = rng.randint(26, 34)
+            d.rounded_rectangle([x, y, x + bw, y + 52], 8, fill=c)
+            hx = x + bw / 2
+            d.ellipse([hx - 11, y - 24, hx + 11, y + 0], fill=rng.choice(skins))
+            if rng.random() < 0.25:   # an arm up
+                d.rectangle([x + bw - 6, y - 34, x + bw, y + 10], fill=c)
+            x += bw + rng.randint(4, 12)
+    save(img.resize((w, h), Image.LANCZOS), "Textures/Crowd")
+
+
+def pad_mark(multiplier):
+    # A painted square with a chevron border and the multiplier in its middle, on clear ground.
+    n, s = 256, 4
+    img = Image.new("RGBA", (n * s, n * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    paint = (245, 245, 240, 235) if multiplier == 1 else (255, 200, 40, 235)
+    m = 10 * s
+    d.rectangle([m, m, n * s - m, n * s - m], outline=paint, width=12 * s)
+    d.rectangle([m + 26 * s, m + 26 * s, n * s - m - 26 * s, n * s - m - 26 * s], outline=paint, width=4 * s)
+    word = "X%d" % multiplier
+    size = 70 * s
+    wpx = stroke_font.text_width(word, size) - size / stroke_font.CAP * 1.4
+    for poly in stroke_font.text_polygons(word, size, (n * s / 2 - wpx / 2, n * s / 2 + size / 2), stroke=1.3):
+        d.polygon(poly, fill=paint)
+    save(img.resize((n, n), Image.LANCZOS), "Textures/PadMark%d" % multiplier)
+
+
+def material(name, shader, colour, texture=None, scale=None, floats=None):
+    m = {"shader": shader, "colors": {"_Color": colour}}
+    if floats:
+        m["floats"] = floats
+    if texture:
+        t = {"texture": texture}
+        if scale:
+            t["scale"] = scale
+        m["textures"] = {"_MainTex": t}
+    path = os.path.join(RESOURCES, "Materials", name + ".material")
+    with open(path, "w") as f:
+        f.write(json.dumps(m, indent=2) + "\n")
+    print("wrote", os.path.relpath(path, ROOT))
+
+
+def main():
+    asphalt(), concrete(), barrier(), crowd(), pad_mark(1), pad_mark(2)
+    material("Asphalt", "Standard", [1, 1, 1, 1], "Textures/Asphalt", [60, 60])
+    material("Concrete", "Standard", [1, 1, 1, 1], "Textures/Concrete", [4, 1])
+    material("Barrier", "Standard", [1, 1, 1, 1], "Textures/Barrier", [3, 1])
+    material("Crowd", "Standard", [1, 1, 1, 1], "Textures/Crowd", [12, 1])
+    material("StandRoof", "Standard", [0.32, 0.34, 0.38, 1])
+    material("LightPole", "Standard", [0.55, 0.57, 0.6, 1], floats={"_Glossiness": 0.6})
+    material("PadMark1", "Transparent", [1, 1, 1, 1], "Textures/PadMark1")
+    material("PadMark2", "Transparent", [1, 1, 1, 1], "Textures/PadMark2")
+
+
+if __name__ == "__main__":
+    main()

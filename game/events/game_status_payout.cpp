@@ -90,6 +90,12 @@ void GameStatus::PrepareFinish() {
             for (OwnedCar& car : profile->OwnedCars)
                 if (car.CarID == profile->SelectedCarID) car.CarLevelPoints = levelPoints;
 
+        // The interstitial is decided before the save so that its count goes into
+        // the file: the next finish reloads the profile from it.
+        const bool adDue = prefs.GetInt("Since Last Ad", 0) + 1 > 2;
+        const bool showAd = adDue && EventLinks().InterstitialLoaded();
+        if (showAd) ++profile->ads_in;
+
         profile->eventscomplete = std::max(profile->eventscomplete, prefs.GetInt("Total Events", 0)) + 1;
         profile->Save();
         AddPref(prefs, "Total Events", 1);
@@ -104,10 +110,9 @@ void GameStatus::PrepareFinish() {
             engine::Log::Info(error.empty() ? std::string("Score submitted successfully") : "Failed to submit score: " + error);
         }
 
-        if (prefs.GetInt("Since Last Ad", 0) > 2) {
-            if (EventLinks().InterstitialLoaded()) {
+        if (adDue) {
+            if (showAd) {
                 EventLinks().ShowInterstitial();
-                ++profile->ads_in;
                 if (profile->firebaseinit) services::Analytics().LogEvent("custom_adView_INT");
             }
             prefs.SetInt("Since Last Ad", 0);

@@ -25,13 +25,14 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/camera/camera_follow.h"
 #include "game/car/assembly/car_customisation.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/input_gatherer.h"
 #include "game/car/driving/vehicle_controller.h"
+#include "game/car/effects/car_pieces.h"
 #include "game/car/effects/engine_effects.h"
 #include "game/car/judge/burnout_rules.h"
-#include "game/car/judge/event_links.h"
 #include "game/car/judge/player_status.h"
 #include "game/events/game_status.h"
 #include "game/profile/my_game_data.h"
@@ -113,14 +114,15 @@ void SceneControllerPrepare::SetUp() {
         race->CarController = controller;
         race->PlayerScore = judge;
         CarCustom = car_->GetComponent<CarCustomisation>();
+        // Checked before the car is switched on: a car that failed its build never drives.
+        if (!CarCustom || CarCustom->CustomisationReady != 1)
+            throw std::runtime_error("the car \"" + car_->name + "\" was not assembled");
         EngineHolder = CarCustom ? CarCustom->EngineHolder : Ref<engine::Transform>();
         CombineTrees();
         QualityAdjustments();
         WireDisplay();
         if (controller) controller->CarEnabled = true;
         if (InputGatherer* controls = InputMobile.Get()) controls->m_VehicleController = controller;
-        if (!CarCustom || CarCustom->CustomisationReady != 1)
-            throw std::runtime_error("the car \"" + car_->name + "\" was not assembled");
         race->ManualStart();
 
         engine::Object::Destroy(CarCollection.Get());
@@ -182,12 +184,21 @@ void SceneControllerPrepare::SpawnCar() {
             assembler->ApplyCustomisations(parts);
             if (auto reflection = engine::RenderSystem::Get().textures().Find(SceneCubeMap))
                 assembler->ApplyCubeMap(std::move(reflection));
-            EventLinks().SetCameraTarget(car->name);
+            AimCamera(*car);
             car_ = car;
             return;
         }
         return;
     }
+}
+
+void SceneControllerPrepare::AimCamera(engine::GameObject& car) {
+    CameraFollow* rig = CameraController.Get();
+    if (!rig) return;
+    const VehicleController* controller = car.GetComponent<VehicleController>();
+    engine::Transform* target = controller ? controller->CameraTarget.Get() : nullptr;
+    const DriverCamera* marker = car.GetComponentInChildren<DriverCamera>(true);
+    rig->SetCar(target ? target : &car.transform(), marker ? &marker->transform() : nullptr);
 }
 
 void SceneControllerPrepare::WireDisplay() {
@@ -296,6 +307,7 @@ ENGINE_REGISTER_COMPONENT(SceneControllerPrepare) {
     type.Field<&S::CarCollection>("CarCollection")
         .Field<&S::CarList>("CarList")
         .Field<&S::CarUI>("CarUI")
+        .Field<&S::CameraController>("CameraController")
         .Field<&S::InputMobile>("InputMobile")
         .Field<&S::SceneCubeMap>("SceneCubeMap")
         .Field<&S::RaceController>("RaceController")

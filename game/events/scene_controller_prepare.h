@@ -20,6 +20,7 @@ class Transform;
 class Mesh;
 }  // namespace engine
 
+class CameraFollow;
 class CarDetails;
 class CarCustomisation;
 class GameStatus;
@@ -42,6 +43,7 @@ public:
     Ref<engine::GameObject> CarCollection;
     std::vector<Ref<CarDetails>> CarList;       // filled at start, inactive templates included
     Ref<engine::GameObject> CarUI;
+    Ref<CameraFollow> CameraController;
     Ref<InputGatherer> InputMobile;
     std::string SceneCubeMap;                   // texture key of the reflection map
     Ref<GameStatus> RaceController;
@@ -67,6 +69,8 @@ private:
     void SetUp();
     void SpawnCar();
     void WireDisplay();
+    // The camera rig follows the car's camera point and takes its driver's-eye marker.
+    void AimCamera(engine::GameObject& car);
     void CreateCombinedMesh(const std::vector<std::pair<std::shared_ptr<engine::Mesh>, engine::Transform*>>& batch,
                             engine::GameObject& holder, std::vector<Ref<engine::GameObject>>& holders);
 

@@ -183,7 +183,7 @@ def particle(name, **fields):
 
 
 # Prices of the parts after the stock one, by their place in the group.
-PART_PRICES = [0, 1500, 2999, 4200]
+PART_PRICES = [0, 900, 1999, 4200]
 
 
 def body_part(item, default, group, car, index=0):

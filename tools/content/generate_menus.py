@@ -639,7 +639,7 @@ def workshop():
               "UILocationRoofs": "PanelPartsWorldSpace/btnChangeRoofs",
               "UILocationTaillights": "PanelPartsWorldSpace/btnChangeTaillights",
               "UILocationExhausts": "PanelPartsWorldSpace/btnChangeExhausts",
-              "PricePaint": 2000, "PricePaintMatt": 3000, "PricePaintPearl": 5000, "PricePaintWheels": 800,
+              "PricePaint": 600, "PricePaintMatt": 3000, "PricePaintPearl": 5000, "PricePaintWheels": 800,
               "PriceClean": 250, "PriceSuspension": 4000, "PriceInductionTypeBlown": 12000,
               "PriceInductionTypeTurbo": 15000,
               **{f: "Canvas/MenuButtons/" + f for f, _, _ in WORKSHOP_CATEGORIES},

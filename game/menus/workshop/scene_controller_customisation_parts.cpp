@@ -237,6 +237,12 @@ void SceneControllerCustomisation::SetPartStatus(std::string EquipType) {
         if (previous) AddInventoryCount(carName, previous->gameObject().name, 1);
         AddInventoryCount(carName, partName, -1);
     } else {
+        // A second press on the part just bought would charge for a part already on the car.
+        if (GetArraySettingString1("BodyPart", CategoryName(SelectedPartType)) == partName) {
+            engine::Log::Info(partName + " is already fitted; nothing was charged");
+            ShowButton(btnBuyPats, false);
+            return;
+        }
         price = shown->Price;
         if (!Purchase(price)) return;
         if (GetInventoryCount(carName, partName) == 0 && !AddInventoryCount(carName, partName, 0))

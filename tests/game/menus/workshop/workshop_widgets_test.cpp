@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/toggle.h"
+#include "game/menus/workshop/workshop_widgets.h"
+#include "tests/game/menus/workshop/workshop_fixture.h"
+
+namespace {
+
+TEST(PaintDiscount, BadgeTextForTheAdjustment) {
+    struct Case { float adjustment; const char* text; } cases[] = {
+        {0.75f, "25%"}, {0.6f, "40%"}, {0.7333f, "27%"}, {1.0f, ""}, {1.2f, ""}, {std::nanf(""), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PaintDiscount::DiscountText(c.adjustment), c.text) << c.adjustment;
+}
+
+TEST(PaintDiscount, TheWorkshopBadgeShowsOnlyForADiscount) {
+    for (float adjustment : {0.6f, 1.0f}) {
+        WorkshopFixture f({.paintPriceAdjustment = adjustment});
+        f.ws->ChangeMenus("Paint");
+        f.Frames(1);
+        engine::GameObject* icon = nullptr;
+        for (engine::GameObject* go : engine::GameObject::AllObjects(true))
+            if (go->name == "Icon" && go->transform().parent() && go->transform().parent()->gameObject().name == "Discount")
+                icon = go;
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->activeSelf(), adjustment < 1) << adjustment;
+        if (adjustment < 1) {
+            EXPECT_EQ(icon->GetComponentInChildren<engine::Text>()->text, "40%");
+        }
+    }
+}
+
+TEST(WorkshopGates, LevelToggleAndContentGates) {
+    struct Case { int points; bool open; } cases[] = {{2000, false}, {8000, true}};
+    for (const Case& c : cases) {
+        WorkshopFixture f({.levelPoints = c.points});
+        engine::GameObject* go = engine::GameObject::Create("LevelToggle");
+        auto* toggle = go->AddComponent<engine::Toggle>();
+        go->AddComponent<ToggleAtCarLevel>();
+        f.Frames(2);
+        EXPECT_EQ(toggle->interactable, c.open) << c.points << " points";
+    }
+    WorkshopFixture f;
+    struct Gate { const char* type; bool objectShown, coverShown; } gates[] = {{"", true, false}, {"event", false, true}};
+    std::vector<std::pair<engine::GameObject*, engine::GameObject*>> made;
+    for (const Gate& g : gates) {
+        engine::GameObject* gated = engine::GameObject::Create("Gated");
+        auto* a = gated->AddComponent<TogglePremium>();
+        engine::GameObject* cover = engine::GameObject::Create("Cover");
+        auto* b = cover->AddComponent<TogglePremiumButton>();
+        a->premiumType = b->premiumType = g.type;
+        a->premiumCheckString = b->premiumCheckString = "Nowhere";
+        a->premiumValueCheck = b->premiumValueCheck = 1;
+        b->unlockText = "Win Nowhere to unlock";
+        made.emplace_back(gated, cover);
+    }
+    f.Frames(1);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i].first->activeSelf(), gates[i].objectShown) << "gate \"" << gates[i].type << "\"";
+        EXPECT_EQ(made[i].second->activeSelf(), gates[i].coverShown) << "gate \"" << gates[i].type << "\"";
+    }
+    made[1].second->GetComponent<TogglePremiumButton>()->ShowUnlock();
+    EXPECT_TRUE(f.Open(f.ws->PanelNotification));
+    EXPECT_EQ(f.ws->NotificationText->text, "Win Nowhere to unlock");
+}
+
+TEST(WorkshopGates, UnlockCoverOutsideTheWorkshopDoesNothing) {
+    WorkshopFixture f;
+    f.ws->LoadMainMenu();
+    f.Frames(1);
+    engine::GameObject* go = engine::GameObject::Create("Cover");
+    auto* cover = go->AddComponent<TogglePremiumButton>();
+    cover->premiumType = "event";
+    cover->premiumCheckString = "Nowhere";
+    cover->premiumValueCheck = 1;
+    f.Frames(1);
+    EXPECT_TRUE(go->activeSelf()) << "locked: the cover stays";
+    cover->ShowUnlock();
+    EXPECT_FALSE(cover->sceneController);
+}
+
+}  // namespace

@@ -419,10 +419,10 @@ WORKSHOP_CATEGORIES = [  # button field, label, menu type
     ("btnGearing", "GEARING", "Gearing"), ("btnPlate", "PLATE", "Plate"),
 ]
 # Markers in the car's side plane (canvas units are centimetres; x towards the rear).
-PART_MARKERS = [("btnChangeBonnet", "BONNET", "Bonnet", (-130, 125)), ("btnChangeFrontBar", "FRONT BAR", "FrontBar", (-270, 40)),
-                ("btnChangeGuard", "GUARDS", "Guard", (-150, 75)), ("btnChangeSideskirts", "SKIRTS", "Sideskirts", (0, 5)),
-                ("btnChangeRearBar", "REAR BAR", "RearBar", (270, 40)), ("btnChangeSpoiler", "SPOILER", "Spoiler", (215, 135)),
-                ("btnChangeTaillights", "TAIL LIGHTS", "Taillights", (265, 90)), ("btnChangeExhausts", "EXHAUSTS", "Exhausts", (215, -5)),
+PART_MARKERS = [("btnChangeBonnet", "BONNET", "Bonnet", (-120, 125)), ("btnChangeFrontBar", "FRONT BAR", "FrontBar", (-215, 40)),
+                ("btnChangeGuard", "GUARDS", "Guard", (-120, 80)), ("btnChangeSideskirts", "SKIRTS", "Sideskirts", (0, 5)),
+                ("btnChangeRearBar", "REAR BAR", "RearBar", (195, 40)), ("btnChangeSpoiler", "SPOILER", "Spoiler", (150, 135)),
+                ("btnChangeTaillights", "TAIL LIGHTS", "Taillights", (195, 85)), ("btnChangeExhausts", "EXHAUSTS", "Exhausts", (150, -5)),
                 ("btnChangeRoofs", "ROOF", "Roofs", (0, 150))]
 WHEEL_MARKERS = [("btnChangeFrontWheels", "FRONT", (-145, 30)), ("btnChangeRearWheels", "REAR", (145, 30))]
 
@@ -561,9 +561,9 @@ def wheel_paint_panel():
     fields.update({"WheelbtnCentre": root + "/btnCentre", "WheelbtnLips": root + "/btnLip",
                    "WheelbtnNuts": root + "/btnNuts", "WheelbtnApplyPaint": root + "/WheelbtnApplyPaint"})
     return side_panel("PanelWheelPaint", "WHEEL PAINT", [
-        button("btnCentre", "CENTRE", (-120, 200), [wcall("ChangeWheelPaintSection", "Centre")], size=(110, 40), font=18),
-        button("btnLip", "LIP", (0, 200), [wcall("ChangeWheelPaintSection", "Lip")], size=(110, 40), font=18),
-        button("btnNuts", "NUTS", (120, 200), [wcall("ChangeWheelPaintSection", "Nuts")], size=(110, 40), font=18),
+        button("btnCentre", "CENTRE", (-120, 165), [wcall("ChangeWheelPaintSection", "Centre")], size=(110, 40), font=18),
+        button("btnLip", "LIP", (0, 165), [wcall("ChangeWheelPaintSection", "Lip")], size=(110, 40), font=18),
+        button("btnNuts", "NUTS", (120, 165), [wcall("ChangeWheelPaintSection", "Nuts")], size=(110, 40), font=18),
         *sections,
         button("WheelbtnApplyPaint", "PAINT WHEELS", (0, -200), [wcall("SetWheelColor")], size=(300, 50), color=ACCENT),
     ], height=500), fields
@@ -572,16 +572,16 @@ def wheel_paint_panel():
 def parts_panel():
     root = "Canvas/PanelParts"
     return side_panel("PanelParts", "BODY PARTS", [
-        text("PartTypeLabel", "", (0, 190), (340, 34), font=22),
-        button("btnNextPart", "NEXT PART  >", (0, 120), [wcall("ChangePart")], size=(300, 56), font=22),
-        image("ScrollBarImage", (-130, 60), (260, 8), color=[0.3, 0.3, 0.35, 1], pivot=(0, 0.5), children=[
+        text("PartTypeLabel", "", (0, 150), (340, 34), font=22),
+        button("btnNextPart", "NEXT PART  >", (0, 85), [wcall("ChangePart")], size=(300, 56), font=22),
+        image("ScrollBarImage", (-130, 30), (260, 8), color=[0.3, 0.3, 0.35, 1], pivot=(0, 0.5), children=[
             image("ScrollPointImage", (0, 0), (16, 16), color=GOLD, pivot=(0.5, 0.5))]),
-        button("btnBuyPats", "BUY PART", (0, -10), [wcall("SetPartStatus", "Buy")], size=(300, 56), color=ACCENT),
-        image("imgBuyPatsLockImage", (-120, -10), (40, 40), color=[0, 0, 0, 0.8], active=False),
-        text("txtBuyPatsLockText", "", (0, -70), (340, 40), font=16),
-        button("btnBuyTogglePart", "BUY PART", (0, -10), [wcall("BuyTogglePart", False)], size=(300, 56), color=ACCENT,
+        button("btnBuyPats", "BUY PART", (0, -40), [wcall("SetPartStatus", "Buy")], size=(300, 56), color=ACCENT),
+        image("imgBuyPatsLockImage", (-120, -40), (40, 40), color=[0, 0, 0, 0.8], active=False),
+        text("txtBuyPatsLockText", "", (0, -100), (340, 40), font=16),
+        button("btnBuyTogglePart", "BUY PART", (0, -40), [wcall("BuyTogglePart", False)], size=(300, 56), color=ACCENT,
                active=False),
-        button("btnFitPart", "FIT PART", (0, -10), [wcall("TogglePart")], size=(300, 56), active=False),
+        button("btnFitPart", "FIT PART", (0, -40), [wcall("TogglePart")], size=(300, 56), active=False),
         text("Hint", "Pick a part on the car, then browse", (0, -200), (340, 30), font=15),
     ], height=460), {
         "PartTypeLabel": root + "/PartTypeLabel", "ScrollBarImage": root + "/ScrollBarImage",
@@ -592,7 +592,7 @@ def parts_panel():
 
 def world_markers(name, markers, handler, x=-1.25):
     """A world-space panel beside the car's left flank holding one button per marker."""
-    buttons = [button(n, label, pos, [wcall(handler, arg)], size=(120, 30), font=16, color=[0.1, 0.1, 0.12, 0.85])
+    buttons = [button(n, label, pos, [wcall(handler, arg)], size=(105, 28), font=14, color=[0.1, 0.1, 0.12, 0.85])
                for n, label, arg, pos in markers]
     return {"name": name, "active": False, "position": [x, 0.35, 0], "rotation": [0, 90, 0],
             "scale": [0.01, 0.01, 0.01],

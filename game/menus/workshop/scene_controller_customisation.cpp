@@ -17,6 +17,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/camera/camera_move.h"
@@ -337,7 +338,7 @@ engine::Vec3 SceneControllerCustomisation::EngineFramingPosition() const {
     const CarCustomisation* assembler = Assembler();
     engine::Transform* holder = assembler ? assembler->EngineHolder.Get() : nullptr;
     if (!holder) return LoadedCar ? LoadedCar->transform().position() + engine::Vec3{-2, 1.2f, 0} : engine::Vec3{};
-    return holder->position() + engine::Vec3{-2, 1.2f, 0.6f};
+    return holder->position() + engine::Vec3{-3.2f, 1.6f, 1.2f};
 }
 
 engine::Vec3 SceneControllerCustomisation::FramingPosition(engine::Vec3 marker, float distance) const {
@@ -353,7 +354,14 @@ void SceneControllerCustomisation::FrameOnMarker(const GameObjectRef& panel, con
     engine::Transform* at = ChildTransform(panel.Get(), marker.c_str());
     CameraMove* orbit = OrbitCamera();
     if (!at || !orbit) return;
-    orbit->ManualPostion = FramingPosition(at->position(), distance);
+    // A marker on a world-space panel sits where its rectangle is drawn; its
+    // transform alone gives the panel's origin.
+    engine::Vec3 where = at->position();
+    if (auto* rt = dynamic_cast<engine::RectTransform*>(at)) {
+        const auto corners = rt->GetWorldCorners();
+        where = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+    }
+    orbit->ManualPostion = FramingPosition(where, distance);
     orbit->ManualMoveFlag = 1;
 }
 

@@ -47,6 +47,11 @@ public:
     };
 
     static constexpr float kNotMoved = 99;       // a slider value not yet moved this visit
+    // Camera distance from the car's centre when framing a marker. The wheels are
+    // framed from further than 3 m: closer, a car of 4.8 m fills the view with
+    // its flank and the wheel is lost behind its marker.
+    static constexpr float kPartFramingDistance = 6;
+    static constexpr float kWheelFramingDistance = 5;
     static constexpr float kMinPaintPriceAdjustment = 0.1f;
     static constexpr float kMaxPaintPriceAdjustment = 2.0f;
     static constexpr const char* kNotEnoughCredits = "Not Enough Credits";

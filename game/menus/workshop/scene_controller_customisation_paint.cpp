@@ -306,7 +306,7 @@ void SceneControllerCustomisation::SetWheelLocation(std::string Location) {
         Usable(WheelbtnApplyPaint, false);
         return;
     }
-    FrameOnMarker(PanelWheelPaintWorldSpace, Location == "Front" ? "btnChangeFrontWheels" : "btnChangeRearWheels", 3);
+    FrameOnMarker(PanelWheelPaintWorldSpace, Location == "Front" ? "btnChangeFrontWheels" : "btnChangeRearWheels", kWheelFramingDistance);
     std::shared_ptr<engine::Material> m = assembler->WheelMaterial(Location);
     if (m) {
         SetSliders(WheelHueSlider, WheelSatSlider, WheelBriSlider, m->GetColor("_Wheel_01_Color"), true);

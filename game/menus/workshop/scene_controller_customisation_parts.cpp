@@ -99,7 +99,7 @@ void SceneControllerCustomisation::SetPartType(std::string PartType) {
         if (PartType != c.name) continue;
         SelectedPartType = c.type;
         SelectedPartTypeCount = static_cast<int>(PartList(c.type)->size());
-        if (c.marker) FrameOnMarker(PanelPartsWorldSpace, c.marker, 6);
+        if (c.marker) FrameOnMarker(PanelPartsWorldSpace, c.marker, kPartFramingDistance);
         ShowButton(btnBuyPats, false);
         ShowButton(btnBuyTogglePart, false);
         ShowButton(btnFitPart, false);
@@ -110,7 +110,7 @@ void SceneControllerCustomisation::SetPartType(std::string PartType) {
     if (PartType == "FrontWheels" || PartType == "RearWheels") {
         const bool front = PartType == "FrontWheels";
         SelectedPartType = front ? PT::FrontWheels : PT::RearWheels;
-        FrameOnMarker(PanelWheelsWorldSpace, front ? "btnChangeFrontWheels" : "btnChangeRearWheels", 3);
+        FrameOnMarker(PanelWheelsWorldSpace, front ? "btnChangeFrontWheels" : "btnChangeRearWheels", kWheelFramingDistance);
         const CarCustomisation* assembler = Assembler();
         const bool pro = assembler && !(front ? assembler->ProWheelsFL : assembler->ProWheelsRL).empty();
         if (pro) {

@@ -96,6 +96,25 @@ TEST(WorkshopFraming, MarkersAndTheEngineAreFramedWhereverTheCarStands) {
     EXPECT_NEAR((orbit->ManualPostion - car).magnitude(), 6, 1e-3f);
 }
 
+TEST(WorkshopFraming, EachMarkerFramesItsSideOfTheCar) {
+    WorkshopFixture f;
+    CameraMove* orbit = f.ws->SceneCamera->GetComponent<CameraMove>();
+    struct Case { const char* type; float minZ, maxZ, distance; } cases[] = {
+        {"Bonnet", 1, 10, 6}, {"FrontBar", 2, 10, 6}, {"RearBar", -10, -2, 6}, {"Spoiler", -10, -1, 6},
+        {"FrontWheels", 0.5f, 10, 5}, {"RearWheels", -10, -0.5f, 5},
+    };
+    const engine::Vec3 car = f.ws->LoadedCar->transform().position();
+    for (const Case& c : cases) {
+        orbit->ManualMoveFlag = 0;
+        f.ws->SetPartType(c.type);
+        EXPECT_EQ(orbit->ManualMoveFlag, 1) << c.type;
+        EXPECT_GT(orbit->ManualPostion.z, c.minZ) << c.type;
+        EXPECT_LT(orbit->ManualPostion.z, c.maxZ) << c.type;
+        EXPECT_LT(orbit->ManualPostion.x, 0) << c.type << ": from the markers' side";
+        EXPECT_NEAR((orbit->ManualPostion - car).magnitude(), c.distance, 1e-3f) << c.type;
+    }
+}
+
 TEST(WorkshopExits, MainMenuAndDynoScenesByName) {
     WorkshopFixture f;
     f.ws->LoadMainMenu();

@@ -51,8 +51,10 @@ std::string PaintDiscount::DiscountText(float adjustment) {
 void PaintDiscount::Start() {
     if (engine::GameObject* g = icon.Get()) g->SetActive(false);
     const MyGameData* profile = MyGameData::control.Get();
-    const float adjustment = profile ? profile->PaintPriceAdjustment : 1.0f;
     if (discountType != "Paint") return;
+    // The badge promises what the workshop charges, so it reads the same clamped factor.
+    const float adjustment = SceneControllerCustomisation::ClampPaintPriceAdjustment(
+        profile ? profile->PaintPriceAdjustment : 1.0f);
     const std::string badge = DiscountText(adjustment);
     if (badge.empty()) return;
     if (engine::GameObject* g = icon.Get()) g->SetActive(true);

@@ -116,10 +116,25 @@ TEST(WorkshopFraming, EachMarkerFramesItsSideOfTheCar) {
 }
 
 TEST(WorkshopExits, MainMenuAndDynoScenesByName) {
-    WorkshopFixture f;
-    f.ws->LoadMainMenu();
-    f.Frames(1);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "MainMenuSimple");
+    {
+        WorkshopFixture f;
+        f.ws->LoadMainMenu();
+        f.Frames(1);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "MainMenuSimple");
+    }
+    {
+        WorkshopFixture f;  // the usual way out: the header bar's back button
+        engine::GameObject::Find("Canvas/HeaderBar/btnBack")->GetComponent<engine::Button>()->Press();
+        f.Frames(1);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "MainMenuSimple");
+    }
+    {
+        WorkshopFixture f;
+        engine::LogCapture log;
+        f.ws->LoadDyno();
+        f.Frames(1);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "14 - Dyno Room")) << "the dyno is asked for by its name";
+    }
 }
 
 TEST(WorkshopPurchase, CashShortByOneIsRefusedAndExactCashBuys) {

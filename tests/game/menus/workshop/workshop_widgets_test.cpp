@@ -14,7 +14,8 @@ TEST(PaintDiscount, BadgeTextForTheAdjustment) {
 }
 
 TEST(PaintDiscount, TheWorkshopBadgeShowsOnlyForADiscount) {
-    for (float adjustment : {0.6f, 1.0f}) {
+    struct Case { float adjustment; const char* badge; } cases[] = {{0.6f, "40%"}, {1.0f, ""}, {0.01f, "90%"}};
+    for (auto [adjustment, badge] : cases) {
         WorkshopFixture f({.paintPriceAdjustment = adjustment});
         f.ws->ChangeMenus("Paint");
         f.Frames(1);
@@ -25,7 +26,7 @@ TEST(PaintDiscount, TheWorkshopBadgeShowsOnlyForADiscount) {
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->activeSelf(), adjustment < 1) << adjustment;
         if (adjustment < 1) {
-            EXPECT_EQ(icon->GetComponentInChildren<engine::Text>()->text, "40%");
+            EXPECT_EQ(icon->GetComponentInChildren<engine::Text>()->text, badge) << "the price charged is clamped too";
         }
     }
 }

@@ -31,6 +31,25 @@ TEST(WorkshopStart, BuildsTheSelectedCarAndLoadsItsPartLists) {
         EXPECT_FALSE(engine::GameObject::Find(std::string("Canvas/") + panel)) << panel << " starts closed";
 }
 
+TEST(WorkshopStart, EveryEnginesCarOffersAChoiceInEachCategory) {
+    for (const char* car : {"Brawler", "KestrelGT", "Wisp"}) {
+        WorkshopFixture f({.carName = car});
+        ASSERT_NE(f.ws->Assembler(), nullptr) << car;
+        for (int type = 0; type <= 8; ++type) {
+            const auto* parts = f.ws->PartList(static_cast<PT>(type));
+            EXPECT_GE(parts->size(), 3u) << car << " " << SceneControllerCustomisation::CategoryName(static_cast<PT>(type));
+            // The stock part shows until the list is browsed; every other part waits hidden.
+            if (type != static_cast<int>(PT::Roofs)) {
+                EXPECT_EQ(f.Shown(*parts), (*parts)[0]->gameObject().name) << car;
+            }
+        }
+        // Browsing shows a different part, and it is on the car at once.
+        f.ws->SetPartType("Spoiler");
+        f.ws->ChangePart();
+        EXPECT_EQ(f.Shown(f.ws->Spoilers), f.ws->Spoilers[1]->gameObject().name) << car;
+    }
+}
+
 TEST(WorkshopStart, MenuGatesFollowTheCar) {
     struct Case { const char* car; bool parts, wheelType, wheels, engine, paint; } cases[] = {
         {"Brawler", true, true, true, true, true},

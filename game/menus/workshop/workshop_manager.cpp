@@ -5,6 +5,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
 #include "game/menus/workshop/scene_controller_customisation.h"
 
 ENGINE_REGISTER_COMPONENT(Workshop) {
@@ -41,7 +42,11 @@ void WorkshopManager::NextWorkshop() {
     const engine::Vec3 p = current->transform().position();
     if (engine::GameObject* ui = worldspaceUI.Get()) ui->transform().SetPosition({p.x, 0, p.z});
     if (SceneControllerCustomisation* controller = sceneController.Get())
-        if (engine::GameObject* car = controller->LoadedCar.Get()) car->transform().SetPosition(p);
+        if (engine::GameObject* car = controller->LoadedCar.Get()) {
+            // The car is a physics body: moved by its transform alone, the next step would put it back.
+            if (auto* body = car->GetComponent<engine::Rigidbody>()) body->SetPositionAndRotation(p, car->transform().rotation());
+            else car->transform().SetPosition(p);
+        }
     if (engine::GameObject* target = cameraTarget.Get()) target->transform().SetPosition(p);
     if (engine::GameObject* camera = cameraMain.Get()) camera->transform().SetPosition(p + engine::Vec3{5, 2, 5});
 }

@@ -81,3 +81,43 @@ TEST(WorkshopGates, UnlockCoverOutsideTheWorkshopDoesNothing) {
 }
 
 }  // namespace
+
+#include "game/menus/workshop/workshop_manager.h"
+
+namespace {
+
+TEST(WorkshopManager, KeyNCyclesTheBaysMovingCarTargetAndCamera) {
+    WorkshopFixture f;
+    engine::GameObject* root = engine::GameObject::Create("Bays");
+    const engine::Vec3 spots[] = {{0, 0, 0}, {20, 0, 0}, {20, 0, 30}};
+    for (const engine::Vec3& p : spots) {
+        engine::GameObject* bay = engine::GameObject::Create("Bay");
+        bay->transform().SetParent(&root->transform(), false);
+        bay->transform().SetPosition(p);
+        bay->AddComponent<Workshop>();
+    }
+    engine::GameObject* ui = engine::GameObject::Create("WorldUI");
+    engine::GameObject* aim = engine::GameObject::Create("Aim");
+    auto* manager = root->AddComponent<WorkshopManager>();
+    manager->worldspaceUI = ui;
+    manager->cameraTarget = aim;
+    manager->sceneController = f.ws;
+    manager->cameraMain = f.ws->SceneCamera.Get();
+    f.Frames(1);
+    ASSERT_EQ(manager->workshops.size(), 3u);
+    const int order[] = {1, 2, 0, 1};
+    for (int expected : order) {
+        f.input.Hold(engine::Key::N);
+        f.Frames(1);
+        f.input.Release(engine::Key::N);
+        f.Frames(1);
+        const engine::Vec3 p = spots[expected];
+        EXPECT_EQ(manager->currentWorkshop.Get(), manager->workshops[static_cast<std::size_t>(expected)].Get());
+        // The car settles on its springs in the frame after the move: a few millimetres.
+        EXPECT_LT((f.ws->LoadedCar->transform().position() - p).magnitude(), 0.05f) << expected;
+        EXPECT_LT((aim->transform().position() - p).magnitude(), 1e-3f) << expected;
+        EXPECT_LT((ui->transform().position() - engine::Vec3{p.x, 0, p.z}).magnitude(), 1e-3f) << expected;
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
@@ -25,6 +26,7 @@
 #include "game/car/assembly/car_details.h"
 #include "game/car/assembly/parts_list.h"
 #include "game/car/driving/vehicle_controller.h"
+#include "game/menus/workshop/part_outline.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
 
@@ -290,8 +292,24 @@ void SceneControllerCustomisation::LoadListFromTemplate(engine::GameObject* Pare
 }
 
 void SceneControllerCustomisation::RemovePartOutline() {
-    // Parts are highlighted by their own tint while browsed; nothing stays behind
-    // on the car once a browse step ends, so there is nothing to strip here.
+    engine::GameObject* car = LoadedCar.Get();
+    if (!car) return;
+    for (PartOutline* outline : car->GetComponentsInChildren<PartOutline>(true)) {
+        // Restored now: the component itself goes at the end of the frame.
+        outline->Restore();
+        engine::Object::Destroy(outline);
+    }
+}
+
+void SceneControllerCustomisation::AddPartOutline(engine::Transform& part) {
+    auto outline = [](engine::GameObject& go) {
+        if (!go.GetComponent<engine::MeshRenderer>()) return;
+        PartOutline* o = go.GetComponent<PartOutline>();
+        if (!o) o = go.AddComponent<PartOutline>();
+        o->Highlight();
+    };
+    outline(part.gameObject());
+    for (engine::Transform* child : part.children()) outline(child->gameObject());
 }
 
 void SceneControllerCustomisation::PlayNavigate() {

@@ -222,6 +222,7 @@ private:
     void LoadList(engine::Transform* Parent, TransformList& Array, engine::GameObject* UILocation);
     void LoadListFromTemplate(engine::GameObject* Parent, TransformList& Array);
     void RemovePartOutline();
+    void AddPartOutline(engine::Transform& part);
     void NextPart(TransformList& Array);
     void NextRoof();
     void PlaceScrollPoint(int index);

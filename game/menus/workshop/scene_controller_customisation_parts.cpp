@@ -266,7 +266,10 @@ void SceneControllerCustomisation::NextRoof() {
     }
     if (Roofs.empty()) return;
     const int index = LastTogglePartSelected + 1 >= static_cast<int>(Roofs.size()) ? 0 : LastTogglePartSelected + 1;
-    if (engine::Transform* t = Roofs[static_cast<std::size_t>(index)].Get()) t->gameObject().SetActive(true);
+    if (engine::Transform* t = Roofs[static_cast<std::size_t>(index)].Get()) {
+        t->gameObject().SetActive(true);
+        AddPartOutline(*t);
+    }
     PlaceScrollPoint(index);
     LastTogglePartSelected = index;
     LastSelectedPart = DetailsOf(Roofs[static_cast<std::size_t>(index)]);

@@ -5,7 +5,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/ui/image.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 #include "game/camera/camera_move.h"
+#include "game/menus/workshop/part_outline.h"
 #include "tests/game/menus/workshop/workshop_fixture.h"
 
 namespace {
@@ -257,6 +260,24 @@ TEST(WorkshopPurchase, RoofAccessoriesFitAndComeOffAsSpares) {
         EXPECT_EQ(f.Spares(name), 0) << round;
     }
     EXPECT_EQ(f.profile->coins, 100000 - f.ws->LastSelectedPart->Price) << "charged once";
+}
+
+TEST(WorkshopPurchase, TheBrowsedRoofAccessoryIsHighlightedUntilTheNextStep) {
+    WorkshopFixture f;
+    engine::Transform& shown = *f.ws->Roofs[1];
+    engine::MeshRenderer* mesh = shown.GetComponentInChildren<engine::MeshRenderer>(true);
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<std::string> own = mesh->sharedMaterials;   // the car's own paint
+    f.ws->SetPartType("Roofs");
+    EXPECT_NE(mesh->sharedMaterials, own) << "drawn with a lightened copy";
+    auto lit = engine::RenderSystem::Get().materials().Find(mesh->sharedMaterials.at(0));
+    auto base = engine::RenderSystem::Get().materials().Find(own.at(0));
+    ASSERT_TRUE(lit && base);
+    EXPECT_GT(lit->color().r, base->color().r - 1e-6f);
+    f.ws->ChangeMenus("Paint");
+    EXPECT_EQ(mesh->sharedMaterials, own) << "a menu change puts the part's own material back";
+    f.Frames(1);
+    EXPECT_EQ(shown.GetComponentInChildren<PartOutline>(true), nullptr);
 }
 
 TEST(WorkshopPurchase, UpsertsUpdateTheLastMatchingEntry) {

@@ -571,11 +571,13 @@ def wheel_paint_panel():
 
 def parts_panel():
     root = "Canvas/PanelParts"
+    point = image("ScrollPointImage", (0, 0), (16, 16), color=GOLD, pivot=(0.5, 0.5))
+    # Placed from the bar's left end: the controller moves it by index / (count - 1) x the bar's width.
+    point["components"][0]["fields"].update({"anchorMin": [0, 0.5], "anchorMax": [0, 0.5]})
     return side_panel("PanelParts", "BODY PARTS", [
         text("PartTypeLabel", "", (0, 150), (340, 34), font=22),
         button("btnNextPart", "NEXT PART  >", (0, 85), [wcall("ChangePart")], size=(300, 56), font=22),
-        image("ScrollBarImage", (-130, 30), (260, 8), color=[0.3, 0.3, 0.35, 1], pivot=(0, 0.5), children=[
-            image("ScrollPointImage", (0, 0), (16, 16), color=GOLD, pivot=(0.5, 0.5))]),
+        image("ScrollBarImage", (-130, 30), (260, 8), color=[0.3, 0.3, 0.35, 1], pivot=(0, 0.5), children=[point]),
         button("btnBuyPats", "BUY PART", (0, -40), [wcall("SetPartStatus", "Buy")], size=(300, 56), color=ACCENT),
         image("imgBuyPatsLockImage", (-120, -40), (40, 40), color=[0, 0, 0, 0.8], active=False),
         text("txtBuyPatsLockText", "", (0, -100), (340, 40), font=16),

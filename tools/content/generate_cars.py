@@ -125,13 +125,13 @@ def engine_template(name, e):
 
 BODY_GROUPS = [  # group folder, sub-category, items (first is the default)
     ("Bonnets", "Bonnet", ["BonnetStock", "BonnetScoop", "BonnetVented"]),
-    ("FrontBars", "FrontBar", ["FrontBarStock", "FrontBarSplitter"]),
-    ("RearBars", "RearBar", ["RearBarStock", "RearBarDiffuser"]),
-    ("Guards", "Guard", ["GuardStock", "GuardFlared"]),
+    ("FrontBars", "FrontBar", ["FrontBarStock", "FrontBarSplitter", "FrontBarLip"]),
+    ("RearBars", "RearBar", ["RearBarStock", "RearBarDiffuser", "RearBarTowBar"]),
+    ("Guards", "Guard", ["GuardStock", "GuardFlared", "GuardWide"]),
     ("Spoilers", "Spoiler", ["SpoilerNone", "SpoilerDucktail", "SpoilerWing"]),
-    ("Sideskirts", "Sideskirts", ["SideskirtsStock", "SideskirtsLow"]),
+    ("Sideskirts", "Sideskirts", ["SideskirtsStock", "SideskirtsLow", "SideskirtsRally"]),
     ("Roofs", "Roofs", ["RoofStock", "RoofRack", "RoofScoop", "RoofLightBar"]),
-    ("Taillights", "Taillights", ["TaillightsStock", "TaillightsSmoked"]),
+    ("Taillights", "Taillights", ["TaillightsStock", "TaillightsSmoked", "TaillightsRed"]),
     ("Exhausts", "Exhausts", ["ExhaustStock", "ExhaustSide", "ExhaustQuad"]),
 ]
 
@@ -150,7 +150,8 @@ CARS = {
         size=[1.85, 0.55, 4.3], wheelbase=1.35, track=0.8, modifiable=0, pro=1, yard=[0.1, 0.2, 0.8, 1],
         gears=[-3.0, 3.2, 2.1, 1.5, 1.2, 1.0], final=2.8, torque_curve=[[0, 0.3, 0, 1], [0.6, 1, 0, 0], [1, 0.85, 0, 0]],
         description="A track-bred coupe with a turbocharged flat six and a factory livery",
-        liveries=[("Stripes", "Textures/LiveryStripes", ""), ("Flames", "", "Materials/LiveryFlames")],
+        liveries=[("Stripes", "Textures/LiveryStripes", ""), ("Flames", "", "Materials/LiveryFlames"),
+                  ("Chequer", "Textures/LiveryChequer", "")],
         pro_wheels=["ProSpoke", "ProMesh"], days=[1, 2, 3, 4, 5, 6, 7]),
     "Brawler": dict(
         type="Wrecker", price=8000, engine="V8Big", induction="NA", drive="RWD", mass=1600,
@@ -327,7 +328,11 @@ def car_look(name, car):
     return parts
 
 
-def body_part(item, default, group, car, name=""):
+# Prices of the parts after the stock one, by their place in the group.
+PART_PRICES = [0, 900, 1999, 4200]
+
+
+def body_part(item, default, group, car, name="", index=0):
     w, h, l = car["size"]
     look = LOOKS.get(name, DEFAULT_LOOK)
     bh = body_height(car, look)
@@ -344,10 +349,13 @@ def body_part(item, default, group, car, name=""):
         "Exhausts": ("Cylinder", [0.1, 0.2, 0.1], [w * 0.3, -bh * 0.45, -l * 0.5]),
     }
     prim, scale, offset = shapes[group]
+    # Each later part of a group stands out more, so a swap shows on the car.
+    scale = [scale[0] * (1 + 0.04 * index), scale[1] * (1 + 0.9 * index), scale[2] * (1 + 0.05 * index)]
+    offset = (offset[0], offset[1] + 0.03 * index, offset[2])
     pos = car_mesh_offset(*offset)
     material = "Materials/CarLights" if group == "Taillights" else "Materials/CarPaintGeneric"
     if group == "Exhausts": material = "Materials/Chrome"
-    fields = {"PartType": group, "CarPartDefault": 1 if default else 0, "Price": 0 if default else 1500,
+    fields = {"PartType": group, "CarPartDefault": 1 if default else 0, "Price": 0 if default else PART_PRICES[min(index, len(PART_PRICES) - 1)],
               "PartDescription": item}
     children = [mesh(prim, material, position=pos, scale=scale, rotation=[-90, 0, 0])]
     if item == "SpoilerNone":
@@ -417,8 +425,8 @@ def car_template(name, car):
             "children": children})
 
     fitted = car.get("defaults", {})
-    groups = [{"name": folder, "children": [body_part(item, item == fitted.get(folder, items[0]), folder, car, name)
-                                            for item in items]}
+    groups = [{"name": folder, "children": [body_part(item, item == fitted.get(folder, items[0]), folder, car, name, i)
+                                            for i, item in enumerate(items)]}
               for folder, _, items in BODY_GROUPS]
     plates = [{"name": "Plate" + side, "position": car_mesh_offset(0, -body_height(car, LOOKS.get(name, DEFAULT_LOOK)) * 0.12,
                                                                  z * (l * 0.5 + 0.03)),
@@ -685,6 +693,7 @@ TEXTURES = {
     "TyreSidewall": (8, 16, lambda x, y: (20, 20, 20, 255) if y % 4 else (230, 230, 230, 255)),
     "LiveryStripes": (8, 8, lambda x, y: (255, 255, 255, 255) if 3 <= x <= 4 else (0, 0, 0, 0)),
     "LiveryFlames": (8, 8, lambda x, y: (255, 120 + 15 * y, 0, 255 if y < 4 else 0)),
+    "LiveryChequer": (8, 8, lambda x, y: (20, 20, 20, 255) if (x + y) % 2 else (0, 0, 0, 0)),
     "LiveryBlank": (2, 2, lambda x, y: (0, 0, 0, 0)),
     "TyreSlap": (16, 8, lambda x, y: (255, 255, 255, 255 if (x + 2 * y) % 5 < 2 else 60)),
     "BlowerBelt": (8, 2, lambda x, y: (40, 40, 40, 255) if x % 2 else (90, 90, 90, 255)),

@@ -638,6 +638,276 @@ def garage():
     return {"objects": [profile_object()] + stage + [controller, ui]}
 
 
+
+# ---------------------------------------------------------------------------
+# The workshop, "08 - Customisation": the selected car on a lit floor, the menu
+# column on the left, the open menu's panel on the right, world-space markers
+# around the car for the body parts and the wheels.
+
+WORKSHOP = "SceneController"  # the object carrying the workshop controller
+WS = "SceneControllerCustomisation"
+DARK = [0.08, 0.08, 0.1, 1]
+WORKSHOP_CATEGORIES = [  # button field, label, menu type
+    ("btnParts", "BODY PARTS", "Parts"), ("btnPaint", "PAINT", "Paint"), ("btnWheelType", "WHEELS", "WheelsType"),
+    ("btnWheels", "WHEEL SIZE", "Wheels"), ("btnWheelPaint", "WHEEL PAINT", "WheelPaint"),
+    ("btnTyre", "TYRE SIZE", "Tyre"), ("btnTyreCompound", "COMPOUND", "TyreCompound"),
+    ("btnTyreDesign", "TYRE DESIGN", "TyreDesign"), ("btnSmoke", "SMOKE", "Smoke"),
+    ("btnSuspension", "SUSPENSION", "Suspension"), ("btnEngine", "ENGINE", "Engine"),
+    ("btnGearing", "GEARING", "Gearing"), ("btnPlate", "PLATE", "Plate"),
+]
+# Markers in the car's side plane (canvas units are centimetres; x towards the rear).
+PART_MARKERS = [("btnChangeBonnet", "BONNET", "Bonnet", (-120, 125)), ("btnChangeFrontBar", "FRONT BAR", "FrontBar", (-215, 40)),
+                ("btnChangeGuard", "GUARDS", "Guard", (-120, 80)), ("btnChangeSideskirts", "SKIRTS", "Sideskirts", (0, 5)),
+                ("btnChangeRearBar", "REAR BAR", "RearBar", (195, 40)), ("btnChangeSpoiler", "SPOILER", "Spoiler", (150, 135)),
+                ("btnChangeTaillights", "TAIL LIGHTS", "Taillights", (195, 85)), ("btnChangeExhausts", "EXHAUSTS", "Exhausts", (150, -5)),
+                ("btnChangeRoofs", "ROOF", "Roofs", (0, 150))]
+WHEEL_MARKERS = [("btnChangeFrontWheels", "FRONT", (-145, 30)), ("btnChangeRearWheels", "REAR", (145, 30))]
+
+
+def wcall(method, argument=None, dynamic=False):
+    return call(method, argument, target=WORKSHOP, component=WS, dynamic=dynamic)
+
+
+def workshop_slider(name, label, pos, handlers, path, width=240):
+    """A 0-1 slider with its label, a tinted track ("Background") and a handle."""
+    s = slider(name, pos, handlers, size=(width, 22))
+    s["components"][1]["fields"]["color"] = [0, 0, 0, 0]
+    s["components"][2]["fields"]["handleRect"] = path + "/" + name + "/Handle"
+    s["components"][2]["fields"].pop("fillRect", None)  # a handle on a tinted track, no fill
+    s["children"] = [image("Background", size=(width, 14), color=[0.35, 0.35, 0.4, 1]),
+                     image("Handle", size=(12, 28), color=[1, 1, 1, 1])]
+    return [text("lbl" + name, label, (pos[0] - width / 2 - 45, pos[1]), (80, 24), font=15, align="MiddleRight"), s]
+
+
+def hsb_set(path, names, y0, handler, hex_input=True):
+    """Hue, saturation and brightness sliders named for ColorInfo, and the hex field."""
+    h, s_, b = names
+    items = []
+    for i, (n, label) in enumerate(((h, "HUE"), (s_, "SAT"), (b, "BRIGHT"))):
+        items += workshop_slider(n, label, (40, y0 - 40 * i), [wcall(handler)], path)
+    if hex_input:
+        field = path + "/HexInput"
+        items.append({"name": "HexInput", "components": [rect((40, y0 - 120), (150, 30)),
+                                                           {"type": "Image", "fields": {"color": DARK}},
+                                                           {"type": "InputField", "fields": {
+            "textComponent": field + "/Text", "characterLimit": 8,
+            "onValueChanged": [call("InputValueChanged", target=path + "/HexInput", component="ColorInfo", dynamic=True)]}},
+                                                           {"type": "ColorInfo", "fields": {
+            "HueSlider": path + "/" + h, "SatSlider": path + "/" + s_, "BriSlider": path + "/" + b,
+            "inputField": field}}],
+                      "children": [text("Text", "", size=(150, 30), font=18)]})
+        items.append(text("lblHex", "HEX #", (-80, y0 - 120), (80, 24), font=15, align="MiddleRight"))
+    return items
+
+
+def side_panel(name, title, children, height=560, active=False, extra=None):
+    return panel(name, [text("Title", title, (0, height / 2 - 28), (340, 40), font=26, color=GOLD)] + children,
+                 size=(380, height), pos=(430, -30), color=PANEL, active=active, extra=extra)
+
+
+def paint_panel():
+    root = "Canvas/PanelPaint"
+    normal = root + "/PanelNormalCarPaint"
+    gloss, matt, pearl = normal + "/PanelNormalCarPaintGloss", normal + "/PanelNormalCarPaintMatt", normal + "/PanelNormalCarPaintPearl"
+
+    def finish_panel(name, path, names, handler, apply_name, buy):
+        return panel(name, hsb_set(path, names, 90, handler) + [
+            button(apply_name, "PAINT CAR", (0, -90), [wcall(buy)], size=(300, 50), color=ACCENT)],
+            size=(380, 300), pos=(0, -60), active=False)
+
+    pearl_sub = lambda name, names, swatch, y=90: panel(name, hsb_set(pearl + "/" + name, names, y, "SelectColorPearl1") + [
+        image(swatch, (150, y - 120), (36, 30), color=[1, 1, 1, 1])], size=(380, 200), pos=(0, -10), active=False)
+    adjust = panel("PanelPearlAdjust", sum([workshop_slider(n, label, (40, 80 - 40 * i), [wcall("SelectColorPearl1")],
+                                                            pearl + "/PanelPearlAdjust")
+                                            for i, (n, label) in enumerate((("ShineSliderPearl", "SHINE"),
+                                                                            ("MetalSliderPearl", "METAL"),
+                                                                            ("CoatSliderPearl", "COAT"),
+                                                                            ("BlendSliderPearl", "BLEND")))], []),
+                   size=(380, 200), pos=(0, -10), active=False)
+    pearl_panel = panel("PanelNormalCarPaintPearl", [
+        button("btnColor1", "COLOUR 1", (-135, 125), [wcall("SelectPearlType", "Color1")], size=(86, 34), font=14),
+        button("btnColor2", "COLOUR 2", (-45, 125), [wcall("SelectPearlType", "Color2")], size=(86, 34), font=14),
+        button("btnColor3", "COLOUR 3", (45, 125), [wcall("SelectPearlType", "Color3")], size=(86, 34), font=14),
+        button("btnAdjust", "FINISH", (135, 125), [wcall("SelectPearlType", "Adjust")], size=(86, 34), font=14),
+        pearl_sub("PanelPearlColor1", ("HueSliderPearl", "SatSliderPearl", "BriSliderPearl"), "imgPearl1Swatch"),
+        pearl_sub("PanelPearlColor2", ("Hue2SliderPearl", "Sat2SliderPearl", "Bri2SliderPearl"), "imgPearl2Swatch"),
+        pearl_sub("PanelPearlColor3", ("Hue3SliderPearl", "Sat3SliderPearl", "Bri3SliderPearl"), "imgPearl3Swatch"),
+        adjust,
+        button("btnApplyPearlPaint", "PAINT CAR", (0, -135), [wcall("SetColorPearl")], size=(300, 50), color=ACCENT),
+    ], size=(380, 330), pos=(0, -50), active=False)
+    normal_panel = panel("PanelNormalCarPaint", [
+        button("btnGloss", "GLOSS", (-120, 170), [wcall("SelectPaintType", "Gloss")], size=(110, 40), font=18),
+        button("btnMatt", "MATT", (0, 170), [wcall("SelectPaintType", "Matt")], size=(110, 40), font=18),
+        button("btnPearl", "PEARL", (120, 170), [wcall("SelectPaintType", "Pearl")], size=(110, 40), font=18),
+        {"name": "Discount", "components": [rect((150, 205), (70, 28)), {"type": "PaintDiscount", "fields": {
+            "discountText": normal + "/Discount/Icon/Text", "icon": normal + "/Discount/Icon", "discountType": "Paint"}}],
+         "children": [image("Icon", size=(70, 28), color=[0.1, 0.65, 0.25, 1], active=False, children=[
+             text("Text", "", size=(70, 28), font=16)])]},
+        finish_panel("PanelNormalCarPaintGloss", gloss, ("HueSlider", "SatSlider", "BriSlider"), "SelectColor",
+                     "btnApplyPaint", "SetColor"),
+        finish_panel("PanelNormalCarPaintMatt", matt, ("HueSliderMatt", "SatSliderMatt", "BriSliderMatt"),
+                     "SelectColorMatt", "btnApplyMattPaint", "SetColorMatt"),
+        pearl_panel,
+    ], size=(380, 420), pos=(0, 20), active=False)
+    pro = root + "/PanelProCarPaint"
+    pro_panel = panel("PanelProCarPaint", [
+        text("Title", "LIVERY", (0, 60), (300, 30), font=20),
+        button("btnPrev", "<", (-140, 10), [wcall("ProCarLiveryNext", "prev")], size=(60, 44)),
+        button("btnNext", ">", (140, 10), [wcall("ProCarLiveryNext", "next")], size=(60, 44)),
+        button("btnApplyProCarLivery", "APPLY LIVERY", (0, 10), [wcall("SetProCarLivery")], size=(190, 44), font=18),
+        text("txtProCarLiveryMessage", "", (0, -40), (340, 40), font=16),
+    ], size=(380, 160), pos=(0, -150), active=False)
+    return side_panel("PanelPaint", "PAINT", [
+        normal_panel, pro_panel,
+        button("btnCleanPaint", "CLEAN CAR", (0, -245), [wcall("CleanCar")], size=(300, 44), font=18),
+    ], height=580), {
+        "PanelNormalCarPaint": normal, "PanelProCarPaint": pro,
+        "PanelNormalCarPaintGloss": gloss, "PanelNormalCarPaintMatt": matt, "PanelNormalCarPaintPearl": pearl,
+        "PanelPearlColor1": pearl + "/PanelPearlColor1", "PanelPearlColor2": pearl + "/PanelPearlColor2",
+        "PanelPearlColor3": pearl + "/PanelPearlColor3", "PanelPearlAdjust": pearl + "/PanelPearlAdjust",
+        "HueSlider": gloss + "/HueSlider", "SatSlider": gloss + "/SatSlider", "BriSlider": gloss + "/BriSlider",
+        "HueSliderMatt": matt + "/HueSliderMatt", "SatSliderMatt": matt + "/SatSliderMatt",
+        "BriSliderMatt": matt + "/BriSliderMatt",
+        **{n: pearl + "/PanelPearlColor1/" + n for n in ("HueSliderPearl", "SatSliderPearl", "BriSliderPearl")},
+        **{n: pearl + "/PanelPearlColor2/" + n for n in ("Hue2SliderPearl", "Sat2SliderPearl", "Bri2SliderPearl")},
+        **{n: pearl + "/PanelPearlColor3/" + n for n in ("Hue3SliderPearl", "Sat3SliderPearl", "Bri3SliderPearl")},
+        **{n: pearl + "/PanelPearlAdjust/" + n for n in ("ShineSliderPearl", "MetalSliderPearl", "CoatSliderPearl",
+                                                         "BlendSliderPearl")},
+        "imgPearl1Swatch": pearl + "/PanelPearlColor1/imgPearl1Swatch",
+        "imgPearl2Swatch": pearl + "/PanelPearlColor2/imgPearl2Swatch",
+        "imgPearl3Swatch": pearl + "/PanelPearlColor3/imgPearl3Swatch",
+        "btnApplyPaint": gloss + "/btnApplyPaint", "btnApplyMattPaint": matt + "/btnApplyMattPaint",
+        "btnApplyPearlPaint": pearl + "/btnApplyPearlPaint", "btnCleanPaint": root + "/btnCleanPaint",
+        "btnApplyProCarLivery": pro + "/btnApplyProCarLivery", "txtProCarLiveryMessage": pro + "/txtProCarLiveryMessage",
+    }
+
+
+def wheel_paint_panel():
+    root = "Canvas/PanelWheelPaint"
+    sections = []
+    fields = {}
+    for name, prefix, label in (("WheelCentrePaintPanel", "Wheel", "CENTRE"), ("WheelLipsPaintPanel", "WheelLips", "LIP"),
+                                ("WheelNutsPaintPanel", "WheelNuts", "NUTS")):
+        path = root + "/" + name
+        names = (prefix + "HueSlider", prefix + "SatSlider", prefix + "BriSlider")
+        items = hsb_set(path, names, 80, "SelectWheelColor", hex_input=False)
+        items += workshop_slider(prefix + "ChrSlider", "GLOSS", (40, -40), [wcall("SelectWheelColor")], path)
+        sections.append(panel(name, items, size=(380, 220), pos=(0, 0), active=False))
+        for n in names + (prefix + "ChrSlider",):
+            fields[n] = path + "/" + n
+        fields[name] = path
+    fields.update({"WheelbtnCentre": root + "/btnCentre", "WheelbtnLips": root + "/btnLip",
+                   "WheelbtnNuts": root + "/btnNuts", "WheelbtnApplyPaint": root + "/WheelbtnApplyPaint"})
+    return side_panel("PanelWheelPaint", "WHEEL PAINT", [
+        button("btnCentre", "CENTRE", (-120, 165), [wcall("ChangeWheelPaintSection", "Centre")], size=(110, 40), font=18),
+        button("btnLip", "LIP", (0, 165), [wcall("ChangeWheelPaintSection", "Lip")], size=(110, 40), font=18),
+        button("btnNuts", "NUTS", (120, 165), [wcall("ChangeWheelPaintSection", "Nuts")], size=(110, 40), font=18),
+        *sections,
+        button("WheelbtnApplyPaint", "PAINT WHEELS", (0, -200), [wcall("SetWheelColor")], size=(300, 50), color=ACCENT),
+    ], height=500), fields
+
+
+def parts_panel():
+    root = "Canvas/PanelParts"
+    point = image("ScrollPointImage", (0, 0), (16, 16), color=GOLD, pivot=(0.5, 0.5))
+    # Placed from the bar's left end: the controller moves it by index / (count - 1) x the bar's width.
+    point["components"][0]["fields"].update({"anchorMin": [0, 0.5], "anchorMax": [0, 0.5]})
+    return side_panel("PanelParts", "BODY PARTS", [
+        text("PartTypeLabel", "", (0, 150), (340, 34), font=22),
+        button("btnNextPart", "NEXT PART  >", (0, 85), [wcall("ChangePart")], size=(300, 56), font=22),
+        image("ScrollBarImage", (-130, 30), (260, 8), color=[0.3, 0.3, 0.35, 1], pivot=(0, 0.5), children=[point]),
+        button("btnBuyPats", "BUY PART", (0, -40), [wcall("SetPartStatus", "Buy")], size=(300, 56), color=ACCENT),
+        image("imgBuyPatsLockImage", (-120, -40), (40, 40), color=[0, 0, 0, 0.8], active=False),
+        text("txtBuyPatsLockText", "", (0, -100), (340, 40), font=16),
+        button("btnBuyTogglePart", "BUY PART", (0, -40), [wcall("BuyTogglePart", False)], size=(300, 56), color=ACCENT,
+               active=False),
+        button("btnFitPart", "FIT PART", (0, -40), [wcall("TogglePart")], size=(300, 56), active=False),
+        text("Hint", "Pick a part on the car, then browse", (0, -200), (340, 30), font=15),
+    ], height=460), {
+        "PartTypeLabel": root + "/PartTypeLabel", "ScrollBarImage": root + "/ScrollBarImage",
+        "ScrollPointImage": root + "/ScrollBarImage/ScrollPointImage", "btnBuyPats": root + "/btnBuyPats",
+        "imgBuyPatsLockImage": root + "/imgBuyPatsLockImage", "txtBuyPatsLockText": root + "/txtBuyPatsLockText",
+        "btnBuyTogglePart": root + "/btnBuyTogglePart", "btnFitPart": root + "/btnFitPart"}
+
+
+def world_markers(name, markers, handler, x=-1.25):
+    """A world-space panel beside the car's left flank holding one button per marker."""
+    buttons = [button(n, label, pos, [wcall(handler, arg)], size=(105, 28), font=14, color=[0.1, 0.1, 0.12, 0.85])
+               for n, label, arg, pos in markers]
+    return {"name": name, "active": False, "position": [x, 0.35, 0], "rotation": [0, 90, 0],
+            "scale": [0.01, 0.01, 0.01],
+            "components": [{"type": "RectTransform", "fields": {"sizeDelta": [700, 400]}},
+                           {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}],
+            "children": buttons}
+
+
+def workshop():
+    paint, paint_fields = paint_panel()
+    wheel_paint, wheel_paint_fields = wheel_paint_panel()
+    parts, parts_fields = parts_panel()
+    menu = {"name": "MenuButtons", "components": [rect((0, -30), (230, 640), anchor=(0, 0.5), pivot=(0, 0.5)),
+                                                  {"type": "Image", "fields": {"color": [0.04, 0.04, 0.05, 0.75]}}],
+            "children": [dict(button(f, label, (105, 270 - 45 * i), [wcall("ChangeMenus", m)], size=(190, 40),
+                                     color=[1, 1, 1, 1], font=17),
+                              children=[text("Label", label, size=(190, 40), font=17, color=DARK)])
+                         for i, (f, label, m) in enumerate(WORKSHOP_CATEGORIES)] +
+                        [button("btnDyno", "DYNO", (105, 270 - 45 * 13), [wcall("LoadDyno")], size=(190, 40), font=17,
+                                color=ACCENT)]}
+    for b in menu["children"]:  # placed from the column's left edge, where the controller puts them
+        b["components"][0]["fields"].update({"anchorMin": [0, 0.5], "anchorMax": [0, 0.5]})
+    placeholder = lambda name, title: side_panel(name, title, [text("Text", "Coming soon to this workshop", (0, 0),
+                                                                    (340, 40), font=18)], height=200)
+    others = [placeholder(n, t) for n, t in (
+        ("PanelWheels", "WHEEL SIZE"), ("PanelTyre", "TYRE SIZE"), ("PanelTyreCompound", "TYRE COMPOUND"),
+        ("PanelTyreDesign", "TYRE DESIGN"), ("PanelSmoke", "TYRE SMOKE"), ("PanelSuspension", "SUSPENSION"),
+        ("PanelEngineMain", "ENGINE"), ("PanelGearing", "GEARING"), ("PanelPlate", "NUMBER PLATE"),
+        ("PanelWheelsType", "WHEELS"), ("PanelProWheelsType", "PRO WHEELS"))]
+    notification = panel("WorkshopNotification", [
+        text("txtNotificationText", "", (0, 30), (440, 80), font=28),
+        button("btnOk", "OK", (0, -60), [wcall("HideNotificationPanel")], size=(180, 50)),
+    ], size=(520, 220), color=[0.1, 0.1, 0.12, 0.97], active=False)
+    hint = text("Hint", "Drag to turn the car  -  choose a menu on the left", (120, -335), (700, 30), font=15,
+                color=[0.8, 0.8, 0.85, 1])
+    ui = canvas([menu, parts, paint, wheel_paint, *others, hint, notification, *header_bar()])
+    fields = {"CarCollection": "CarCollection", "SceneCubeMap": "Textures/EventReflection",
+              "SceneCamera": "Main Camera", "NavigateSound": WORKSHOP,
+              "WheelsCollectionTemplate": "WheelsCatalogue",
+              "PanelParts": "Canvas/PanelParts", "PanelPaint": "Canvas/PanelPaint",
+              "PanelWheelPaint": "Canvas/PanelWheelPaint", "PanelNotification": "Canvas/WorkshopNotification",
+              "PanelPartsWorldSpace": "PanelPartsWorldSpace", "PanelWheelsWorldSpace": "PanelWheelsWorldSpace",
+              "PanelWheelPaintWorldSpace": "PanelWheelPaintWorldSpace",
+              "UILocationRoofs": "PanelPartsWorldSpace/btnChangeRoofs",
+              "UILocationTaillights": "PanelPartsWorldSpace/btnChangeTaillights",
+              "UILocationExhausts": "PanelPartsWorldSpace/btnChangeExhausts",
+              "PricePaint": 600, "PricePaintMatt": 3000, "PricePaintPearl": 5000, "PricePaintWheels": 800,
+              "PriceClean": 250, "PriceSuspension": 4000, "PriceInductionTypeBlown": 12000,
+              "PriceInductionTypeTurbo": 15000,
+              **{f: "Canvas/MenuButtons/" + f for f, _, _ in WORKSHOP_CATEGORIES},
+              **{n: "Canvas/" + n for n, _ in (("PanelWheels", 0), ("PanelTyre", 0), ("PanelTyreCompound", 0),
+                                                ("PanelTyreDesign", 0), ("PanelSmoke", 0), ("PanelSuspension", 0),
+                                                ("PanelEngineMain", 0), ("PanelGearing", 0), ("PanelPlate", 0),
+                                                ("PanelWheelsType", 0), ("PanelProWheelsType", 0))},
+              **paint_fields, **wheel_paint_fields, **parts_fields}
+    controller = {"name": WORKSHOP, "components": [
+        {"type": "AudioSource", "fields": {"clip": "Audio/Event/Beep", "playOnAwake": False}},
+        {"type": WS, "fields": fields},
+        {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}}]}
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [-5.5, 2.4, 3.2], "rotation": [14, 120, 0], "components": [
+        {"type": "Camera"}, {"type": "AudioListener"},
+        {"type": "CameraMove", "fields": {"distance": 7, "minDistance": 4, "maxDistance": 11, "cameraSpeed": 3,
+                                          "x": 120, "y": 14, "yMinLimit": 5, "yMaxLimit": 60}}]}
+    wheels = {"name": "WheelsCatalogue", "children": [
+        {"name": n, "components": [{"type": "PartDetails", "fields": {"PartType": "Wheels", "Price": price}}]}
+        for n, price in (("StockSteel", 0), ("FiveSpoke", 2400), ("DeepDish", 3600))]}
+    world = [world_markers("PanelPartsWorldSpace", PART_MARKERS, "SetPartType"),
+             world_markers("PanelWheelsWorldSpace", [(n, l, a, p) for (n, l, p), a in
+                                                     zip(WHEEL_MARKERS, ("FrontWheels", "RearWheels"))], "SetPartType"),
+             world_markers("PanelWheelPaintWorldSpace", [(n, l, a, p) for (n, l, p), a in
+                                                         zip(WHEEL_MARKERS, ("Front", "Rear"))], "SetWheelLocation")]
+    stand = stage()
+    stand[1] = camera
+    return {"objects": [profile_object()] + stand + [wheels] + world + [controller, ui]}
+
 SCENES_TO_WRITE = {
     "SplashScreen": splash_screen(),
     "MainMenuSimple": main_menu(),
@@ -645,6 +915,7 @@ SCENES_TO_WRITE = {
     BARN_SCENE: car_yard(barn=True),
     "ZZCarScreenshots": car_yard(screenshots=True),
     GARAGE_SCENE: garage(),
+    "08 - Customisation": workshop(),
 }
 RESOURCES_TO_WRITE = {
     "Menus/CarSelectionButton": car_selection_button(),

@@ -60,7 +60,7 @@ TEST(CarContent, TheCatalogueCoversEveryRule) {
         EXPECT_FALSE(car.assembler->EngineCollectionGO->activeSelf()) << c.car;
     }
     PlacedCar pro = f.Place("KestrelGT");
-    EXPECT_EQ(pro.assembler->liveryList.size(), 2u);
+    EXPECT_EQ(pro.assembler->liveryList.size(), 3u);
     EXPECT_EQ(pro.assembler->ProWheelsFL.size(), 2u);
     EXPECT_TRUE(pro.Shown("Wheel_FL/WheelFL/ProSpoke"));
     EXPECT_FALSE(pro.Shown("Wheel_FL/WheelFL/ProMesh"));

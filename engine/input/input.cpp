@@ -21,6 +21,7 @@ void Input::BeginFrame() {
     buttonsUp_.clear();
     mouseDown_ = {};
     mouseUp_ = {};
+    mouseScroll_ = {};
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });

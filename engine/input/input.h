@@ -74,6 +74,8 @@ public:
     bool GetMouseButtonDown(int button) const;
     bool GetMouseButtonUp(int button) const;
     Vec2 mousePosition() const { return mousePosition_; }
+    // Wheel notches turned this frame: y positive away from the user.
+    Vec2 mouseScrollDelta() const { return mouseScroll_; }
 
     std::span<const Touch> touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -92,6 +94,7 @@ public:
     void MouseDown(int button);
     void MouseUp(int button);
     void SetMousePosition(Vec2 position) { mousePosition_ = position; }
+    void MouseScroll(Vec2 notches) { mouseScroll_ = mouseScroll_ + notches; }
     void TouchDown(int fingerId, Vec2 position);
     void TouchMove(int fingerId, Vec2 position);
     void TouchUp(int fingerId, Vec2 position, bool canceled = false);
@@ -109,6 +112,7 @@ private:
     std::map<std::string, float, std::less<>> axes_;
     std::array<bool, kMouseButtons> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     Vec2 mousePosition_;
+    Vec2 mouseScroll_;
     std::vector<Touch> touches_;
     Vec3 acceleration_;
     std::vector<std::string> joysticks_;

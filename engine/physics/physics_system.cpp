@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/ref_list.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/joints.h"
@@ -156,6 +157,36 @@ PhysicsSystem* PhysicsSystem::Find() {
 }
 
 void PhysicsSystem::AfterFixedUpdate(float fixedDeltaTime) { Step(fixedDeltaTime); }
+
+void PhysicsSystem::BeginFrame() {
+    for (const Ref<Rigidbody>& ref : bodies_) {
+        Rigidbody* rb = ref.Get();
+        if (!rb || !rb->shown_) continue;
+        rb->shown_ = false;
+        Transform& t = rb->transform();
+        // Moved by game code since it was shown: that move stands (a teleport).
+        if (!Same(t.position(), rb->shownPosition_) || !Same(t.rotation(), rb->shownRotation_)) continue;
+        t.SetPositionAndRotation(rb->lastPosition_, rb->lastRotation_);
+        rb->lastPosition_ = t.position();
+        rb->lastRotation_ = t.rotation();
+    }
+}
+
+void PhysicsSystem::AfterUpdate() {
+    const float step = Time::fixedDeltaTime();
+    const float alpha = step > 0 ? std::clamp((Time::time() - Time::fixedTime()) / step, 0.0f, 1.0f) : 1.0f;
+    for (const Ref<Rigidbody>& ref : bodies_) {
+        Rigidbody* rb = ref.Get();
+        if (!rb || !rb->interpolate || !rb->hasPrevious_ || rb->isKinematic || !world_.IsValid(rb->body_)) continue;
+        Transform& t = rb->transform();
+        if (!Same(t.position(), rb->lastPosition_) || !Same(t.rotation(), rb->lastRotation_)) continue;  // moved
+        t.SetPositionAndRotation(Vec3::Lerp(rb->previousPosition_, rb->lastPosition_, alpha),
+                                 Quat::Slerp(rb->previousRotation_, rb->lastRotation_, alpha));
+        rb->shown_ = true;
+        rb->shownPosition_ = t.position();
+        rb->shownRotation_ = t.rotation();
+    }
+}
 
 void PhysicsSystem::Step(float dt) {
     Sync();
@@ -375,10 +406,14 @@ void PhysicsSystem::SyncBody(Rigidbody& body) {
         const Transform& t = rb->transform();
         const Vec3 p = t.position();
         const Quat q = t.rotation();
+        // An interpolated pose on show is not a move of the body.
+        if (rb->shown_ && Same(p, rb->shownPosition_) && Same(q, rb->shownRotation_)) return;
         if (!Same(p, rb->lastPosition_) || !Same(q, rb->lastRotation_)) {
             world_.SetPose(id, p, q);
             rb->lastPosition_ = p;
             rb->lastRotation_ = q;
+            rb->hasPrevious_ = false;   // no sliding across a teleport
+            rb->shown_ = false;
         }
     }
 }
@@ -477,6 +512,9 @@ void PhysicsSystem::WriteBack() {
         Rigidbody* rb = ref.Get();
         if (!rb || !world_.IsValid(rb->body_) || rb->isKinematic) continue;
         Transform& t = rb->transform();
+        rb->previousPosition_ = rb->lastPosition_;
+        rb->previousRotation_ = rb->lastRotation_;
+        rb->hasPrevious_ = true;
         t.SetPositionAndRotation(world_.GetPosition(rb->body_), world_.GetRotation(rb->body_));
         rb->lastPosition_ = t.position();
         rb->lastRotation_ = t.rotation();

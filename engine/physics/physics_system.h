@@ -49,6 +49,10 @@ public:
     Collider* FindCollider(ColliderId id) const;
 
     void AfterFixedUpdate(float fixedDeltaTime) override;
+    // Interpolated bodies: shown between their last two poses after the
+    // Update phase, put back on their last pose when the next frame begins.
+    void BeginFrame() override;
+    void AfterUpdate() override;
 
     // Component registration (their OnEnable / OnDisable call these).
     void Add(Rigidbody& body);

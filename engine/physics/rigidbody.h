@@ -23,6 +23,11 @@ public:
     bool isKinematic = false;
     bool canSleep = true;                   // vehicles turn it off
     int constraints = FreezeNone;           // RigidbodyConstraints flags
+    // Between steps the transform shows the body part way from its previous
+    // step's pose to its last (one step late, but moving every frame) from the
+    // end of the Update phase to the start of the next frame; game code in
+    // FixedUpdate and Update always sees the last step's pose.
+    bool interpolate = false;
 
     void Awake() override;
     void OnEnable() override;
@@ -72,6 +77,10 @@ private:
     int sentConstraints_ = FreezeNone;
     Vec3 lastPosition_;
     Quat lastRotation_;
+    // Interpolation: the pose before the last step, and the pose shown.
+    bool hasPrevious_ = false, shown_ = false;
+    Vec3 previousPosition_, shownPosition_;
+    Quat previousRotation_, shownRotation_;
     // Centre of mass set before the body existed.
     bool customCom_ = false;
     Vec3 com_;

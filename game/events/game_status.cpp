@@ -4,17 +4,16 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/sound_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
-#include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
 #include "engine/text/number_format.h"
@@ -23,30 +22,21 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/camera/camera_follow.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/input_gatherer.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "game/car/judge/burnout_rules.h"
 #include "game/car/judge/event_links.h"
 #include "game/car/judge/player_status.h"
+#include "game/events/event_menu.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
 
 namespace {
 
-engine::GameObject* ObjectOf(engine::GameObject* go) { return go; }
-engine::GameObject* ObjectOf(engine::Component* c) { return c ? &c->gameObject() : nullptr; }
-
-template <class T>
-void Show(const engine::Ref<T>& element, bool shown) {
-    if (engine::GameObject* go = element ? ObjectOf(element.Get()) : nullptr) go->SetActive(shown);
-}
-
-template <class T>
-bool Shown(const engine::Ref<T>& element) {
-    const engine::GameObject* go = element ? ObjectOf(element.Get()) : nullptr;
-    return go && go->activeSelf();
-}
+using event_menu::Show;
+using event_menu::Shown;
 
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
     if (engine::Text* t = text.Get()) t->text = std::move(value);
@@ -95,7 +85,7 @@ void GameStatus::ManualStart() {
     AudioCrowdIdleSource = addSource(AudioCrowdIdle, 1, true, true);
     AudioCrowdMidSource = addSource(AudioCrowdMid, 0, true, true);
 
-    EventLinks().SwitchCamera();
+    if (CameraFollow* rig = CameraControl.Get()) rig->SwitchCamera();
     Show(RaceUI, false);
 
     const float torque = CarController ? CarController->engineTorque : 0.0f;
@@ -221,7 +211,9 @@ void GameStatus::Timeline(float dt) {
         phase_ = static_cast<Phase>(phase_ + 1);
         EnterPhase(phase_);
     }
-    if (phase_ == kResults) ResultsStep(dt);
+    // While time stands the pause, settings and photo panels own the display;
+    // the window's state comes back when the event resumes (UnPause).
+    if (engine::Time::timeScale() > 0) HoldPhase(phase_, dt);
 }
 
 void GameStatus::PlaySound(engine::AudioSource* source, float pitch) {
@@ -230,47 +222,19 @@ void GameStatus::PlaySound(engine::AudioSource* source, float pitch) {
     source->Play();
 }
 
-void GameStatus::RevealPart(Ref<engine::Text> text, float part) {
-    SetText(text, engine::FormatNumber(part, "f0"));
-    Show(text, true);
-    PlaySound(AudioCrunchSource);
-}
-
 void GameStatus::EnterPhase(Phase phase) {
-    VehicleController* car = CarController.Get();
-    auto numeral = [this](Ref<engine::Text>& text, float pitch) {
-        Show(text, true);
-        PlaySound(AudioBeepSource, pitch);
-    };
+    // What happens once, in the frame the timer enters the window; a frame
+    // that crosses several windows runs each of these in order.
     switch (phase) {
-        case kIntro: Show(txtTrackName, true); break;
-        case kLine1: Show(imgLine1, true); break;
-        case kTrackNote: Show(txtTrackNote, true); break;
-        case kLine2: Show(imgLine2, true); break;
-        case kIntroHold: break;
-        case kCount5:
-            Show(TrackIntroPanel, false);
-            Show(RaceUI, true);
-            numeral(txtRaceStart5, 1);
-            if (car) {
-                car->CarEnabled = true;
-                car->StartClutch();
-            }
+        case kCount5: case kCount4: case kCount3: case kCount2: case kCount1:
+            PlaySound(AudioBeepSource, 1);
             break;
-        case kCount4: numeral(txtRaceStart4, 1); break;
-        case kCount3: numeral(txtRaceStart3, 1); break;
-        case kCount2: numeral(txtRaceStart2, 1); break;
-        case kCount1: numeral(txtRaceStart1, 1); break;
         case kGo:
-            numeral(txtRaceStartGo, 2);
-            if (car) {
-                car->CarEnabled = true;
-                car->StopClutch();
-            }
+            PlaySound(AudioBeepSource, 2);
+            // Released once: the on-screen clutch is the player's for the burnout.
+            if (VehicleController* car = CarController.Get()) car->StopClutch();
             break;
         case kCoast: {
-            if (car) car->CarEnabled = false;
-            Show(RaceUI, false);
             // The judge scores on while the car coasts; the placing is shown and
             // paid from the total the burnout ended with.
             if (const PlayerStatus* judge = PlayerScore.Get()) {
@@ -285,30 +249,85 @@ void GameStatus::EnterPhase(Phase phase) {
             totalFrozen_ = true;
             break;
         }
-        case kResults: ResultsStep(0); break;
-        case kTipInPoints: RevealPart(txtTipInPoints, frozenParts_[0]); break;
-        case kDonutsPoints: RevealPart(txtDonutsPoints, frozenParts_[1]); break;
-        case kTapsPoints: RevealPart(txtTapsPoints, frozenParts_[2]); break;
-        case kReversePoints: RevealPart(txtReversePoints, frozenParts_[3]); break;
-        case kLaunchPoints: RevealPart(txtLaunchPoints, frozenParts_[4]); break;
-        case kTyresPoints: RevealPart(txtTyresPoints, frozenParts_[5]); break;
-        case kSmokePoints: RevealPart(txtSmokePoints, frozenParts_[6]); break;
-        case kCloseCallsPoints: RevealPart(txtCloseCallsPoints, frozenParts_[7]); break;
-        case kEnginePoints: RevealPart(txtEnginePoints, frozenParts_[8]); break;
-        case kPadUsePoints: RevealPart(txtPadUsePoints, frozenParts_[9]); break;
-        case kPlacing:
-            Show(txtPosition, true);
+        case kTipInPoints: case kDonutsPoints: case kTapsPoints: case kReversePoints: case kLaunchPoints:
+        case kTyresPoints: case kSmokePoints: case kCloseCallsPoints: case kEnginePoints: case kPadUsePoints: {
+            const auto part = static_cast<std::size_t>(phase - kTipInPoints);
+            SetText(*RevealedPart(phase), engine::FormatNumber(frozenParts_[part], "f0"));
             PlaySound(AudioCrunchSource);
             break;
+        }
+        case kPlacing: PlaySound(AudioCrunchSource); break;
         case kReward:
             // A frame that jumped past the count-up still ends on the whole total.
             SetText(txtTotalPoints, engine::FormatNumber(std::floor(PlacingTotal()), "f0"));
-            Show(txtReward, true);
             PlaySound(AudioCrunchSource);
-            if (btnFinish) btnFinish->interactable = true;
-            if (btnRestart) btnRestart->interactable = true;
             break;
         default: break;
+    }
+    HoldPhase(phase, 0);
+}
+
+GameStatus::Ref<engine::Text>* GameStatus::RevealedPart(Phase phase) {
+    // In the order the results reveal them.
+    const std::array<Ref<engine::Text>*, 10> parts = {
+        &txtTipInPoints, &txtDonutsPoints, &txtTapsPoints, &txtReversePoints, &txtLaunchPoints,
+        &txtTyresPoints, &txtSmokePoints,  &txtCloseCallsPoints, &txtEnginePoints, &txtPadUsePoints,
+    };
+    if (phase < kTipInPoints || phase > kPadUsePoints) return nullptr;
+    return parts[static_cast<std::size_t>(phase - kTipInPoints)];
+}
+
+void GameStatus::ShowCountdown(Phase phase) {
+    // Each numeral gives way to the next, and "GO" stays for its moment only:
+    // left up together they would pile into one blot over the burnout.
+    const std::array<Ref<engine::Text>*, 6> numerals = {&txtRaceStart5, &txtRaceStart4, &txtRaceStart3,
+                                                        &txtRaceStart2, &txtRaceStart1, &txtRaceStartGo};
+    const bool goShowing = Timer > PhaseStart(kGo, TimerStart) - kGoShownFor;
+    for (std::size_t i = 0; i < numerals.size(); ++i) {
+        const auto own = static_cast<Phase>(kCount5 + static_cast<int>(i));
+        Show(*numerals[i], phase == own && (own != kGo || goShowing));
+    }
+}
+
+void GameStatus::HoldPhase(Phase phase, float dt) {
+    // The state of the window the timer is in, kept in every frame of it.
+    VehicleController* car = CarController.Get();
+    if (phase >= kCount5) ShowCountdown(phase);
+    else Show(RaceUI, false);  // the intro has no driving display
+    switch (phase) {
+        case kIntro: Show(txtTrackName, true); break;
+        case kLine1: Show(imgLine1, true); break;
+        case kTrackNote: Show(txtTrackNote, true); break;
+        case kLine2: Show(imgLine2, true); break;
+        case kCount5:
+            Show(TrackIntroPanel, false);
+            Show(RaceUI, true);
+            if (car) {
+                car->CarEnabled = true;
+                car->StartClutch();
+            }
+            break;
+        case kGo:
+            if (car) car->CarEnabled = true;
+            break;
+        case kCoast:
+            if (car) car->CarEnabled = false;
+            Show(RaceUI, false);
+            break;
+        case kResults: ResultsStep(dt); break;
+        default: break;
+    }
+    if (phase > kResults) {
+        // Shown by the results and never hidden again.
+        Show(FinishPanel, true);
+        Show(RaceUI, false);
+        if (Ref<engine::Text>* part = RevealedPart(phase)) Show(*part, true);
+        if (phase == kPlacing) Show(txtPosition, true);
+        if (phase == kReward) {
+            Show(txtReward, true);
+            if (btnFinish) btnFinish->interactable = true;
+            if (btnRestart) btnRestart->interactable = true;
+        }
     }
 }
 
@@ -364,18 +383,10 @@ void GameStatus::PlayCrowdSound() {
         return;
     }
     const PlayerStatus* judge = PlayerScore.Get();
-    const float s = judge ? judge->CurrentScore : 0.0f;
-    float target;
-    if (s > 30000 || (s > 5000 && s <= 15000)) {
-        target = 1;
-        CrowdStatus = 1;
-    } else if (s > 15000) {
-        target = 0;
-        CrowdStatus = 0;
-    } else {
-        return;
-    }
-    if (mid) mid->volume += (target - mid->volume) * std::min(10 * engine::Time::deltaTime(), 1.0f);
+    const std::optional<float> target = event_menu::CrowdMidTarget(judge ? judge->CurrentScore : 0.0f);
+    if (!target) return;
+    CrowdStatus = *target == 1 ? 1 : 0;
+    event_menu::MoveCrowdMid(mid, *target, engine::Time::deltaTime());
 }
 
 // ---- pause, settings, photo mode ----
@@ -396,6 +407,9 @@ void GameStatus::UnPause() {
     Show(PhotoModePanel, false);
     Show(RaceUI, true);
     engine::AudioListener::SetVolume(engine::Prefs::Current().GetFloat("Volume", 0.5f));
+    // Back to what the window the timer is in shows: resuming in the coast
+    // must not bring the driving display back.
+    if (ReadyToGo == 1 && phase_ != kNotStarted) HoldPhase(phase_, 0);
 }
 
 void GameStatus::OnApplicationPause(bool paused) {
@@ -407,13 +421,7 @@ void GameStatus::OnApplicationPause(bool paused) {
 void GameStatus::ShowSettings() {
     Show(PausePanel, false);
     Show(SettingsPanel, true);
-    const engine::Prefs& prefs = engine::Prefs::Current();
-    // Showing the stored values is no change: notifying would unmute a paused
-    // listener and apply the quality again.
-    if (sldVolume) sldVolume->SetValueWithoutNotify(prefs.GetFloat("Volume", 0.5f));
-    if (sldMusicVolume) sldMusicVolume->SetValueWithoutNotify(prefs.GetFloat("MusicVolume", 0.5f));
-    const int quality = prefs.GetInt("Quality", 2);
-    if (ddlQuality) ddlQuality->SetValueWithoutNotify(quality);
+    const int quality = event_menu::LoadSettingsControls(sldVolume.Get(), sldMusicVolume.Get(), ddlQuality.Get());
     const std::array<engine::Button*, 3> buttons = {BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()};
     const int selected = engine::Mathf::Clamp(quality, 0, 2);
     for (int i = 0; i < 3; ++i)
@@ -427,37 +435,34 @@ void GameStatus::HideSettings() {
 }
 
 void GameStatus::SetQuality(int level) {
-    engine::Prefs::Current().SetInt("Quality", level);
-    engine::Platform::Current().quality().SetLevel(level, true);
+    event_menu::SetQuality(level);
     ShowSettings();
 }
 
-void GameStatus::SetVolume(float value) {
-    engine::Prefs::Current().SetFloat("Volume", value);
-    engine::AudioListener::SetVolume(value);
-}
+void GameStatus::SetVolume(float value) { event_menu::SetVolume(value); }
 
-void GameStatus::SetMusicVolume(float value) {
-    engine::Prefs::Current().SetFloat("MusicVolume", value);
-    engine::SoundManager::Get().globalMusicVolume = value;
-}
+void GameStatus::SetMusicVolume(float value) { event_menu::SetMusicVolume(value); }
 
 void GameStatus::ShowPhotoMode() {
-    EventLinks().StartPhotoMode();
+    // A second open keeps the entry remembered by the first.
+    CameraFollow* rig = CameraControl.Get();
+    if (rig && !rig->PhotoModeFlag) tmpCameraID = rig->EnterPhotoMode();
     Show(PhotoModePanel, true);
     Show(PausePanel, false);
     Show(RaceUI, false);
 }
 
 void GameStatus::HidePhotoMode() {
-    EventLinks().StopPhotoMode();
+    CameraFollow* rig = CameraControl.Get();
+    if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(tmpCameraID);
     Show(PhotoModePanel, false);
     Show(PausePanel, true);
     Show(RaceUI, true);
-    EventLinks().SetPhotoMoveMode("Rotate");
 }
 
-void GameStatus::SetPhotoMode(std::string type) { EventLinks().SetPhotoMoveMode(type); }
+void GameStatus::SetPhotoMode(std::string type) {
+    if (CameraFollow* rig = CameraControl.Get()) rig->SetPhotoMoveMode(type);
+}
 
 ENGINE_REGISTER_COMPONENT(GameStatus) {
     using G = GameStatus;
@@ -526,6 +531,7 @@ ENGINE_REGISTER_COMPONENT(GameStatus) {
         .Field<&G::reward>("reward")
         .Field<&G::btnFinish>("btnFinish")
         .Field<&G::btnRestart>("btnRestart")
+        .Field<&G::CameraControl>("CameraControl")
         .Field<&G::CarController>("CarController")
         .Field<&G::PlayerScore>("PlayerScore")
         .Field<&G::disableDrivingLines>("disableDrivingLines")

@@ -8,7 +8,9 @@
 //
 // The timeline is a table of phases with their start times; each frame one
 // place walks every phase whose start has passed, in order, so a long frame or
-// the upside-down jump never skips a phase's one-off actions.
+// the upside-down jump never skips a phase's one-off actions (sounds, reveals),
+// and then keeps the state of the window the timer is in, so that whatever a
+// pause or an overlay changed comes back as that window has it.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +29,7 @@ class Dropdown;
 class AudioSource;
 }  // namespace engine
 
+class CameraFollow;
 class VehicleController;
 class PlayerStatus;
 
@@ -74,6 +77,7 @@ public:
     Ref<engine::Text> txtBonusAmount;
     int reward = 0;                 // the placing's prize as shown
     Ref<engine::Button> btnFinish, btnRestart;
+    Ref<CameraFollow> CameraControl;
     Ref<VehicleController> CarController;
     Ref<PlayerStatus> PlayerScore;
     bool disableDrivingLines = false;
@@ -130,9 +134,11 @@ public:
 
 private:
     void Timeline(float dt);
-    void EnterPhase(Phase phase);
+    void EnterPhase(Phase phase);                  // the window's one-off actions, then HoldPhase
+    void HoldPhase(Phase phase, float dt);         // the window's state, kept in each of its frames
+    void ShowCountdown(Phase phase);
+    Ref<engine::Text>* RevealedPart(Phase phase);  // the part text a reveal window shows; null for others
     void ResultsStep(float dt);
-    void RevealPart(Ref<engine::Text> text, float part);
     void ShowPlacing();
     void RewardDisplay();
     void FinishAndLeave(bool reload);
@@ -141,6 +147,8 @@ private:
     bool SceneNameHas(std::string_view part) const;
     static float PhaseStart(Phase phase, float timerStart);
     static bool Reached(Phase phase, float timer, float timerStart);
+
+    static constexpr float kGoShownFor = 1;        // seconds "GO" stays up, as long as each numeral
 
     Phase phase_ = kNotStarted;
     bool totalFrozen_ = false;

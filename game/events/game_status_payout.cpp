@@ -3,11 +3,9 @@
 #include <cmath>
 #include <exception>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
-#include "engine/core/time.h"
 #include "engine/math/rounding.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
@@ -18,6 +16,7 @@
 #include "game/car/judge/burnout_rules.h"
 #include "game/car/judge/event_links.h"
 #include "game/car/judge/player_status.h"
+#include "game/events/event_menu.h"
 #include "game/events/game_status.h"
 #include "game/events/event_classes.h"
 #include "game/profile/my_game_data.h"
@@ -90,6 +89,12 @@ void GameStatus::PrepareFinish() {
             for (OwnedCar& car : profile->OwnedCars)
                 if (car.CarID == profile->SelectedCarID) car.CarLevelPoints = levelPoints;
 
+        // The interstitial is decided before the save so that its count goes into
+        // the file: the next finish reloads the profile from it.
+        const bool adDue = prefs.GetInt("Since Last Ad", 0) + 1 > 2;
+        const bool showAd = adDue && EventLinks().InterstitialLoaded();
+        if (showAd) ++profile->ads_in;
+
         profile->eventscomplete = std::max(profile->eventscomplete, prefs.GetInt("Total Events", 0)) + 1;
         profile->Save();
         AddPref(prefs, "Total Events", 1);
@@ -104,10 +109,9 @@ void GameStatus::PrepareFinish() {
             engine::Log::Info(error.empty() ? std::string("Score submitted successfully") : "Failed to submit score: " + error);
         }
 
-        if (prefs.GetInt("Since Last Ad", 0) > 2) {
-            if (EventLinks().InterstitialLoaded()) {
+        if (adDue) {
+            if (showAd) {
                 EventLinks().ShowInterstitial();
-                ++profile->ads_in;
                 if (profile->firebaseinit) services::Analytics().LogEvent("custom_adView_INT");
             }
             prefs.SetInt("Since Last Ad", 0);
@@ -156,8 +160,7 @@ void GameStatus::FinishLevel() { FinishAndLeave(false); }
 void GameStatus::RestartFinishLevel() { FinishAndLeave(true); }
 
 void GameStatus::RestartLevel() {
-    engine::Time::SetTimeScale(1);
-    engine::AudioListener::SetPause(false);
+    event_menu::ResumeTime();
     engine::SceneManager::ReloadActiveScene();
 }
 

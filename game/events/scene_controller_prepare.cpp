@@ -2,13 +2,13 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
-#include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
@@ -19,20 +19,18 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
-#include "engine/render/texture.h"
 #include "engine/text/number_format.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image.h"
-#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/camera/camera_follow.h"
 #include "game/car/assembly/car_customisation.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/input_gatherer.h"
 #include "game/car/driving/vehicle_controller.h"
+#include "game/car/effects/car_pieces.h"
 #include "game/car/effects/engine_effects.h"
 #include "game/car/judge/burnout_rules.h"
-#include "game/car/judge/event_links.h"
 #include "game/car/judge/player_status.h"
+#include "game/events/car_spawn_procedure.h"
 #include "game/events/game_status.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
@@ -44,13 +42,6 @@ constexpr std::array<SceneControllerPrepare::FixedCar, 3> kFixedCars = {{
     {"The VH Van", "VellhoundTourVan", "NA", "VEL"},
     {"Test Level", "TestVehicle", "NA", "TEST"},
 }};
-
-template <class T>
-T* FindUnder(engine::GameObject* root, const char* path) {
-    if (!root) return nullptr;
-    engine::Transform* t = root->transform().Find(path);
-    return t ? t->gameObject().GetComponent<T>() : nullptr;
-}
 
 }  // namespace
 
@@ -80,9 +71,7 @@ void SceneControllerPrepare::SetUp() {
     if (profile) profile->SetResolution();
     engine::SoundManager::Get().globalMusicVolume = prefs.GetFloat("MusicVolume", 0.5f);
 
-    CarList.clear();
-    if (engine::GameObject* collection = CarCollection.Get())
-        for (CarDetails* details : collection->GetComponentsInChildren<CarDetails>(true)) CarList.emplace_back(details);
+    CarList = car_spawn::CollectTemplates(CarCollection.Get());
 
     GameStatus* race = RaceController.Get();
     if (!race) throw std::runtime_error("the event scene has no burnout controller");
@@ -113,14 +102,15 @@ void SceneControllerPrepare::SetUp() {
         race->CarController = controller;
         race->PlayerScore = judge;
         CarCustom = car_->GetComponent<CarCustomisation>();
+        // Checked before the car is switched on: a car that failed its build never drives.
+        if (!CarCustom || CarCustom->CustomisationReady != 1)
+            throw std::runtime_error("the car \"" + car_->name + "\" was not assembled");
         EngineHolder = CarCustom ? CarCustom->EngineHolder : Ref<engine::Transform>();
         CombineTrees();
         QualityAdjustments();
-        WireDisplay();
+        if (controller && judge) car_spawn::WireDisplay(CarUI.Get(), *controller, *judge);
         if (controller) controller->CarEnabled = true;
         if (InputGatherer* controls = InputMobile.Get()) controls->m_VehicleController = controller;
-        if (!CarCustom || CarCustom->CustomisationReady != 1)
-            throw std::runtime_error("the car \"" + car_->name + "\" was not assembled");
         race->ManualStart();
 
         engine::Object::Destroy(CarCollection.Get());
@@ -152,69 +142,17 @@ void SceneControllerPrepare::SetUp() {
 void SceneControllerPrepare::SpawnCar() {
     MyGameData* profile = MyGameData::control.Get();
     if (!profile) return;
-    // Several owned cars may carry the selected ID, and several templates the
-    // same name: the event drives one car, the first match of each.
-    for (const OwnedCar& owned : profile->OwnedCars) {
-        if (owned.CarID != profile->SelectedCarID) continue;
-        std::string name = owned.CarName, id = owned.CarID, label = owned.CarLabel;
-        std::vector<OwnedCarSelection> parts = owned.PartsList;
-        const int levelPoints = owned.CarLevelPoints;
-        if (const FixedCar* fixed = FixedCarOf(LevelName)) {
-            name = fixed->carName;
-            id = fixed->carID;
-            label = fixed->carLabel;
-            parts.clear();
-        }
-        for (const Ref<CarDetails>& details : CarList) {
-            if (!details || details->CarName != name) continue;
-            engine::GameObject* source = engine::Resources::Load("Cars/" + name);
-            if (!source) throw std::runtime_error("no car template \"Cars/" + name + "\"");
-            engine::GameObject* car = engine::Instantiate(source);
-            auto* assembler = car->GetComponent<CarCustomisation>();
-            auto* carDetails = car->GetComponent<CarDetails>();
-            if (!assembler || !carDetails) throw std::runtime_error("\"Cars/" + name + "\" is not a car template");
-            car->SetActive(true);
-            assembler->StartManual();
-            carDetails->CarID = id;
-            carDetails->CarLevelPoints = levelPoints;
-            profile->CurrentCarLevelPoints = levelPoints;
-            carDetails->CarLabel = label;
-            assembler->ApplyCustomisations(parts);
-            if (auto reflection = engine::RenderSystem::Get().textures().Find(SceneCubeMap))
-                assembler->ApplyCubeMap(std::move(reflection));
-            EventLinks().SetCameraTarget(car->name);
-            car_ = car;
-            return;
-        }
-        return;
+    std::optional<car_spawn::CarToSpawn> car = car_spawn::SelectedOwnedCar(*profile);
+    if (!car) return;
+    if (const FixedCar* fixed = FixedCarOf(LevelName)) {
+        car->CarName = fixed->carName;
+        car->CarID = fixed->carID;
+        car->CarLabel = fixed->carLabel;
+        car->PartsList.clear();
     }
-}
-
-void SceneControllerPrepare::WireDisplay() {
-    engine::GameObject* ui = CarUI.Get();
-    VehicleController* vc = car_->GetComponent<VehicleController>();
-    PlayerStatus* ps = car_->GetComponent<PlayerStatus>();
-    if (!ui || !vc || !ps) return;
-    vc->steeringSlider = FindUnder<engine::Slider>(ui, "RaceUI/Control/SteerSlider");
-    vc->SteerLeft = FindUnder<engine::Button>(ui, "RaceUI/Control/SteerLeft");
-    vc->SteerRight = FindUnder<engine::Button>(ui, "RaceUI/Control/SteerRight");
-    vc->AccelSlider = FindUnder<engine::Slider>(ui, "RaceUI/Control/AccelSlider");
-    vc->AccelButton = FindUnder<engine::Button>(ui, "RaceUI/Control/Accel");
-    ps->tachometerGear = FindUnder<engine::Text>(ui, "RaceUI/Tachometer/Gear");
-    ps->tachometerDrive = FindUnder<engine::Text>(ui, "RaceUI/Tachometer/Drivetrain");
-    ps->tachometerSpeed = FindUnder<engine::Text>(ui, "RaceUI/Tachometer/Speed");
-    ps->tachometerNeedle = FindUnder<engine::Image>(ui, "RaceUI/Tachometer/Needle");
-    ps->tachometerLaunchZone = FindUnder<engine::Image>(ui, "RaceUI/Tachometer/LaunchZone");
-    ps->healthStatus = FindUnder<engine::Text>(ui, "RaceUI/Tachometer/HealthStatus");
-    ps->TempNeedle = FindUnder<engine::Image>(ui, "RaceUI/TempGauge/TempNeedle");
-    ps->ScoreText = FindUnder<engine::Text>(ui, "RaceUI/ScoreText");
-    ps->ScoreImage = FindUnder<engine::Image>(ui, "RaceUI/imgScoreTicker");
-    ps->ScoreImageInner = FindUnder<engine::Image>(ui, "RaceUI/imgScoreTicker/InnerImage");
-    ps->ScoreTextInner = FindUnder<engine::Text>(ui, "RaceUI/imgScoreTicker/InnerText");
-    ps->TyreFrontRight = FindUnder<engine::Image>(ui, "RaceUI/CarStatus/FrontRightTyre");
-    ps->TyreFrontLeft = FindUnder<engine::Image>(ui, "RaceUI/CarStatus/FrontLeftTyre");
-    ps->TyreRearRight = FindUnder<engine::Image>(ui, "RaceUI/CarStatus/RearRightTyre");
-    ps->TyreRearLeft = FindUnder<engine::Image>(ui, "RaceUI/CarStatus/RearLeftTyre");
+    car_ = car_spawn::Spawn(CarList, *car, {.source = car_spawn::TemplateSource::Resources, .cubeMap = SceneCubeMap},
+                            profile);
+    if (engine::GameObject* spawned = car_.Get()) car_spawn::AimCamera(CameraController.Get(), *spawned);
 }
 
 void SceneControllerPrepare::CombineTrees() {
@@ -296,6 +234,7 @@ ENGINE_REGISTER_COMPONENT(SceneControllerPrepare) {
     type.Field<&S::CarCollection>("CarCollection")
         .Field<&S::CarList>("CarList")
         .Field<&S::CarUI>("CarUI")
+        .Field<&S::CameraController>("CameraController")
         .Field<&S::InputMobile>("InputMobile")
         .Field<&S::SceneCubeMap>("SceneCubeMap")
         .Field<&S::RaceController>("RaceController")

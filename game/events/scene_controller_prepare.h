@@ -20,6 +20,7 @@ class Transform;
 class Mesh;
 }  // namespace engine
 
+class CameraFollow;
 class CarDetails;
 class CarCustomisation;
 class GameStatus;
@@ -42,6 +43,7 @@ public:
     Ref<engine::GameObject> CarCollection;
     std::vector<Ref<CarDetails>> CarList;       // filled at start, inactive templates included
     Ref<engine::GameObject> CarUI;
+    Ref<CameraFollow> CameraController;
     Ref<InputGatherer> InputMobile;
     std::string SceneCubeMap;                   // texture key of the reflection map
     Ref<GameStatus> RaceController;
@@ -66,7 +68,6 @@ public:
 private:
     void SetUp();
     void SpawnCar();
-    void WireDisplay();
     void CreateCombinedMesh(const std::vector<std::pair<std::shared_ptr<engine::Mesh>, engine::Transform*>>& batch,
                             engine::GameObject& holder, std::vector<Ref<engine::GameObject>>& holders);
 

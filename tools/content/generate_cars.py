@@ -164,6 +164,13 @@ CARS = {
         gears=[-3.2, 2.9, 1.9, 1.3, 1.0], final=3.55, torque_curve=[[0, 0.7, 0, 0.5], [0.45, 1, 0, 0], [1, 0.75, 0, 0]],
         description="The event organisers' test car", liveries=[], pro_wheels=[],
         days=[1, 2, 3, 4, 5, 6, 7]),
+    # The tutorial's car: every new player learns in it, owned or not.
+    "PROPSI": dict(
+        type="Wrecker", price=0, engine="V8Big", induction="NA", drive="RWD", mass=1550,
+        size=[1.85, 0.6, 4.6], wheelbase=1.4, track=0.8, modifiable=0, pro=0, yard=[0.95, 0.55, 0.1, 1],
+        gears=[-3.2, 2.9, 1.9, 1.3, 1.0], final=3.55, torque_curve=[[0, 0.7, 0, 0.5], [0.45, 1, 0, 0], [1, 0.75, 0, 0]],
+        description="The driving school's practice car", liveries=[], pro_wheels=[],
+        days=[1, 2, 3, 4, 5, 6, 7]),
     "Wisp": dict(
         type="Barn", price=3500, engine="RotaryTwin", induction="NA", drive="RWD", mass=1100,
         size=[1.7, 0.5, 4.1], wheelbase=1.25, track=0.75, modifiable=1, pro=0, yard=[0.9, 0.9, 0.85, 1],

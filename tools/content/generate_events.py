@@ -234,10 +234,63 @@ def arena(pads, close_calls):
         {"name": "Skidmarks", "components": [
             {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/Skidmarks"]}},
             {"type": "Skidmarks"}]},
-        {"name": "Main Camera", "position": [0, 4, -12], "rotation": [12, 0, 0], "components": [
-            {"type": "Camera"}, {"type": "AudioListener"}]},
+        main_camera(),
     ]
     return objects
+
+
+# The event camera: the rig drives it; the photo orbit and the rail camera ride on it.
+def main_camera():
+    return {"name": "Main Camera", "position": [7, 2.2, 9], "rotation": [8, 215, 0],
+            "components": [
+                {"type": "Camera"}, {"type": "AudioListener"},
+                {"type": "CameraMove", "fields": {"distance": 6, "minDistance": 4.5, "maxDistance": 10,
+                                                  "pinchSpeed": 0.5, "cameraSpeed": 5}},
+                {"type": "RailMove", "fields": {"rail": "CameraRail"}}]}
+
+
+def camera_entry(name, kind, fov, position=(0, 0, 0), offset=(0, 0, 0), target=(0, 0, 0), active=True):
+    return {"name": name, "components": [{"type": "CameraEntry", "fields": {
+        "cameraType": kind, "cameraFOV": fov, "cameraPosition": list(position), "cameraOffset": list(offset),
+        "targetOffset": list(target), "Active": active}}]}
+
+
+def drone_path(title, position, rotation=(0, 0, 0)):
+    return {"name": title, "components": [{"type": "DronePathEntry", "fields": {
+        "pathTitle": title, "relativePosition": list(position), "relativeRotation": list(rotation),
+        "followSpeed": 3, "rotateSpeed": 5}}]}
+
+
+# Entry 0 is the opening view the intro shows; the event runs from entry 1.
+CAMERA_ENTRIES = [
+    camera_entry("Opening", "locked", 45, position=(7, 2.2, 9), offset=(0, 0.8, 0)),
+    camera_entry("Chase", "follow", 60, offset=(0, 1.6, 4.5), target=(0, 0.2, 0)),
+    camera_entry("FrontWheel", "positioned", 55, offset=(-0.55, -0.05, -1), target=(2.6, -0.2, 3.2)),
+    camera_entry("Grandstand", "look", 40, position=(-10, 2, 14)),
+    camera_entry("Rail", "rail", 50),
+    camera_entry("Bonnet", "carspecific", 70, offset=(0, -0.15, 1)),
+    camera_entry("Spare", "notused", 60),
+    camera_entry("Driver", "driver", 65),
+    camera_entry("Drone", "drone2", 55),
+    camera_entry("Photo", "photomode", 50),
+]
+
+
+def camera_rig():
+    paths = [drone_path("Standing", (4, 2.5, 5)), drone_path("SlideRight", (-5, 3, 2)),
+             drone_path("SlideLeft", (5, 3, 2)), drone_path("Driving", (0, 3.5, -8))]
+    rig = {"name": "CameraRig", "components": [
+        {"type": "CameraFollow", "fields": {
+            "cameraTrans": "Main Camera",
+            "cameraPositions": ["CameraRig/Entries/" + e["name"] for e in CAMERA_ENTRIES]}},
+        {"type": "CameraDrone2", "fields": {
+            "paths": ["CameraRig/DronePaths/" + p["name"] for p in paths], "hoverShiftSize": 0.3,
+            "lookTransitionSpeed": 4}}],
+        "children": [{"name": "Entries", "children": CAMERA_ENTRIES}, {"name": "DronePaths", "children": paths}]}
+    rail = {"name": "CameraRail", "components": [{"type": "Rail"}], "children": [
+        {"name": "Node%d" % i, "position": list(p)}
+        for i, p in enumerate([(16, 3, -30), (18, 3, 0), (16, 3, 30), (12, 3, 55)])]}
+    return [rig, rail]
 
 
 def event_scene(level, base, prizes, xp, hour, pads, close_calls, leaderboard=""):
@@ -272,19 +325,20 @@ def event_scene(level, base, prizes, xp, hour, pads, close_calls, leaderboard=""
             "imgMultiplierDriverBonus": "CarUI/FinishPanel/imgMultiplierDriverBonus",
             "imgDriverBonus": "CarUI/FinishPanel/imgDriverBonus", "txtBonusAmount": "CarUI/FinishPanel/txtBonusAmount",
             "btnFinish": "CarUI/FinishPanel/btnFinish", "btnRestart": "CarUI/FinishPanel/btnRestart",
+            "CameraControl": "CameraRig",
             "AudioCrunch": "Audio/Event/Crunch", "AudioBeep": "Audio/Event/Beep",
             "AudioScoreBank": "Audio/Event/ScoreBank", "AudioAmbientPractice": "Audio/Event/AmbientPractice",
             "AudioAmbient": "Audio/Event/Ambient", "AudioCrowdIdle": "Audio/Event/CrowdIdle",
             "AudioCrowdMid": "Audio/Event/CrowdMid"}},
         {"type": "SceneControllerPrepare", "fields": {
-            "CarCollection": "CarCollection", "CarUI": "CarUI", "InputMobile": GS, "RaceController": GS,
+            "CarCollection": "CarCollection", "CarUI": "CarUI", "CameraController": "CameraRig", "InputMobile": GS, "RaceController": GS,
             "SceneCubeMap": "Textures/EventReflection",
             "LevelName": level, "LeaderboardID": "", "LeaderboardIDAndroid": leaderboard, "BaseScore": base,
             "Prize1": prizes[0], "Prize2": prizes[1], "Prize3": prizes[2], "Prize4": prizes[3],
             "PrizeXP1": xp[0], "PrizeXP2": xp[1], "PrizeXP3": xp[2], "PrizeXP4": xp[3], "HourOfDay": hour}},
     ]}
     profile = {"name": "GameData", "components": [{"type": "MyGameData"}]}
-    return {"objects": [profile] + arena(pads, close_calls) + [collection, controllers, car_ui()]}
+    return {"objects": [profile] + arena(pads, close_calls) + camera_rig() + [collection, controllers, car_ui()]}
 
 
 SCENES_TO_WRITE = {

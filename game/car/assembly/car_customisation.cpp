@@ -155,7 +155,24 @@ std::shared_ptr<engine::Material> CarCustomisation::WheelMaterial(std::string_vi
     }
 }
 
+void CarCustomisation::CheckTemplate() const {
+    static constexpr const char* kWheelNames[] = {"wheelTrans_FL", "wheelTrans_FR", "wheelTrans_RL", "wheelTrans_RR"};
+    const std::string car = "the car template \"" + gameObject().name + "\"";
+    if (!Controller()) throw CarAssemblyError(car + " has no driving model, so no wheels");
+    for (int wheel = 0; wheel < 4; ++wheel) {
+        const engine::Transform* t = WheelTransform(wheel);
+        const std::string name = kWheelNames[wheel];
+        if (!t) throw CarAssemblyError(car + " has no wheel " + name);
+        const engine::Transform* tyre = t->Find("Tyre");
+        if (!tyre || !tyre->GetComponent<ProcCylinderTaper>())
+            throw CarAssemblyError(car + ": wheel " + name + " has no tyre \"Tyre\"");
+    }
+    if (!transform().Find("CarMesh/Engine")) throw CarAssemblyError(car + " has no engine holder \"CarMesh/Engine\"");
+}
+
 void CarCustomisation::StartManual() {
+    // Checked before anything changes: half a preparation would pass for a car.
+    CheckTemplate();
     InitCar();
     engine::Ref<ProcCylinderTaper>* tyres[] = {&TyreFL, &TyreFR, &TyreRL, &TyreRR};
     std::vector<engine::Ref<ProCarWheel>>* proSets[] = {&ProWheelsFL, &ProWheelsFR, &ProWheelsRL, &ProWheelsRR};
@@ -232,6 +249,7 @@ void CarCustomisation::ApplyCubeMap(std::shared_ptr<engine::Texture> MyCubeMap) 
 }
 
 void CarCustomisation::ApplyCustomisations(std::span<const OwnedCarSelection> PartsList) {
+    RequireEngineHolder();  // before the list changes the car
     ResetBodyParts();
     // Copied first: the caller's list may be this car's own CarInformation.
     std::vector<OwnedCarSelection> list(PartsList.begin(), PartsList.end());

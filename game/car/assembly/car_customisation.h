@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,15 @@ class ProCarWheel;
 class ProcCylinderTaper;
 class RoofAnchor;
 class VehicleController;
+
+// A car template that lacks what the build needs: one of the driving model's
+// four wheels, a wheel's tyre, or the engine holder "CarMesh/Engine". Thrown
+// out of the build to the scene controller that called it, which reports it;
+// the car is never left looking assembled.
+class CarAssemblyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class CarCustomisation final : public engine::Behaviour {
 public:
@@ -89,13 +99,15 @@ public:
     engine::Ref<RoofAnchor> roofAnchor;
     std::vector<engine::Ref<ProCarWheel>> ProWheelsFL, ProWheelsFR, ProWheelsRL, ProWheelsRR;
 
-    // Preparation.
+    // Preparation. Throws CarAssemblyError, changing nothing, for a template
+    // without its wheels, tyres or engine holder.
     void StartManual();
     void InitCar();
     void InitEngineCollection();
 
     // The whole parts list, then the engine and the plates. An empty list gives
-    // the template's defaults.
+    // the template's defaults. Throws CarAssemblyError when the car has no
+    // engine holder; CustomisationReady then stays as it was.
     void ApplyCustomisations(std::span<const OwnedCarSelection> PartsList);
     void ApplyCubeMap(std::shared_ptr<engine::Texture> MyCubeMap);
 
@@ -147,6 +159,8 @@ private:
     VehicleController* Controller() const;
     engine::Transform* WheelTransform(int wheel) const;   // 0..3: FL, FR, RL, RR
 
+    void CheckTemplate() const;
+    void RequireEngineHolder() const;
     void ResetBodyParts();
     void ApplyEntry(const OwnedCarSelection& entry);
     void ApplyPaintEntry(const OwnedCarSelection& entry);

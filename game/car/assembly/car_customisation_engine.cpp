@@ -150,7 +150,15 @@ void CarCustomisation::CloneEngineMaterial() {
             if (auto m = table.Find(key); m && m->name.find("ToonGeneric") != std::string::npos) key = MaterialEngine;
 }
 
+void CarCustomisation::RequireEngineHolder() const {
+    // Without a holder there is nowhere to fit an engine; carrying on would
+    // report a ready car with no power.
+    if (!EngineHolder)
+        throw CarAssemblyError("the car \"" + gameObject().name + "\" has no engine holder \"CarMesh/Engine\"");
+}
+
 void CarCustomisation::SetEngineType() {
+    RequireEngineHolder();
     PlaceEngine(EngineTypeSelected, true);
     ShowDefaultEngineParts(true);
     FitEngineParts();
@@ -188,7 +196,7 @@ float CarCustomisation::CalculateCarPower() {
         // A tune far enough off would turn the power negative; it stalls at none instead.
         TuningPowerAdjustment = std::max(0.0f, 1.1f - static_cast<float>(deviation) / 100.0f);
     }
-    CustomisationReady = 1;
+    if (EngineHolder) CustomisationReady = 1;
     float power = static_cast<float>(staticPower) * static_cast<float>(percentage + 100);
     power = power / 100.0f;
     return power * TuningPowerAdjustment;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
@@ -97,14 +99,21 @@ int AddSection(std::vector<SkidMarkSection>& ring, int& numMarks, bool& updated,
     return numMarks++;
 }
 
-// Calls quad(k, prev, mark) for every section that joins a predecessor still in the ring.
+// A section draws its quad while its predecessor is newer than the oldest
+// section of a full ring: that one is the next to be overwritten, so a quad
+// ending in it would join a section about to be replaced.
+bool DrawsQuad(int lastIndex, int numMarks, int ring) {
+    return lastIndex != -1 && lastIndex < numMarks && lastIndex > numMarks - ring;
+}
+
+// Calls quad(k, prev, mark) for every section that draws a quad.
 template <class Quad>
 int ForEachQuad(const std::vector<SkidMarkSection>& ring, int numMarks, Quad&& quad) {
     const int size = static_cast<int>(ring.size());
     int k = 0;
     for (int i = 0; i < numMarks && i < size; ++i) {
         const SkidMarkSection& mark = ring[static_cast<std::size_t>(i)];
-        if (mark.lastIndex == -1 || !InRing(mark.lastIndex, numMarks, size)) continue;
+        if (!DrawsQuad(mark.lastIndex, numMarks, size)) continue;
         quad(k++, ring[static_cast<std::size_t>(Slot(mark.lastIndex, size))], mark);
     }
     return k;
@@ -135,14 +144,22 @@ struct QuadArrays {
     }
 };
 
-void Upload(engine::Mesh& mesh, const QuadArrays& a) {
+// Gives the mesh the first `quads` quads only. The arrays hold room for the
+// whole ring, and past the quads drawn now they keep older quads: once the ring
+// has wrapped those belong to overwritten strips and must not be drawn.
+void Upload(engine::Mesh& mesh, const QuadArrays& a, int quads) {
+    const auto v = static_cast<std::ptrdiff_t>(quads) * 4;
+    const auto t = static_cast<std::ptrdiff_t>(quads) * 6;
+    auto prefix = [](const auto& array, std::ptrdiff_t n) {
+        return std::vector<typename std::decay_t<decltype(array)>::value_type>(array.begin(), array.begin() + n);
+    };
     mesh.Clear();
-    mesh.SetVertices(a.vertices);
-    mesh.SetNormals(a.normals);
-    mesh.SetTangents(a.tangents);
-    mesh.SetTriangles(a.triangles);
-    mesh.SetColors(a.colors);
-    mesh.SetUVs(0, a.uvs);
+    mesh.SetVertices(prefix(a.vertices, v));
+    mesh.SetNormals(prefix(a.normals, v));
+    mesh.SetTangents(prefix(a.tangents, v));
+    mesh.SetTriangles(prefix(a.triangles, t));
+    mesh.SetColors(prefix(a.colors, v));
+    mesh.SetUVs(0, prefix(a.uvs, v));
     mesh.RecalculateBounds();
 }
 
@@ -223,7 +240,7 @@ void Skidmarks::LateUpdate() {
     quads_ = ForEachQuad(skidmarks, numMarks, [&](int k, const markSection& prev, const markSection& mark) {
         arrays.Write(k, prev, mark);
     });
-    if (mesh) Upload(*mesh, arrays);
+    if (mesh) Upload(*mesh, arrays, quads_);
 }
 
 // ---- SmokeMaker ----
@@ -254,7 +271,7 @@ void SmokeMaker::LateUpdate() {
     ForEachQuad(skidmarks, numMarks, [&](int k, const markSection& prev, const markSection& mark) {
         arrays.Write(k, prev, mark);
     });
-    Upload(*mesh, arrays);
+    Upload(*mesh, arrays, quads);
 }
 
 // ---- WheelSkidmarks ----

@@ -1,6 +1,6 @@
 #pragma once
-// The calls an event makes into the game's outside-facing pieces: the camera
-// rig, the leaderboard, the ads and the cloud saves. The event code reaches
+// The calls an event makes into the game's outside-facing pieces: the
+// leaderboard, the ads and the cloud saves. The event code reaches
 // them only through EventLinks(); RecordingEventLinks keeps every call, in
 // order, and serves until a real implementation is installed, so a run
 // without those pieces loses nothing it would have sent.
@@ -13,12 +13,6 @@
 class EventLinksClient {
 public:
     virtual ~EventLinksClient() = default;
-    // Camera rig of the event scene.
-    virtual void SetCameraTarget(std::string_view carName) = 0;
-    virtual void SwitchCamera() = 0;
-    virtual void StartPhotoMode() = 0;
-    virtual void StopPhotoMode() = 0;
-    virtual void SetPhotoMoveMode(std::string_view mode) = 0;
     // Game services: an empty text when the score was submitted, else why not.
     virtual std::string SubmitLeaderboardScore(std::string_view leaderboardId, std::int64_t score) = 0;
     // Online free roam: the car's network component keeps a zone's best score;
@@ -35,11 +29,6 @@ public:
 
 class RecordingEventLinks final : public EventLinksClient {
 public:
-    void SetCameraTarget(std::string_view carName) override { Record("camera target " + std::string(carName)); }
-    void SwitchCamera() override { Record("camera switch"); }
-    void StartPhotoMode() override { Record("photo mode start"); }
-    void StopPhotoMode() override { Record("photo mode stop"); }
-    void SetPhotoMoveMode(std::string_view mode) override { Record("photo move mode " + std::string(mode)); }
     std::string SubmitLeaderboardScore(std::string_view leaderboardId, std::int64_t score) override {
         Record("leaderboard " + std::string(leaderboardId) + " " + std::to_string(score));
         return "no leaderboard service is connected; the score was recorded";

@@ -87,6 +87,16 @@ TEST(Input, MouseButtons) {
     EXPECT_FALSE(in.GetMouseButton(0));
 }
 
+TEST(Input, WheelNotchesAddUpWithinAFrameAndLastOne) {
+    Input in;
+    in.BeginFrame();
+    in.MouseScroll({0, 1});
+    in.MouseScroll({0, 2});
+    EXPECT_EQ(in.mouseScrollDelta().y, 3);
+    in.BeginFrame();
+    EXPECT_EQ(in.mouseScrollDelta().y, 0);
+}
+
 TEST(Input, TouchPhasesAndDeltas) {
     Input in;
     struct Expect { TouchPhase phase; Vec2 position, delta; };

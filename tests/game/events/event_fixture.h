@@ -4,6 +4,7 @@
 // and the event scene loaded and set up. Frames are 1/60 s, physics steps
 // 0.02 s, input scripted.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,7 @@ struct EventSetup {
     float receiveMultiplier = 1;
     int ownedCopies = 1;        // owned cars with the same ID
     int hourOfDay = -1;         // -1: as authored
+    std::function<void()> beforeSetUp = {};   // runs on the engine before the scene loads
 };
 
 class EventFixture {
@@ -65,6 +67,7 @@ public:
         profile->SelectedCarID = setup_.selectedID;
         profile->Save();
 
+        if (setup_.beforeSetUp) setup_.beforeSetUp();
         engine::SceneManager::LoadScene(setup_.scene);
         engine_->RunFrame();  // Start: the set-up runs
         status = engine::FindObjectOfType<GameStatus>();

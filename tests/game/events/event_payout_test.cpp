@@ -146,6 +146,28 @@ TEST(EventPayout, InterstitialAfterEveryThirdFinish) {
     }
 }
 
+TEST(EventPayout, TheInterstitialCountSurvivesTheNextFinishsReload) {
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    EventLinksRecorder().interstitialLoaded = true;
+    // Six finishes in a row through "Restart": each reloads the profile from
+    // the save file before it pays, so only what was saved counts.
+    for (int finish = 1; finish <= 6; ++finish) {
+        GameStatus* status = engine::FindObjectOfType<GameStatus>();
+        ASSERT_NE(status, nullptr) << "finish " << finish;
+        ASSERT_NE(status->PlayerScore.Get(), nullptr) << "finish " << finish;
+        status->PlayerScore->CurrentScoreSmoke = kTotal;
+        f.Frames(2);
+        status->Timer = 0.01f;
+        for (int i = 0; i < 2000 && status->phase() != GameStatus::kReward; ++i) f.Frames(1);
+        status->RestartFinishLevel();
+        f.Frames(2);
+    }
+    EXPECT_EQ(EventLinksRecorder().Count("interstitial"), 2);
+    MyGameData::control->Load();
+    EXPECT_EQ(MyGameData::control->ads_in, 2) << "both interstitials are in the save file";
+}
+
 TEST(EventPayout, LeaderboardGetsTheTotalOnlyWithAnIdentifier) {
     for (std::string id : {"", "CgkI_board"}) {
         EventFixture f;

@@ -38,6 +38,13 @@ struct Step {
     int buttonsUsable;
 };
 
+void PressEscapeOnce(EventFixture& f) {
+    f.input.Hold(engine::Key::Escape);
+    f.Frames(1);
+    f.input.Release(engine::Key::Escape);
+    f.Frames(1);
+}
+
 std::vector<std::string> Split(const char* list) {
     std::vector<std::string> out;
     std::string all = list, part;
@@ -112,16 +119,17 @@ TEST(EventTimeline, ALongFrameRunsEveryCrossedPhaseInOrder) {
     ASSERT_NE(f.car(), nullptr);
     engine::Time::SetMaximumDeltaTime(100);
     f.engine().RunFrame(12.5f);  // from the intro into "3"
-    for (const char* path : {"CarUI/txtRaceStart5", "CarUI/txtRaceStart4", "CarUI/txtRaceStart3", "CarUI/RaceUI"})
-        EXPECT_TRUE(f.Shown(path)) << path;
-    EXPECT_FALSE(f.Shown("CarUI/TrackIntroPanel"));
+    for (const char* path : {"CarUI/txtRaceStart3", "CarUI/RaceUI"}) EXPECT_TRUE(f.Shown(path)) << path;
+    for (const char* path : {"CarUI/txtRaceStart5", "CarUI/txtRaceStart4", "CarUI/TrackIntroPanel"})
+        EXPECT_FALSE(f.Shown(path)) << path << ": its moment has passed";
     EXPECT_TRUE(f.car()->CarEnabled);
     f.engine().RunFrame(75);  // through the burnout, the results and every reveal at once
     EXPECT_EQ(f.status->phase(), GameStatus::kReward);
-    for (const char* path : {"CarUI/txtRaceStartGo", "CarUI/FinishPanel", "CarUI/FinishPanel/txtTipInPoints",
+    for (const char* path : {"CarUI/FinishPanel", "CarUI/FinishPanel/txtTipInPoints",
                              "CarUI/FinishPanel/txtPadUsePoints", "CarUI/FinishPanel/txtPosition",
                              "CarUI/FinishPanel/txtReward"})
         EXPECT_TRUE(f.Shown(path)) << path;
+    EXPECT_FALSE(f.Shown("CarUI/txtRaceStartGo")) << "\"GO\" went with the burnout's start";
     EXPECT_FALSE(f.car()->CarEnabled);
     EXPECT_TRUE(f.status->btnFinish->interactable);
     EXPECT_EQ(f.TextAt("CarUI/FinishPanel/txtPosition"), "4th") << "a car that never drove places last";
@@ -148,6 +156,133 @@ TEST(EventTimeline, TheTimerReadsInWholeSeconds) {
     for (const Case& c : cases) {
         f.RunUntilTimer(c.timer);
         EXPECT_EQ(f.TextAt("CarUI/RaceUI/TimerText"), c.shown) << "at timer " << f.status->Timer;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A point inside each window of the timeline (default Timer of 75), away from its edges.
+struct Window { const char* name; float timer; };
+constexpr Window kWindows[] = {
+    {"intro", 74.5f},       {"first line", 73.85f},  {"track note", 73.55f}, {"second line", 73.25f},
+    {"intro hold", 70},     {"5", 64.5f},            {"4", 63.5f},           {"3", 62.5f},
+    {"2", 61.5f},           {"1", 60.5f},            {"GO", 59.5f},          {"burnout", 30},
+    {"coast", -2.5f},       {"results", -6},         {"tip-in", -7.3f},      {"donuts", -7.5f},
+    {"taps", -7.7f},        {"reverse", -7.9f},      {"launch", -8.1f},      {"tyres", -8.3f},
+    {"smoke", -8.5f},       {"close calls", -8.7f},  {"engine", -8.9f},      {"pad use", -9.2f},
+    {"placing", -9.7f},     {"reward", -11},
+};
+
+// The event's display and car state, one "name=value" per line so a difference reads plainly.
+std::string DisplayState(const EventFixture& f) {
+    static const char* const kPaths[] = {
+        "CarUI/TrackIntroPanel", "CarUI/TrackIntroPanel/txtTrackName", "CarUI/TrackIntroPanel/imgLine1",
+        "CarUI/TrackIntroPanel/txtTrackNote", "CarUI/TrackIntroPanel/imgLine2", "CarUI/RaceUI", "CarUI/PausePanel",
+        "CarUI/FinishPanel", "CarUI/txtRaceStart5", "CarUI/txtRaceStart4", "CarUI/txtRaceStart3",
+        "CarUI/txtRaceStart2", "CarUI/txtRaceStart1", "CarUI/txtRaceStartGo", "CarUI/FinishPanel/txtTotalPoints",
+        "CarUI/FinishPanel/txtTipInPoints", "CarUI/FinishPanel/txtDonutsPoints", "CarUI/FinishPanel/txtTapsPoints",
+        "CarUI/FinishPanel/txtReversePoints", "CarUI/FinishPanel/txtLaunchPoints", "CarUI/FinishPanel/txtTyresPoints",
+        "CarUI/FinishPanel/txtSmokePoints", "CarUI/FinishPanel/txtCloseCallsPoints",
+        "CarUI/FinishPanel/txtEnginePoints", "CarUI/FinishPanel/txtPadUsePoints", "CarUI/FinishPanel/txtPosition",
+        "CarUI/FinishPanel/txtReward",
+    };
+    std::string state;
+    for (const char* path : kPaths) state += std::string(path) + "=" + (f.Shown(path) ? "1" : "0") + "\n";
+    state += "car enabled=" + std::to_string(f.car()->CarEnabled) + "\n";
+    state += "clutch=" + std::to_string(f.car()->clutchPushed) + "\n";
+    state += "finish usable=" + std::to_string(f.status->btnFinish->interactable) + "\n";
+    state += "phase=" + std::to_string(f.status->phase()) + "\n";
+    return state;
+}
+
+// The state of every window on an event run frame by frame, without pauses.
+const std::vector<std::string>& ReferenceStates() {
+    static const std::vector<std::string> states = [] {
+        std::vector<std::string> out;
+        EventFixture f;
+        for (const Window& w : kWindows) {
+            f.RunUntilTimer(w.timer);
+            out.push_back(DisplayState(f));
+        }
+        return out;
+    }();
+    return states;
+}
+
+TEST(EventTimeline, EveryWindowLooksTheSameAfterAPauseAndResume) {
+    const std::vector<std::string>& reference = ReferenceStates();
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    for (std::size_t i = 0; i < std::size(kWindows); ++i) {
+        const Window& w = kWindows[i];
+        f.RunUntilTimer(w.timer);
+        ASSERT_EQ(DisplayState(f), reference[i]) << "in the " << w.name << " window before pausing";
+        f.status->Pause();
+        f.Frames(5);
+        EXPECT_TRUE(f.Shown("CarUI/PausePanel")) << w.name;
+        EXPECT_FALSE(f.Shown("CarUI/RaceUI")) << "the pause hides the driving display in the " << w.name << " window";
+        f.status->UnPause();
+        EXPECT_EQ(DisplayState(f), reference[i]) << "at once after resuming in the " << w.name << " window";
+        f.Frames(1);
+        EXPECT_EQ(DisplayState(f), reference[i]) << "a frame after resuming in the " << w.name << " window";
+    }
+}
+
+TEST(EventTimeline, ResumingFromPhotoModeInTheCoastKeepsTheDrivingDisplayHidden) {
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    f.RunUntilTimer(-1);
+    ASSERT_FALSE(f.Shown("CarUI/RaceUI"));
+    PressEscapeOnce(f);
+    ASSERT_TRUE(f.Shown("CarUI/PausePanel")) << "the coast can be paused";
+    f.status->ShowPhotoMode();
+    f.status->HidePhotoMode();
+    PressEscapeOnce(f);
+    EXPECT_FALSE(f.Shown("CarUI/PausePanel"));
+    for (int frame = 0; frame < 240 && f.status->Timer > -5; ++frame) {
+        f.Frames(1);
+        ASSERT_FALSE(f.Shown("CarUI/RaceUI")) << "the driving display is back at timer " << f.status->Timer;
+    }
+    EXPECT_TRUE(f.Shown("CarUI/FinishPanel")) << "the results follow";
+}
+
+TEST(EventTimeline, AFrameThatCrossesSeveralWindowsLandsInTheStateOfTheLastOne) {
+    const std::vector<std::string>& reference = ReferenceStates();
+    for (const char* landing : {"3", "GO", "burnout", "coast", "results", "tyres", "placing", "reward"}) {
+        std::size_t i = 0;
+        while (std::string(kWindows[i].name) != landing) ++i;
+        EventFixture f;
+        ASSERT_NE(f.car(), nullptr);
+        engine::Time::SetMaximumDeltaTime(100);
+        f.engine().RunFrame(f.status->Timer - kWindows[i].timer);
+        EXPECT_EQ(DisplayState(f), reference[i]) << "one frame from the intro into the " << landing << " window";
+    }
+}
+
+TEST(EventTimeline, EachCountdownNumeralGivesWayToTheNext) {
+    EventFixture f;
+    ASSERT_NE(f.car(), nullptr);
+    struct Case { float timer; const char* shown; } cases[] = {
+        {70, ""},
+        {64.9f, "5"},
+        {63.9f, "4"},
+        {62.9f, "3"},
+        {61.9f, "2"},
+        {60.9f, "1"},
+        {59.9f, "Go"},
+        {59.1f, "Go"},
+        {58.9f, ""},
+        {20, ""},
+        {-2, ""},
+    };
+    for (const Case& c : cases) {
+        f.RunUntilTimer(c.timer);
+        for (const char* numeral : {"5", "4", "3", "2", "1", "Go"}) {
+            const std::string path = std::string("CarUI/txtRaceStart") + numeral;
+            EXPECT_EQ(f.Shown(path), std::string(c.shown) == numeral) << path << " at timer " << f.status->Timer;
+        }
     }
 }
 

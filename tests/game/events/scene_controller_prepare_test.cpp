@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
@@ -67,6 +70,48 @@ TEST(EventSetUp, AnOwnedCarWithoutATemplateInTheSceneSpawnsNothing) {
     EXPECT_EQ(CarsInScene(), 0);
     EXPECT_EQ(f.status->ReadyToGo, 0);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "the event does not start"));
+}
+
+TEST(EventSetUp, ABrokenCarTemplateShowsErrorAndTheEventDoesNotStart) {
+    struct Case {
+        const char* name;
+        const char* expected;    // in the dialog's message
+        std::function<void(engine::GameObject&)> breakTemplate;
+    } cases[] = {
+        {"no engine holder", "engine holder",
+         [](engine::GameObject& car) { engine::Object::DestroyImmediate(&car.transform().Find("CarMesh/Engine")->gameObject()); }},
+        {"no rear-left wheel", "wheelTrans_RL",
+         [](engine::GameObject& car) { car.GetComponent<VehicleController>()->wheelTrans_RL = {}; }},
+        {"a wheel without its tyre", "wheelTrans_FR",
+         [](engine::GameObject& car) {
+             engine::Object::DestroyImmediate(&car.transform().Find("Wheel_FR/WheelFR/Tyre")->gameObject());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventFixture f({.beforeSetUp = [&] {
+            engine::GameObject* source = engine::Resources::Load("Cars/Brawler");
+            ASSERT_NE(source, nullptr);
+            c.breakTemplate(*source);
+        }});
+        EXPECT_EQ(f.car(), nullptr);
+        EXPECT_EQ(f.status->ReadyToGo, 0) << "the event does not start";
+        const auto open = engine::Platform::Current().dialogs().open();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].def.title, "Error");
+        EXPECT_NE(open[0].def.message.find(c.expected), std::string::npos) << open[0].def.message;
+        ASSERT_EQ(open[0].def.buttons.size(), 1u);
+        EXPECT_EQ(open[0].def.buttons[0].label, "Ok");
+        for (const CarCustomisation* assembler : engine::FindObjectsOfType<CarCustomisation>())
+            EXPECT_EQ(assembler->CustomisationReady, 0) << "no car passes for assembled";
+        for (const VehicleController* car : engine::FindObjectsOfType<VehicleController>())
+            EXPECT_FALSE(car->CarEnabled) << "the half-built car is not switched on";
+        const float timer = f.status->Timer;
+        f.Frames(120);
+        EXPECT_FLOAT_EQ(f.status->Timer, timer) << "the timeline does not run";
+        EXPECT_TRUE(f.Shown("CarUI/TrackIntroPanel")) << "the driving display never opens";
+        EXPECT_TRUE(engine::Platform::Current().dialogs().AnswerOldest("Ok"));
+    }
 }
 
 TEST(EventSetUp, DuplicateOwnedCarsSpawnOneCar) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -94,6 +95,52 @@ TEST(CarCustomisation, AnEmptyListGivesTheTemplateDefaults) {
     EXPECT_EQ(car.assembler->PaintMaterial()->GetColor("_Color").r, 0.8f);
     EXPECT_EQ(car.assembler->CustomisationReady, 1);
     EXPECT_EQ(car.assembler->CarInformation.size(), 0u);
+}
+
+TEST(CarCustomisation, ATemplateWithoutWheelsOrEngineHolderFailsTheBuild) {
+    struct Case {
+        const char* name;
+        const char* expected;   // in the error's message
+        bool failsAtPreparation;
+        std::function<void(engine::GameObject&)> breakCar;
+    } cases[] = {
+        {"template without engine holder", "engine holder", true,
+         [](engine::GameObject& car) { engine::Object::DestroyImmediate(&car.transform().Find("CarMesh/Engine")->gameObject()); }},
+        {"template without a front-left wheel", "wheelTrans_FL", true,
+         [](engine::GameObject& car) { car.GetComponent<VehicleController>()->wheelTrans_FL = {}; }},
+        {"template whose rear-right wheel has no tyre", "wheelTrans_RR", true,
+         [](engine::GameObject& car) {
+             engine::Object::DestroyImmediate(&car.transform().Find("Wheel_RR/WheelRR/Tyre")->gameObject());
+         }},
+        {"engine holder lost after preparation", "engine holder", false,
+         [](engine::GameObject& car) { car.GetComponent<CarCustomisation>()->EngineHolder = {}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssemblerFixture f;
+        engine::GameObject* source = engine::Resources::Load("Cars/Brawler");
+        ASSERT_NE(source, nullptr);
+        engine::GameObject* car = engine::Instantiate(source);
+        car->SetActive(true);
+        auto* assembler = car->GetComponent<CarCustomisation>();
+        auto* controller = car->GetComponent<VehicleController>();
+        if (c.failsAtPreparation) c.breakCar(*car);
+        std::string error;
+        try {
+            assembler->StartManual();
+            if (!c.failsAtPreparation) c.breakCar(*car);
+            assembler->ApplyCustomisations(List{Entry("BodyPart", "Bonnet", "BonnetScoop")});
+        } catch (const CarAssemblyError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.expected), std::string::npos) << "error: \"" << error << "\"";
+        EXPECT_EQ(assembler->CustomisationReady, 0);
+        EXPECT_EQ(controller->engineTorque, 0);
+        EXPECT_TRUE(assembler->CarInformation.empty()) << "the list was not applied";
+        if (c.failsAtPreparation) {
+            EXPECT_EQ(assembler->PaintMaterial(), nullptr) << "the preparation changed nothing";
+        }
+    }
 }
 
 TEST(CarCustomisation, ApplyingTheSameListTwiceGivesTheSameCar) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/physics/collider.h"
@@ -105,7 +106,7 @@ TEST(Skidmarks, RebuildDrawsOneQuadPerJoinedSectionOnlyWhenMarksWereAdded) {
     EXPECT_TRUE(s.skidmake);
     EXPECT_EQ(s.QuadCount(), 2);
     const engine::Mesh& mesh = f.Mesh();
-    ASSERT_EQ(mesh.vertexCount(), 4 * 1024);
+    ASSERT_EQ(mesh.vertexCount(), 4 * 2) << "the mesh holds the quads drawn, not the whole ring";
     const std::vector<std::uint32_t> tris = mesh.triangles();
     const std::vector<std::uint32_t> firstTwo(tris.begin(), tris.begin() + 12);
     EXPECT_EQ(firstTwo, (std::vector<std::uint32_t>{0, 2, 1, 2, 3, 1, 4, 6, 5, 6, 7, 5}));
@@ -126,7 +127,9 @@ TEST(Skidmarks, FullRingOverwritesTheOldestAndItsQuadDisappears) {
     Skidmarks& s = *f.strip;
     int last = LayStrip(s, 1024);
     f.Frames(1);
-    EXPECT_EQ(s.QuadCount(), 1023) << "every section but the first joins its predecessor";
+    // Section 0 is still held but is the next to go: the quad from it to section 1 is not drawn.
+    EXPECT_EQ(s.QuadCount(), 1022) << "every section but the first two joins its predecessor";
+    EXPECT_EQ(f.Mesh().triangleCount(), 2u * 1022);
     EXPECT_TRUE(s.Holds(0)) << s.numMarks << " " << s.maxMarks << " " << s.skidmarks.size();
 
     last = s.AddSkidMark({0, 0, 1024}, Vec3::up, 0.5f, last);
@@ -134,7 +137,7 @@ TEST(Skidmarks, FullRingOverwritesTheOldestAndItsQuadDisappears) {
     EXPECT_FALSE(s.Holds(0));
     EXPECT_EQ(s.GetSkidMark(1024).z, 1024) << "in the first slot";
     f.Frames(1);
-    EXPECT_EQ(s.QuadCount(), 1023) << "the quad that joined the first two is gone, the new one drawn";
+    EXPECT_EQ(s.QuadCount(), 1022) << "the quad that joined the next two is gone, the new one drawn";
     EXPECT_NEAR(f.Mesh().vertices()[0].z, 1023, 1e-4f) << "slot 0 now draws from 1023 to 1024";
     EXPECT_NEAR(f.Mesh().vertices()[2].z, 1024, 1e-4f);
 
@@ -144,6 +147,33 @@ TEST(Skidmarks, FullRingOverwritesTheOldestAndItsQuadDisappears) {
     const int bogus = s.AddSkidMark({9, 0, 1}, Vec3::up, 0.5f, 999999);
     EXPECT_EQ(s.skidmarks[std::size_t(bogus % 1024)].lastIndex, -1);
     EXPECT_EQ(s.GetSkidMark(-5), Vec3{});
+}
+
+TEST(Skidmarks, NoTriangleOfAnOverwrittenStripRemainsAfterTheRingWraps) {
+    struct Case { const char* name; int isolated; int newStrip; } cases[] = {
+        {"only isolated sections after the strip", 1024, 0},
+        {"a new strip laid over the old one's slots", 1000, 24},
+        {"the ring wrapped twice", 2048, 6},
+    };
+    for (const Case& c : cases) {
+        StripFixture<Skidmarks> f(0);
+        Skidmarks& s = *f.strip;
+        LayStrip(s, 20, 0);  // the old strip runs along x = 0
+        f.Frames(1);
+        ASSERT_EQ(s.QuadCount(), 19) << c.name;
+        for (int i = 0; i < c.isolated; ++i) s.AddSkidMark({50, 0, float(i)}, Vec3::up, 0.5f, -1);
+        int last = -1;
+        for (int i = 0; i < c.newStrip; ++i) last = s.AddSkidMark({100, 0, float(i)}, Vec3::up, 0.5f, last);
+        f.Frames(1);
+        const int expected = c.newStrip > 1 ? c.newStrip - 1 : 0;
+        EXPECT_EQ(s.QuadCount(), expected) << c.name;
+        const engine::Mesh& mesh = f.Mesh();
+        EXPECT_EQ(mesh.triangleCount(), 2u * static_cast<std::size_t>(expected)) << c.name;
+        for (std::uint32_t index : mesh.triangles()) {
+            ASSERT_LT(index, mesh.vertices().size()) << c.name;
+            EXPECT_NEAR(mesh.vertices()[index].x, 100, 0.2f) << c.name << ": vertex " << index << " is not of the new strip";
+        }
+    }
 }
 
 TEST(Skidmarks, StripObjectsMoveToTheWorldOrigin) {

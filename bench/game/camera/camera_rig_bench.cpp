@@ -1,0 +1,81 @@
+// The camera rig's work in one frame of a judged event, mode by mode: the
+// event scene is set up, the car driven for a few seconds, then the rig's
+// mode step alone is timed in place (the chase camera includes its cast
+// against the scenery, the rail mode the rail camera's own step). The goal is under 20 microseconds a frame.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/random/random.h"
+#include "game/camera/camera_follow.h"
+#include "game/camera/rail_move.h"
+#include "game/profile/my_game_data.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct EventWorld {
+    EventWorld() {
+        engine::PlatformDef def;
+        def.dataFolder = folder.path();
+        engine.AddSubsystem<engine::Platform>(0, def);
+        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&input);
+        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, folder.path());
+        engine::Random::Current().InitState(1);
+        auto* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
+        OwnedCar car;
+        car.CarName = "Brawler";
+        car.CarID = "bench";
+        profile->OwnedCars = {car};
+        profile->SelectedCarID = "bench";
+        engine::SceneManager::LoadScene("21 Event - Burnout Pad");
+        input.Hold(engine::Key::W);
+        input.Hold(engine::Key::D);
+        engine.RunFrames(60 * 12);
+        rig = engine::FindObjectOfType<CameraFollow>();
+    }
+    testing_support::TempFolder folder;
+    engine::ScriptedInput input;
+    engine::Engine engine;
+    CameraFollow* rig = nullptr;
+};
+
+void BM_RigFrame(benchmark::State& state) {
+    EventWorld world;
+    CameraFollow* rig = world.rig;
+    if (!rig || !rig->cameraTarget) {
+        state.SkipWithError("the event has no rig or no car");
+        return;
+    }
+    const auto mode = static_cast<CameraTypes>(state.range(0));
+    for (std::size_t i = 0; i <= rig->cameraPositions.size() && rig->cameraType != mode; ++i) rig->SwitchCamera();
+    if (rig->cameraType != mode) {
+        state.SkipWithError("the event's rig has no such entry");
+        return;
+    }
+    for (auto _ : state) {
+        rig->RunMode(1.0f / 60.0f);
+        if (RailMove* rail = rig->railObject.Get()) rail->Step();  // the rail camera's own frame
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RigFrame)
+    ->ArgName("mode")
+    ->Arg(static_cast<int>(CameraTypes::follow))
+    ->Arg(static_cast<int>(CameraTypes::positioned))
+    ->Arg(static_cast<int>(CameraTypes::look))
+    ->Arg(static_cast<int>(CameraTypes::rail))
+    ->Arg(static_cast<int>(CameraTypes::carspecific))
+    ->Arg(static_cast<int>(CameraTypes::driver))
+    ->Arg(static_cast<int>(CameraTypes::drone2))
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "game/events/event_menu.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_manager.h"
+#include "engine/core/time.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/slider.h"
+
+namespace event_menu {
+
+int LoadSettingsControls(engine::Slider* volume, engine::Slider* musicVolume, engine::Dropdown* quality) {
+    const engine::Prefs& prefs = engine::Prefs::Current();
+    if (volume) volume->SetValueWithoutNotify(prefs.GetFloat("Volume", 0.5f));
+    if (musicVolume) musicVolume->SetValueWithoutNotify(prefs.GetFloat("MusicVolume", 0.5f));
+    const int level = prefs.GetInt("Quality", 2);
+    if (quality) quality->SetValueWithoutNotify(level);
+    return level;
+}
+
+void PauseTime() {
+    engine::Time::SetTimeScale(0);
+    engine::AudioListener::SetPause(true);
+}
+
+void ResumeTime() {
+    engine::Time::SetTimeScale(1);
+    engine::AudioListener::SetPause(false);
+}
+
+void SetQuality(int level) {
+    engine::Prefs::Current().SetInt("Quality", level);
+    engine::Platform::Current().quality().SetLevel(level, true);
+}
+
+void SetVolume(float value) {
+    engine::Prefs::Current().SetFloat("Volume", value);
+    engine::AudioListener::SetVolume(value);
+}
+
+void SetMusicVolume(float value) {
+    engine::Prefs::Current().SetFloat("MusicVolume", value);
+    engine::SoundManager::Get().globalMusicVolume = value;
+}
+
+std::optional<float> CrowdMidTarget(float total) {
+    if (total > 30000 || (total > 5000 && total <= 15000)) return 1.0f;
+    if (total > 15000) return 0.0f;
+    return std::nullopt;
+}
+
+void MoveCrowdMid(engine::AudioSource* source, float target, float dt) {
+    if (source) source->volume += (target - source->volume) * std::min(10 * dt, 1.0f);
+}
+
+}  // namespace event_menu

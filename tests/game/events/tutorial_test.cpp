@@ -404,11 +404,12 @@ TEST(TutorialLeaving, EveryWayOutLeadsToTheMainMenu) {
         TutorialFixture f;
         engine::LogCapture log;
         c.leave(f);
+        // Read before the menu scene comes in: that scene saves on its own account.
+        EXPECT_EQ(std::filesystem::exists(f.folder() / "_icon.ico"), c.saves) << c.what;
         f.Frames(2);
         EXPECT_TRUE(RequestedMainMenu(log)) << c.what;
         EXPECT_EQ(Events("tutorial_complete"), c.complete) << c.what;
         EXPECT_EQ(Events("tutorial_skip"), c.skip) << c.what;
-        EXPECT_EQ(std::filesystem::exists(f.folder() / "_icon.ico"), c.saves) << c.what;
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1) << c.what;
         EXPECT_FALSE(engine::AudioListener::pause()) << c.what;
     }

@@ -74,12 +74,13 @@ public:
         return go && go->activeInHierarchy();
     }
     // Presses a button as a player would: refused when it cannot be seen or used.
-    bool Press(const std::string& path) {
+    // `runFrame` false leaves the frame that would follow to the caller.
+    bool Press(const std::string& path, bool runFrame = true) {
         engine::GameObject* go = Find(path);
         engine::Button* button = go ? go->GetComponent<engine::Button>() : nullptr;
         if (!button || !go->activeInHierarchy()) return false;
         const bool pressed = button->Press();
-        Frames(1);
+        if (runFrame) Frames(1);
         return pressed;
     }
     // Presses through the explanation panels up to and including `count` of them.

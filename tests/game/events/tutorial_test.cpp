@@ -394,10 +394,11 @@ TEST(TutorialLeaving, EveryWayOutLeadsToTheMainMenu) {
         {"quit from the pause menu",
          [](TutorialFixture& f) {
              f.Press("RaceUI/btnPause");
-             f.Press("PausePanel/btnQuit");
+             f.Press("PausePanel/btnQuit", false);
          },
          0, 1, false},
-        {"skip on the welcome panel", [](TutorialFixture& f) { f.Press("TutorialWelcomePanel/btnSkip"); }, 0, 1, false},
+        {"skip on the welcome panel", [](TutorialFixture& f) { f.Press("TutorialWelcomePanel/btnSkip", false); }, 0, 1,
+         false},
         {"the last step", [](TutorialFixture& f) { f.tutorial->NextTutorialStep(99); }, 1, 0, false},
     };
     for (const Case& c : cases) {

@@ -272,23 +272,24 @@ def kerbs(half):
 
 
 def trailer(pos):
+    """The trailer's origin is its hitch: the hitch is made by putting the origin
+    on the car's tow point, and the body trails behind it."""
+    b = -2.0  # the bed's centre behind the hitch
+    wheel = lambda side, x: {"name": "Wheel" + side, "position": [x, 0.35, b], "components": [
+        {"type": "WheelCollider", "fields": {"radius": 0.33, "suspensionDistance": 0.2, "mass": 15}}],
+        "children": [mesh("Cylinder", "FreeroamTyreShop", scale=(0.66, 0.12, 0.66), rot=(0, 0, 90), name="Tyre")]}
     return {"name": "Trailer", "position": list(pos), "components": [
         {"type": "Rigidbody", "fields": {"mass": 250, "isKinematic": True, "canSleep": False}},
-        {"type": "BoxCollider", "fields": {"center": [0, 0.45, 0], "size": [1.8, 0.5, 2.6]}},
-        {"type": "SpringJoint", "fields": {"anchor": [0, 0.1, 2.0], "spring": 40000, "damper": 2000}},
+        {"type": "BoxCollider", "fields": {"center": [0, 0.45, b], "size": [1.8, 0.5, 2.6]}},
+        {"type": "SpringJoint", "fields": {"anchor": [0, 0, 0], "spring": 60000, "damper": 3000}},
         {"type": "TrailerController", "fields": {
             "cog": "Trailer/COG", "leftWheel": "Trailer/WheelL", "rightWheel": "Trailer/WheelR",
             "boxCollider": "Trailer"}}], "children": [
-        {"name": "COG", "position": [0, 0.2, 0.3]},
-        {"name": "WheelL", "position": [-0.95, 0.35, 0], "components": [
-            {"type": "WheelCollider", "fields": {"radius": 0.33, "suspensionDistance": 0.2, "mass": 15}}],
-         "children": [mesh("Cylinder", "FreeroamTyreShop", scale=(0.66, 0.12, 0.66), rot=(0, 0, 90), name="Tyre")]},
-        {"name": "WheelR", "position": [0.95, 0.35, 0], "components": [
-            {"type": "WheelCollider", "fields": {"radius": 0.33, "suspensionDistance": 0.2, "mass": 15}}],
-         "children": [mesh("Cylinder", "FreeroamTyreShop", scale=(0.66, 0.12, 0.66), rot=(0, 0, 90), name="Tyre")]},
-        mesh("Cube", "FreeroamTrailer", (0, 0.45, 0), (1.8, 0.5, 2.6), name="Bed"),
-        mesh("Cube", "FreeroamTrailer", (0, 0.35, 1.6), (0.12, 0.12, 1.2), name="DrawBar"),
-        {"name": "Reach", "position": [0, 0.6, 2.6], "components": [
+        {"name": "COG", "position": [0, 0.2, b + 0.3]},
+        wheel("L", -0.95), wheel("R", 0.95),
+        mesh("Cube", "FreeroamTrailer", (0, 0.45, b), (1.8, 0.5, 2.6), name="Bed"),
+        mesh("Cube", "FreeroamTrailer", (0, 0.3, -0.35), (0.12, 0.12, 0.7), name="DrawBar"),
+        {"name": "Reach", "position": [0, 0.6, 0.6], "components": [
             {"type": "SphereCollider", "fields": {"radius": 2.2, "isTrigger": True}}]}]}
 
 

@@ -14,6 +14,7 @@
 #include "game/car/driving/trailer_controller.h"
 #include "game/car/effects/car_pieces.h"
 #include "game/events/free_roam_pieces.h"
+#include "game/menus/loading_screen.h"
 #include "game/menus/player_status_ui.h"
 #include "tests/game/events/free_roam_fixture.h"
 
@@ -379,4 +380,35 @@ TEST(FreeRoamJourney, FromTheMenuThroughTheWorkshopDoorAndBackToTheFinish) {
     EXPECT_EQ(f.ActiveScene(), "MainMenuSimple");
     f.profile()->Load();
     EXPECT_EQ(f.profile()->coins, afterDoor + 1500);
+}
+
+TEST(FreeRoamJourney, EveryMainMenuWayIntoAMenuSceneClearsAStaleDoor) {
+    struct Case { const char* button; const char* scene; } cases[] = {
+        {"Canvas/ScreenSpaceUI/btnWarehouse", "06 - Car Warehouse"},
+        {"Canvas/ScreenSpaceUI/btnWorkshop", "08 - Customisation"},
+        {"Canvas/ScreenSpaceUI/btnWreckers", "05 - Wrecking Yard"},
+        {nullptr, "06 - Car Warehouse"},   // the loading screen's own loader
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button ? c.button : "LoadScene component");
+        FreeRoamSetup setup;
+        setup.scene = "MainMenuSimple";
+        FreeRoamFixture f(setup);
+        f.Frames(2);
+        engine::Prefs::Current().SetString("NavigationType", "StreetCruise");
+        engine::Prefs::Current().SetString("StreetCruiseReturnScene", kPracticeArena);
+        if (c.button) {
+            engine::GameObject* go = f.FindAny(c.button);
+            ASSERT_NE(go, nullptr);
+            go->GetComponent<engine::Button>()->onClick.Invoke();
+        } else {
+            engine::GameObject::Create("Loader")->AddComponent<LoadScene>()->LoadNewScene(c.scene);
+        }
+        for (int i = 0; i < 30 && f.ActiveScene() != c.scene; ++i) f.Frames(1);
+        ASSERT_EQ(f.ActiveScene(), c.scene);
+        EXPECT_EQ(engine::Prefs::Current().GetString("NavigationType", ""), "MainMenu");
+        engine::FindObjectOfType<PlayerStatusUI>()->LoadMainMenu();
+        for (int i = 0; i < 30 && f.ActiveScene() == c.scene; ++i) f.Frames(1);
+        EXPECT_EQ(f.ActiveScene(), "MainMenuSimple") << "back leads to the menu, not the arena";
+    }
 }

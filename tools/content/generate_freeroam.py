@@ -114,6 +114,9 @@ def race_ui():
     ui = retarget(ev.race_ui())
     # Free roam shows pickups, not a judged score.
     ui["children"] = [c for c in ui["children"] if c["name"] not in ("ScoreText", "TimerText")]
+    for c in ui["children"]:
+        if c["name"] == "Tachometer":
+            c["children"] = [g for g in c["children"] if g["name"] != "LaunchZone"]
     ui["children"] += [
         backdrop("PickupsDisplay", [ev.text("Label", "PICKUPS", (0, 22), (220, 30), font=22),
                                     ev.text("PickupCount", "", (0, -14), (220, 44), font=40)],

@@ -22,6 +22,9 @@ public:
     virtual void Disconnect(const std::string& scene) = 0;
     virtual void RejoinScene(const std::string& scene) = 0;
     virtual void DestroyPlayerCar() = 0;
+    // The network view id of the first networked object this device owns in
+    // the scene (the player's car after a rejoin); 0 when none.
+    virtual int FirstOwnedViewID() const = 0;
 };
 
 namespace free_roam {

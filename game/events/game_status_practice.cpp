@@ -370,6 +370,11 @@ void GameStatusPractice::ChangeTyreFunction(engine::Button* button) {
         image->color = EnableTyreHealth == 1 ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1};
 }
 
+void GameStatusPractice::ChangeTyreFunctionAt(std::string buttonPath) {
+    engine::GameObject* go = engine::GameObject::Find(buttonPath);
+    ChangeTyreFunction(go ? go->GetComponent<engine::Button>() : nullptr);
+}
+
 void GameStatusPractice::ShowCarOptions() {}
 
 void GameStatusPractice::ResetToStartPosition() {
@@ -424,6 +429,7 @@ ENGINE_REGISTER_COMPONENT(GameStatusPractice) {
         .Method<&G::SetPhotoMode>("SetPhotoMode")
         .Method<&G::TakeScreenshot>("TakeScreenshot")
         .Method<&G::RestoreTyres>("RestoreTyres")
+        .Method<&G::ChangeTyreFunctionAt>("ChangeTyreFunction")
         .Method<&G::ShowCarOptions>("ShowCarOptions")
         .Method<&G::ResetToStartPosition>("ResetToStartPosition")
         .Method<&G::RestartLevel>("RestartLevel")

@@ -100,6 +100,8 @@ public:
     void TakeScreenshot();
     void RestoreTyres();
     void ChangeTyreFunction(engine::Button* button);
+    // The handler form: the button by its object path.
+    void ChangeTyreFunctionAt(std::string buttonPath);
     void ShowCarOptions();
     void ResetToStartPosition();
     void RestartLevel();

@@ -203,13 +203,17 @@ void SceneControllerPractice::Update() {
 }
 
 void SceneControllerPractice::StartAgain() {
-    // The room layer's car component stored its car in LoadedCar before the
-    // call; offline there is nothing to take over.
+    // The room's car component stored its car in LoadedCar before the call;
+    // offline nothing hands a car over.
     engine::GameObject* car = LoadedCar.Get();
     MyGameData* profile = MyGameData::control.Get();
-    if (!car || !profile) return;
-    const bool newView = viewID == 0;
-    if (newView) viewID = 1;
+    FreeRoamRoom* joined = room();
+    if (!car || !profile || !joined) return;
+    bool newView = false;
+    if (viewID == 0) {
+        viewID = joined->FirstOwnedViewID();
+        newView = viewID != 0;
+    }
     if (const std::optional<car_spawn::CarToSpawn> owned = car_spawn::SelectedOwnedCar(*profile)) {
         car_spawn::Assemble(*car, *owned, {.source = car_spawn::TemplateSource::Resources, .applyCubeMap = false, .cubeMap = {}},
                             profile);

@@ -173,7 +173,8 @@ def pause(unlock):
         ev.button("btnResetCar", "RESET CAR", (150, 50), [h("ResetToStartPosition")]),
         ev.button("btnTyres", "FIX TYRES", (-150, -30), [h("RestoreTyres")]),
         ev.button("btnRestartLevel", "RESTART", (150, -30), [h("RestartLevel")]),
-        ev.button("btnQuit", "QUIT", (0, -110), [h("QuitLevel")]),
+        ev.button("btnQuit", "QUIT", (-150, -110), [h("QuitLevel")]),
+        ev.button("btnTyreWear", "TYRE WEAR", (150, -110), [h("ChangeTyreFunction", UI + "PausePanel/btnTyreWear")]),
     ]
     if unlock:
         code, title, cost = unlock

@@ -10,6 +10,7 @@
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/random/random.h"
+#include "engine/ui/image.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/trailer_controller.h"
 #include "game/car/effects/car_pieces.h"
@@ -411,4 +412,23 @@ TEST(FreeRoamJourney, EveryMainMenuWayIntoAMenuSceneClearsAStaleDoor) {
         for (int i = 0; i < 30 && f.ActiveScene() == c.scene; ++i) f.Frames(1);
         EXPECT_EQ(f.ActiveScene(), "MainMenuSimple") << "back leads to the menu, not the arena";
     }
+}
+
+TEST(FreeRoamController, TheTyreWearOptionFlipsAndIsRemembered) {
+    FreeRoamFixture f;
+    f.Seconds(kIntro);
+    f.race()->Pause();
+    const char* button = "CarUI/PausePanel/btnTyreWear";
+    for (int expected : {1, 0, 1}) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(f.Press(button));
+        EXPECT_EQ(f.race()->EnableTyreHealth, expected);
+        EXPECT_EQ(engine::Prefs::Current().GetInt("TyreHealthInPractice", -1), expected);
+        const engine::Color tint = f.FindAny(button)->GetComponent<engine::Image>()->color;
+        EXPECT_EQ(tint, expected ? engine::Color(0, 1, 0, 1) : engine::Color(1, 0, 0, 1));
+    }
+    f.race()->UnPause();
+    engine::SceneManager::LoadScene(kPracticeArena);   // a new visit reads the stored option
+    f.Frames(1);
+    EXPECT_EQ(f.race()->EnableTyreHealth, 1);
 }

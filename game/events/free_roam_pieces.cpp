@@ -41,7 +41,9 @@ void ShowObject(const engine::Ref<engine::GameObject>& go, bool shown) {
     if (engine::GameObject* g = go.Get()) g->SetActive(shown);
 }
 
-// Arms a zone after its delay; a zone left by any collider is armed at once.
+// Arms a zone after its delay (scaled time); a zone left by any collider is
+// armed at once. `enabled` is a field of the behaviour that runs the sequence,
+// so it lives as long as the sequence does.
 engine::Routine ArmAfter(bool& enabled, float seconds) {
     co_await engine::WaitForSeconds(seconds);
     enabled = true;

@@ -11,6 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/random/random.h"
 #include "engine/ui/image.h"
+#include "game/camera/camera_follow.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/trailer_controller.h"
 #include "game/car/effects/car_pieces.h"
@@ -431,4 +432,23 @@ TEST(FreeRoamController, TheTyreWearOptionFlipsAndIsRemembered) {
     engine::SceneManager::LoadScene(kPracticeArena);   // a new visit reads the stored option
     f.Frames(1);
     EXPECT_EQ(f.race()->EnableTyreHealth, 1);
+}
+
+TEST(FreeRoamController, PhotoModeOpensFromThePauseAndReturnsToTheViewThatWasShowing) {
+    FreeRoamFixture f;
+    f.Seconds(kIntro);
+    auto* rig = f.race()->CameraControl.Get();
+    ASSERT_NE(rig, nullptr);
+    const int driving = rig->currentCamera;
+    ASSERT_TRUE(f.Press("CarUI/RaceUI/btnPause"));
+    ASSERT_TRUE(f.Press("CarUI/PausePanel/btnPhoto"));
+    EXPECT_TRUE(rig->PhotoModeFlag);
+    EXPECT_TRUE(f.Shown("CarUI/PhotoModePanel"));
+    EXPECT_FALSE(f.Shown("CarUI/PausePanel"));
+    ASSERT_TRUE(f.Press("CarUI/PhotoModePanel/btnClose"));
+    EXPECT_FALSE(rig->PhotoModeFlag);
+    EXPECT_EQ(rig->currentCamera, driving);
+    EXPECT_TRUE(f.Shown("CarUI/PausePanel"));
+    ASSERT_TRUE(f.Press("CarUI/PausePanel/btnResume"));
+    EXPECT_TRUE(f.Shown("CarUI/RaceUI"));
 }

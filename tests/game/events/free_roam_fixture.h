@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,7 @@ struct FreeRoamSetup {
     int seed = 1;
     std::string triggeredScene;           // stored "StreetCruiseTriggeredScene"; empty: none
     int rejoinAttempt = 0;                // stored "RejoinAttempt"
+    std::function<void()> afterLoad = {}; // runs once the scene is loaded, before its set-up
 };
 
 class FreeRoamFixture {
@@ -71,6 +73,7 @@ public:
         engine::Prefs::Current().SetInt("RejoinAttempt", setup_.rejoinAttempt);
         if (!setup_.scene.empty()) {
             engine::SceneManager::LoadScene(setup_.scene);
+            if (setup_.afterLoad) setup_.afterLoad();
             engine_->RunFrame();  // Start: the set-up runs
         }
     }

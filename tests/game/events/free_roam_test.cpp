@@ -15,7 +15,9 @@
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/trailer_controller.h"
 #include "game/car/effects/car_pieces.h"
+#include "engine/core/resources.h"
 #include "game/events/free_roam_pieces.h"
+#include "game/events/free_roam_room.h"
 #include "game/menus/loading_screen.h"
 #include "game/menus/player_status_ui.h"
 #include "tests/game/events/free_roam_fixture.h"
@@ -451,4 +453,82 @@ TEST(FreeRoamController, PhotoModeOpensFromThePauseAndReturnsToTheViewThatWasSho
     EXPECT_TRUE(f.Shown("CarUI/PausePanel"));
     ASSERT_TRUE(f.Press("CarUI/PausePanel/btnResume"));
     EXPECT_TRUE(f.Shown("CarUI/RaceUI"));
+}
+
+namespace {
+// The room layer as free roam sees it: joined or not, with the calls it got.
+class RecordingRoom final : public engine::Behaviour, public FreeRoamRoom {
+public:
+    bool joined = false;
+    std::vector<std::string> calls;
+    bool CheckOnline() const override { return joined; }
+    engine::GameObject* CreateMultiplayerCar(const std::string& carName) override {
+        calls.push_back("create " + carName);
+        const engine::GameObject* source = engine::Resources::Load("Cars/" + carName);
+        return source ? engine::Instantiate(source) : nullptr;
+    }
+    void Disconnect(const std::string& scene) override { calls.push_back("disconnect " + scene); }
+    void RejoinScene(const std::string& scene) override { calls.push_back("rejoin " + scene); }
+    void DestroyPlayerCar() override { calls.push_back("destroy car"); }
+    int FirstOwnedViewID() const override { return 1001; }
+};
+
+RecordingRoom* AddRoom(bool joined) {
+    auto* room = engine::GameObject::Create("NetRoom")->AddComponent<RecordingRoom>();
+    room->joined = joined;
+    return room;
+}
+}  // namespace
+
+TEST(FreeRoamRoomSeam, InARoomTheCarComesFromTheRoomAndEveryWayOutGoesThroughIt) {
+    for (bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "in a room" : "a room not joined");
+        engine::Ref<RecordingRoom> room;
+        FreeRoamSetup setup;
+        setup.afterLoad = [&] { room = AddRoom(joined); };
+        FreeRoamFixture f(setup);
+        ASSERT_TRUE(room);
+        ASSERT_NE(f.car(), nullptr);
+        EXPECT_EQ(f.setUp()->SinglePlayer, !joined);
+        EXPECT_EQ(room->enabled(), joined) << "offline the room is switched off";
+        EXPECT_EQ(room->calls.empty() ? "" : room->calls.front(), joined ? "create Brawler" : "");
+        f.Seconds(kArmed);
+        f.PlaceCar(f.PositionOf("GarageDoor") - engine::Vec3{0, 1.2f, 0}, 0);
+        f.Seconds(0.3f);
+        ASSERT_TRUE(f.Shown("CarUI/EnterScenePanel"));
+        EXPECT_EQ(f.TextAt("CarUI/EnterScenePanel/Message"), joined ? "Leave Multiplayer?" : "Go to your garage?");
+        ASSERT_TRUE(f.Press("CarUI/EnterScenePanel/btnYes"));
+        ASSERT_TRUE(f.Press("CarUI/FinishPanel/btnFinish"));
+        if (joined) {
+            EXPECT_EQ(room->calls.back(), "disconnect 06 - Car Warehouse");
+            EXPECT_EQ(f.ActiveScene(), kPracticeArena) << "the room decides where the player ends";
+        } else {
+            EXPECT_EQ(f.ActiveScene(), "06 - Car Warehouse");
+        }
+    }
+}
+
+TEST(FreeRoamRoomSeam, ARejoinedCarHandsItselfOverOnceAndKeepsItsPose) {
+    engine::Ref<RecordingRoom> room;
+    FreeRoamSetup setup;
+    setup.rejoinAttempt = 1;
+    setup.afterLoad = [&] { room = AddRoom(true); };
+    FreeRoamFixture f(setup);
+    ASSERT_EQ(f.car(), nullptr) << "a rejoin spawns no car";
+    SceneControllerPractice* s = f.setUp();
+    engine::GameObject* networked = engine::Instantiate(engine::Resources::Load("Cars/Brawler"));
+    s->LoadedCar = networked;
+    s->StartAgain();
+    EXPECT_EQ(s->viewID, 1001);
+    EXPECT_LT((networked->transform().position() - f.PositionOf("SpawnSpots/LocationDefault")).magnitude(), 0.01f)
+        << "a new view starts the visit at the spawn spot";
+    EXPECT_EQ(f.race()->CarController.Get(), networked->GetComponent<VehicleController>());
+    f.Seconds(kIntro);
+    // A second hand-over of the known view keeps the pose of the memo.
+    f.PlaceCar({30, 0.3f, 30});
+    f.Frames(1);
+    const engine::Vec3 memo = s->multiplayerPosition;
+    s->StartAgain();
+    EXPECT_LT((networked->transform().position() - memo).magnitude(), 0.01f);
+    EXPECT_EQ(f.race()->FinishTriggeredFlag, 1) << "the visit was not restarted";
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
+#include "engine/render/text_mesh.h"
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/random/random.h"
@@ -531,4 +532,31 @@ TEST(FreeRoamRoomSeam, ARejoinedCarHandsItselfOverOnceAndKeepsItsPose) {
     s->StartAgain();
     EXPECT_LT((networked->transform().position() - memo).magnitude(), 0.01f);
     EXPECT_EQ(f.race()->FinishTriggeredFlag, 1) << "the visit was not restarted";
+}
+
+TEST(FreeRoamPieces, TheTyreShopOffTrackZoneAndDynoSignActOnTheCarThatEnters) {
+    FreeRoamFixture f;
+    engine::Collider& body = BodyOf(*f.car());
+    auto* judge = f.car()->GetComponent<PlayerStatus>();
+    f.race()->EnableTyreHealth = 1;   // let the healths stay where they are put
+    judge->tireHealth_FL = 30;
+    judge->tireHealth_RR = 4;
+    f.FindAny("TyreShop")->GetComponent<TyreShop>()->OnTriggerEnter(body);
+    EXPECT_EQ(judge->tireHealth_FL, 100);
+    EXPECT_EQ(judge->tireHealth_RR, 100);
+
+    auto* verge = f.FindAny("Offtrack/Verge0")->GetComponent<TriggerOfftrack>();
+    f.controller()->remoteCar = true;   // any car, local or not
+    verge->OnTriggerEnter(body);
+    EXPECT_EQ(f.controller()->Offtrack, 1);
+    verge->OnTriggerExit(body);
+    EXPECT_EQ(f.controller()->Offtrack, 0);
+    f.controller()->remoteCar = false;
+
+    auto* dyno = f.FindAny("DynoSign")->GetComponent<DynoFreeroam>();
+    dyno->OnTriggerEnter(body);
+    const std::string shown = dyno->dynoText->text;
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 2), "HP");
+    EXPECT_GT(std::stoi(shown), 0) << shown;
 }

@@ -560,3 +560,34 @@ TEST(FreeRoamPieces, TheTyreShopOffTrackZoneAndDynoSignActOnTheCarThatEnters) {
     EXPECT_EQ(shown.substr(shown.size() - 2), "HP");
     EXPECT_GT(std::stoi(shown), 0) << shown;
 }
+
+TEST(Trailer, AHitchIsRefusedWithoutATowPointToACarThatTowsAndForATrailerInUse) {
+    FreeRoamFixture f;
+    auto* trailer = f.FindAny("Trailer")->GetComponent<TrailerController>();
+    VehicleController* car = f.controller();
+    engine::GameObject* second = engine::Instantiate(engine::Resources::Load("Cars/Brawler"));
+    second->SetActive(true);
+    second->transform().SetPosition({20, 0.5f, -80});
+    f.Frames(1);
+    VehicleController* other = second->GetComponent<VehicleController>();
+    ASSERT_NE(other, nullptr);
+    engine::GameObject* spare = engine::Instantiate(f.FindAny("Trailer"));
+    auto* spareTrailer = spare->GetComponent<TrailerController>();
+    spare->transform().SetPosition({-40, 0.4f, -75});
+    f.Frames(1);
+
+    engine::Ref<TowPoint> tow = car->towPoint;
+    car->towPoint = {};
+    EXPECT_FALSE(trailer->AttachTrailer(*car)) << "no tow point";
+    car->towPoint = tow;
+    ASSERT_TRUE(trailer->AttachTrailer(*car));
+    EXPECT_FALSE(trailer->AttachTrailer(*other)) << "the trailer is in use";
+    EXPECT_EQ(trailer->connectedVehicle.Get(), car);
+
+    // A second trailer for the car that already tows.
+    EXPECT_FALSE(spareTrailer->AttachTrailer(*car)) << "the car already tows";
+
+    car->DisconnectTrailer();
+    EXPECT_EQ(trailer->connectedVehicle.Get(), nullptr);
+    EXPECT_TRUE(spareTrailer->AttachTrailer(*car)) << "free again, the car takes another";
+}

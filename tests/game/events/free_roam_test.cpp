@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/text_mesh.h"
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"
@@ -590,4 +591,16 @@ TEST(Trailer, AHitchIsRefusedWithoutATowPointToACarThatTowsAndForATrailerInUse) 
     car->DisconnectTrailer();
     EXPECT_EQ(trailer->connectedVehicle.Get(), nullptr);
     EXPECT_TRUE(spareTrailer->AttachTrailer(*car)) << "free again, the car takes another";
+}
+
+TEST(FreeRoamSetUp, TheViewDistanceFollowsTheQualityLevel) {
+    struct Case { int quality; float farClip; } cases[] = {{0, 300}, {1, 1600}, {2, 1600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quality);
+        FreeRoamSetup setup;
+        setup.afterLoad = [&] { engine::Prefs::Current().SetInt("Quality", c.quality); };
+        FreeRoamFixture f(setup);
+        auto* camera = f.FindAny("Main Camera")->GetComponent<engine::Camera>();
+        EXPECT_EQ(camera->farClipPlane, c.farClip);
+    }
 }

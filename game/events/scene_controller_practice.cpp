@@ -150,11 +150,23 @@ void SceneControllerPractice::HandOver(engine::GameObject& car) {
     }
     CarCustom = car.GetComponent<CarCustomisation>();
     if (CarCustomisation* assembler = CarCustom.Get()) EngineHolder = assembler->EngineHolder;
+    QualityAdjustments();
     car_spawn::WireDisplay(CarUI.Get(), *controller, *judge, car_spawn::kStreetCruiseSkippedRows);
     controller->CarEnabled = true;
     if (InputGatherer* controls = InputMobile.Get()) controls->m_VehicleController = controller;
     for (engine::MeshRenderer* renderer : car.GetComponentsInChildren<engine::MeshRenderer>())
         renderer->probeAnchor = &car.transform();
+}
+
+void SceneControllerPractice::QualityAdjustments() {
+    const char* shader = engine::Platform::Current().quality().level() > 0 ? "Toon/Lit Outline" : "Toon/Lit";
+    for (engine::MeshRenderer* renderer : engine::FindObjectsOfType<engine::MeshRenderer>()) {
+        std::shared_ptr<engine::Material> material = renderer->GetSharedMaterial();
+        if (!material) continue;
+        if (material->name == "SimplePortCartoonAtlas" || material->name == "SimplePort" ||
+            material->name == "SimpleTrains_Material_Color_01")
+            material->shader = shader;
+    }
 }
 
 void SceneControllerPractice::SetUpCamera() {

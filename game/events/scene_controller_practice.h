@@ -67,6 +67,8 @@ public:
     void ResetToStartingPosition();
     // The player's networked car hands itself over after a rejoin; it is in LoadedCar.
     void StartAgain();
+    // The scenery's toon materials: outlined above quality level 0.
+    void QualityAdjustments();
 
     // The room the set-up found; null when the scene has none.
     FreeRoamRoom* room() const;

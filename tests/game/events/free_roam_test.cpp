@@ -8,6 +8,9 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"
@@ -602,5 +605,28 @@ TEST(FreeRoamSetUp, TheViewDistanceFollowsTheQualityLevel) {
         FreeRoamFixture f(setup);
         auto* camera = f.FindAny("Main Camera")->GetComponent<engine::Camera>();
         EXPECT_EQ(camera->farClipPlane, c.farClip);
+    }
+}
+
+TEST(FreeRoamSetUp, TheScenerySwapsToTheOutlinedToonShaderAboveTheLowestQuality) {
+    struct Case { int quality; const char* shader; } cases[] = {{0, "Toon/Lit"}, {2, "Toon/Lit Outline"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quality);
+        auto port = std::make_shared<engine::Material>("Standard");
+        port->name = "SimplePort";
+        auto other = std::make_shared<engine::Material>("Standard");
+        other->name = "Harbour";
+        FreeRoamSetup setup;
+        setup.afterLoad = [&] {
+            engine::Prefs::Current().SetInt("Quality", c.quality);
+            for (const auto& m : {port, other}) {
+                auto* go = engine::GameObject::Create("Scenery " + m->name);
+                go->AddComponent<engine::MeshFilter>();
+                go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(m);
+            }
+        };
+        FreeRoamFixture f(setup);
+        EXPECT_EQ(port->shader, c.shader);
+        EXPECT_EQ(other->shader, "Standard");
     }
 }

@@ -22,12 +22,14 @@ void Leave(FreeRoamRoom* room, const std::string& scene) {
         room->Disconnect(scene);
         return;
     }
+    // Loaded on a later frame: the button whose handler is leaving must
+    // outlive its own press.
     if (!engine::SceneManager::Exists(scene)) {
         engine::Log::Error("No scene \"" + scene + "\" to leave to; loading the main menu");
-        engine::SceneManager::LoadScene("MainMenuSimple");
+        engine::SceneManager::LoadSceneAsync("MainMenuSimple");
         return;
     }
-    engine::SceneManager::LoadScene(scene);
+    engine::SceneManager::LoadSceneAsync(scene);
 }
 
 }  // namespace free_roam

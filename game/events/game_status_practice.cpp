@@ -263,7 +263,7 @@ void GameStatusPractice::RestartFinishLevel() {
         r->RejoinScene(engine::SceneManager::GetActiveScene().name());
         return;
     }
-    engine::SceneManager::ReloadActiveScene();
+    free_roam::Leave(nullptr, std::string(engine::SceneManager::GetActiveScene().name()));
 }
 
 void GameStatusPractice::RestartLevel() {
@@ -275,7 +275,7 @@ void GameStatusPractice::RestartLevel() {
         Show(RaceUI, true);
         return;
     }
-    engine::SceneManager::ReloadActiveScene();
+    free_roam::Leave(nullptr, std::string(engine::SceneManager::GetActiveScene().name()));
 }
 
 void GameStatusPractice::QuitLevel() {

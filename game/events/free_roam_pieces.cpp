@@ -63,12 +63,11 @@ void PickupObject::Start() {
 void PickupObject::Update() { transform().Rotate(engine::Vec3::up, kSpinPerFrame); }
 
 void PickupObject::OnTriggerEnter(engine::Collider& other) {
-    if (!local_car::IsLocalCar(other)) return;
-    if (active) {
-        if (GameStatusPractice* race = RaceController.Get()) {
-            race->PickedUpItem(parent.Get());
-            Play(triggerSound);
-        }
+    // Each of the car's colliders touches it; only the first contact acts.
+    if (!active || !local_car::IsLocalCar(other)) return;
+    if (GameStatusPractice* race = RaceController.Get()) {
+        race->PickedUpItem(parent.Get());
+        Play(triggerSound);
     }
     active = false;
     if (engine::ParticleSystem* p = particles.Get()) p->rateOverTime = 0;

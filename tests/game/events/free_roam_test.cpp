@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/projected_decal.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -258,6 +259,35 @@ TEST(FreeRoamPieces, TheCarWashCleansTheLocalCarOnly) {
         EXPECT_EQ(engine::Prefs::Current().GetInt(key, -1), remote ? 3 : 0);
         EXPECT_EQ(car->TyreSlapLevel, remote ? 3 : 0);
     }
+    auto shownMarks = [car] {
+        int shown = 0;
+        for (const auto* list : {&car->TyreSlapLeft, &car->TyreSlapRight})
+            for (const auto& decal : *list)
+                if (decal && decal->gameObject().activeSelf()) ++shown;
+        return shown;
+    };
+    car->TyreSlapLevel = 3;
+    f.Frames(2);
+    ASSERT_GT(shownMarks(), 0) << "marks before the wash";
+    wash->OnTriggerEnter(BodyOf(*f.car()));
+    f.Frames(20);   // re-projected and hidden one per frame
+    EXPECT_EQ(shownMarks(), 0) << "the washed car shows no tyre slap";
+}
+
+TEST(FreeRoamPieces, APickupWithoutAControllerStillVanishesButCountsNothing) {
+    FreeRoamFixture f;
+    PickupObject* pickup = nullptr;
+    for (PickupObject* p : engine::FindObjectsOfType<PickupObject>()) pickup = p;
+    ASSERT_NE(pickup, nullptr);
+    f.Frames(1);
+    pickup->RaceController = {};
+    engine::Ref<engine::GameObject> object(&pickup->gameObject());
+    pickup->OnTriggerEnter(BodyOf(*f.car()));
+    pickup->OnTriggerEnter(BodyOf(*f.car()));
+    EXPECT_FALSE(pickup->active);
+    EXPECT_EQ(f.race()->PickedUpItems, 0);
+    f.Seconds(2.2f);
+    EXPECT_FALSE(object) << "gone 2 seconds after the contact";
 }
 
 TEST(FreeRoamPieces, AFoundCollectableStaysOpenInLaterVisits) {

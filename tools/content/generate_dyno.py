@@ -91,7 +91,7 @@ def dyno_slider(name, label, pos, lo, hi, whole, handler):
     s = items[1]["components"][2]["fields"]
     s.update({"minValue": lo, "maxValue": hi, "wholeNumbers": whole})
     items[0]["components"][0]["fields"]["sizeDelta"] = [110, 24]
-    items[0]["components"][0]["fields"]["anchoredPosition"] = [pos[0] - 110 - 60, pos[1]]
+    items[0]["components"][0]["fields"]["anchoredPosition"] = [pos[0] - 110 - 72, pos[1]]
     return items
 
 
@@ -109,7 +109,7 @@ def tuning_panel():
         m.button("btnTuningInfo", "?", (130, 118), [dcall("ShowTuningInfo")], size=(40, 36), font=20),
         *dyno_slider("SliderIgnitionTiming", "TIMING", (55, 70), 10, 40, True, "AdjustTiming"),
         *dyno_slider("SliderAFR", "AIR / FUEL", (55, 30), 100, 160, True, "AdjustAFR"),
-        *dyno_slider("SliderDiffRatio", "FINAL DRIVE", (55, -10), 0, 10, True, "AdjustDiffRatio"),
+        *dyno_slider("SliderDiffRatio", "FINAL DRIVE", (55, -10), -5, 10, True, "AdjustDiffRatio"),
         m.text("txtDiffRatio", "", (0, -36), (120, 22), font=16, color=[0.85, 0.85, 0.9, 1]),
         *dyno_slider("SliderStability", "STABILITY", (55, -66), 0.5, 2, False, "AdjustStability"),
         m.button("btnRun", "START POWER RUN", (0, -130), [dcall("StartPowerRun")], size=(300, 54), color=m.ACCENT,
@@ -156,7 +156,7 @@ def dyno():
                                 [dcall("ShowInductionSoundTuning")], size=(380, 44), font=18, children=[
         m.image("imgInductionSoundTurbo", (-165, 0), (28, 28), color=POWER_COLOUR),
         m.image("imgInductionSoundSupercharger", (-165, 0), (28, 28), color=TORQUE_COLOUR)])
-    back = m.button("btnWorkshop", "< WORKSHOP", (300, -300), [dcall("LoadCustomisation")], size=(220, 44), font=18)
+    back = m.button("btnWorkshop", "< WORKSHOP", (510, -312), [dcall("LoadCustomisation")], size=(220, 44), font=18)
     ui = m.canvas([graph_panel(), tuning_panel(), sound_panel(), induction_button, back,
                    induction_panel("pnlInductionSoundTurbo", "TURBO SOUND", "btnInductionSoundTurboApply"),
                    induction_panel("pnlInductionSoundSupercharger", "SUPERCHARGER SOUND",
@@ -195,7 +195,7 @@ def dyno():
         {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}}]}
     # The car stands at the origin facing +z; the camera looks at its flank from the
     # left front, so the car fills the screen's free lower middle between the panels.
-    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [-7.5, 2.2, 3.5], "rotation": [10, 115, 0],
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [-9.5, 3.2, 5.5], "rotation": [-7, 120, 0],
               "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor",
                                                            "backgroundColor": [0.13, 0.14, 0.17, 1]}},
                              {"type": "AudioListener"}]}

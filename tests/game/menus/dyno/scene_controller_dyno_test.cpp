@@ -3,7 +3,13 @@
 #include <memory>
 #include <string>
 
+#include <sstream>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "app/game_run.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -273,6 +279,37 @@ TEST(DynoPowerRun, CurveFollowsTheInduction) {
                                                                      : f.dyno->TurboTorqueCurve;
         for (float t : {0.1f, 0.5f, 0.9f})
             EXPECT_FLOAT_EQ(f.dyno->CurrentTorqueCurve.Evaluate(t), expected.Evaluate(t)) << c.car << " at " << t;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The player's road: the workshop's dyno button, a power run, the peak read out.
+TEST(DynoRun, AScriptedPowerRunReadsOutTheCarsComputedPeak) {
+    testing_support::TempFolder data;
+    const std::string dataText = data.path().string();
+    const std::string script = std::string(GAME_CONTENT_DIR) + "/scripts/dyno_power_run.json";
+    std::vector<std::string_view> args = {"--headless", "--new-profile", "--data", dataText, "--seed", "1",
+                                          "--scene", "08 - Customisation", "--script", script};
+    std::ostringstream out, err;
+    ASSERT_EQ(app::Main(args, out, err), 0) << err.str() << out.str();
+    EXPECT_NE(out.str().find("Scene loaded: 14 - Dyno Room"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DynoExits, BackAndTheWorkshopButtonReturnToTheWorkshop) {
+    for (const char* way : {"Canvas/HeaderBar/btnBack", "Canvas/btnWorkshop"}) {
+        DynoFixture f;
+        engine::GameObject* b = engine::GameObject::Find(way);
+        ASSERT_NE(b, nullptr) << way;
+        b->GetComponent<engine::Button>()->Press();
+        f.Frames(30);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "08 - Customisation") << way;
     }
 }
 

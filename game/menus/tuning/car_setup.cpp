@@ -32,7 +32,8 @@ ENGINE_REGISTER_COMPONENT(CarSetup) {
         SETUP_FIELD(carSetupScreen) SETUP_FIELD(carControls) SETUP_FIELD(titles1) SETUP_FIELD(titles2)
         SETUP_FIELD(gearPlus) SETUP_FIELD(gearMinus)
         .Method<&M::DoChange>("DoChange").Method<&M::SetDefaults>("SetDefaults")
-        .Method<&M::OpenCarSetup>("OpenCarSetup").Method<&M::CloseCarSetup>("CloseCarSetup");
+        .Method<&M::OpenCarSetup>("OpenCarSetup").Method<&M::CloseCarSetup>("CloseCarSetup")
+        .Method<&M::HideCarSetupScreen>("HideCarSetupScreen");
 }
 
 namespace {
@@ -127,7 +128,7 @@ void CarSetup::Update() {
     if (!engine::Input::Current().GetKeyDown(engine::Key::F8)) return;
     if (open_) {
         CloseCarSetup();
-        if (engine::GameObject* screen = carSetupScreen.Get()) screen->SetActive(false);
+        HideCarSetupScreen();
     } else {
         OpenCarSetup();
     }
@@ -289,4 +290,8 @@ void CarSetup::CloseCarSetup() {
     open_ = false;
     if (engine::GameObject* controls = carControls.Get()) controls->SetActive(true);
     engine::Time::SetTimeScale(1);
+}
+
+void CarSetup::HideCarSetupScreen() {
+    if (engine::GameObject* screen = carSetupScreen.Get()) screen->SetActive(false);
 }

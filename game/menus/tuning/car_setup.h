@@ -60,6 +60,9 @@ public:
     void SetGUI();
     void OpenCarSetup();
     void CloseCarSetup();
+    // Closing keeps the screen up (the driving controls return under it); the
+    // screen's own close button hides it with this.
+    void HideCarSetupScreen();
 
     std::string Key(const std::string& parameter) const;
 

@@ -2,7 +2,13 @@
 #include <memory>
 #include <string>
 
+#include <sstream>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "app/game_run.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -193,6 +199,26 @@ TEST(CarSetupStore, AStoredSetIsTakenUpAtStart) {
     f.Build(1);                                // the scene again: authored 1600 on the new overlay
     f.setup->DoChange("01_CarMass+");
     EXPECT_FLOAT_EQ(f.PrefFloat("Car_1_carMass"), 2200) << "the stored tune goes on, not the authored value";
+}
+
+}  // namespace
+
+namespace {
+
+// In the test drive: F8, the default set, a power step and a third gear, then driving on.
+TEST(CarSetupRun, TheTestDriveOverlayStoresWhatItsButtonsSet) {
+    testing_support::TempFolder data;
+    const std::string dataText = data.path().string();
+    const std::string script = std::string(GAME_CONTENT_DIR) + "/scripts/car_setup_overlay.json";
+    std::vector<std::string_view> args = {"--headless", "--new-profile", "--data", dataText, "--seed", "1",
+                                          "--scene", "ZZTestDrive Tuning", "--script", script};
+    std::ostringstream out, err;
+    ASSERT_EQ(app::Main(args, out, err), 0) << err.str() << out.str();
+    engine::Engine engine{engine::EngineSettings{}};
+    engine::Prefs& prefs = engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data.path());
+    EXPECT_FLOAT_EQ(prefs.GetFloat("Car_0_carPower", 0), 550);
+    EXPECT_EQ(prefs.GetInt("Car_0_gearCount", 0), 3);
+    EXPECT_FLOAT_EQ(prefs.GetFloat("Car_0_gearRatios4", 0), 3.5f);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "game/car/assembly/car_details.h"
 #include "game/car/assembly/catalogue_records.h"
 #include "game/car/driving/vehicle_controller.h"
+#include "game/menus/dyno/induction_sound_button.h"
 #include "game/menus/dyno/scene_controller_dyno.h"
 #include "game/profile/my_game_data.h"
 #include "tests/support/temp_folder.h"
@@ -310,6 +311,44 @@ TEST(DynoExits, BackAndTheWorkshopButtonReturnToTheWorkshop) {
         b->GetComponent<engine::Button>()->Press();
         f.Frames(30);
         EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "08 - Customisation") << way;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DynoSounds, ABlownYardCarPicksAndStoresItsInductionSound) {
+    DynoFixture f({.carName = "Vandal"});
+    ASSERT_EQ(f.dyno->LoadedCarDetails()->EngineInductionType, "Blown");
+    EXPECT_TRUE(f.dyno->btnInductionSound->gameObject().activeSelf());
+    EXPECT_TRUE(f.dyno->imgInductionSoundSupercharger->gameObject().activeSelf());
+    EXPECT_FALSE(f.dyno->imgInductionSoundTurbo->gameObject().activeSelf());
+    auto buttons = f.dyno->pnlInductionSoundSuperchargerHolder->GetComponentsInChildren<InductionSoundButton>(true);
+    ASSERT_GE(buttons.size(), 2u) << "the car's blower sounds, listed";
+    for (InductionSoundButton* b : buttons) EXPECT_EQ(b->txtDescription->text, b->Description);
+    f.dyno->ShowInductionSoundTuning();
+    EXPECT_TRUE(f.dyno->pnlInductionSoundSupercharger->activeSelf());
+    EXPECT_FALSE(f.dyno->pnlInductionSoundTurbo->activeSelf());
+    EXPECT_FALSE(f.dyno->btnInductionSoundSuperchargerApply->interactable);
+    buttons[1]->OnClick();
+    EXPECT_EQ(f.dyno->InductionSoundTypeSelected, buttons[1]->Description);
+    EXPECT_EQ(buttons[1]->txtDescription->color, (engine::Color{1, 0.92156863f, 0.015686275f, 1}));
+    EXPECT_EQ(buttons[0]->txtDescription->color, engine::Color::white);
+    EXPECT_TRUE(f.dyno->btnInductionSoundSuperchargerApply->interactable);
+    f.dyno->ApplyInductionSound();
+    const OwnedCarSelection* e = f.Entry("EngineSound", "Induction");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->strOption1, buttons[1]->Description);
+    EXPECT_FALSE(f.dyno->btnInductionSoundSuperchargerApply->interactable);
+}
+
+TEST(DynoSounds, PremiumAndAtmosphericCarsHaveNoInductionChoice) {
+    for (const char* car : {"Brawler", "KestrelGT"}) {
+        DynoFixture f({.carName = car});
+        EXPECT_FALSE(f.dyno->btnInductionSound->gameObject().activeSelf()) << car;
+        EXPECT_TRUE(f.dyno->pnlInductionSoundTurboHolder->GetComponentsInChildren<InductionSoundButton>(true).empty())
+            << car;
     }
 }
 

@@ -152,10 +152,9 @@ TEST(WorkshopExits, MainMenuAndDynoScenesByName) {
     }
     {
         WorkshopFixture f;
-        engine::LogCapture log;
         f.ws->LoadDyno();
         f.Frames(1);
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "14 - Dyno Room")) << "the dyno is asked for by its name";
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "14 - Dyno Room") << "the dyno is asked for by its name";
     }
 }
 

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "game/car/driving/vehicle_controller.h"
+#include "tests/game/menus/workshop/workshop_fixture.h"
+
+namespace {
+
+using S = SceneControllerCustomisation;
+
+const OwnedCarSelection* Entry(const std::vector<OwnedCarSelection>& list, const std::string& cat,
+                               const std::string& sub) {
+    const OwnedCarSelection* found = nullptr;
+    for (const OwnedCarSelection& e : list)
+        if (e.Category == cat && e.SubCategory == sub) found = &e;
+    return found;
+}
+
+TEST(WorkshopWheels, PricesResaleAndSparesPerAxle) {
+    struct Case {
+        const char* label;
+        const char* axle;        // "FrontWheels" or "RearWheels"
+        const char* design;
+        int spares;              // {"Wheels", design} before
+        const char* button;      // the apply button's text after ChangeWheel
+        bool sold;               // the button can be pressed
+        int charged;
+        float value;             // resale stored; -1: no entry written
+        int sparesAfter;
+        int stockSparesAfter;    // the fitted stock set comes off the car
+    } cases[] = {
+        {"front design bought", "FrontWheels", "FiveSpoke", 0, "BUY WHEELS        2400", true, 2400, 1200, 0, 2},
+        {"rear design bought, halved once", "RearWheels", "DeepDish", 0, "BUY WHEELS        3600", true, 3600, 1800,
+         0, 2},
+        {"front set from the spares", "FrontWheels", "FiveSpoke", 2, "APPLY WHEELS ------", true, 0, 1200, 0, 2},
+        {"rear set from the spares", "RearWheels", "DeepDish", 4, "APPLY WHEELS ------", true, 0, 1800, 2, 2},
+        {"one wheel is not a set", "FrontWheels", "FiveSpoke", 1, "BUY WHEELS        2400", true, 2400, 1200, 1, 2},
+        {"design not in the catalogue", "FrontWheels", "Ghost", 0, "NOT FOR SALE", false, 0, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WorkshopFixture f({.beforeLoad = [&] {
+            if (c.spares) MyGameData::control->SetInventoryCount("Wheels", c.design, c.spares);
+        }});
+        const int cash = f.profile->coins;
+        f.ws->SetPartType(c.axle);
+        f.ws->ChangeWheel(c.design);
+        EXPECT_EQ(f.Label(f.ws->btnApplyWheelType), c.button);
+        EXPECT_EQ(f.ws->btnApplyWheelType->interactable, c.sold);
+        f.ws->ApplyWheelType();
+        EXPECT_EQ(cash - f.profile->coins, c.charged);
+        const bool front = std::string(c.axle) == "FrontWheels";
+        const OwnedCarSelection* e = Entry(f.list(), "SelectedWheels", front ? "Front" : "Rear");
+        if (c.value < 0) {
+            EXPECT_EQ(e, nullptr);
+        } else {
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->strOption1.str(), c.design);
+            EXPECT_EQ(e->value, c.value);
+        }
+        EXPECT_EQ(f.profile->GetInventoryCount("Wheels", c.design), c.sparesAfter);
+        EXPECT_EQ(f.profile->GetInventoryCount("Wheels", "StockSteel"), c.stockSparesAfter);
+    }
+}
+
+TEST(WorkshopWheels, ASecondPurchaseInOneVisitReturnsTheSetJustFitted) {
+    WorkshopFixture f;
+    f.ws->SetPartType("FrontWheels");
+    f.ws->ChangeWheel("FiveSpoke");
+    f.ws->ApplyWheelType();
+    f.ws->ChangeWheel("DeepDish");
+    f.ws->ApplyWheelType();
+    EXPECT_EQ(f.profile->GetInventoryCount("Wheels", "StockSteel"), 2);
+    EXPECT_EQ(f.profile->GetInventoryCount("Wheels", "FiveSpoke"), 2);
+    EXPECT_EQ(f.ws->GetArraySettingString1("SelectedWheels", "Front"), "DeepDish");
+}
+
+TEST(WorkshopWheels, NotEnoughCreditsKeepsThePreviewAndStoresNothing) {
+    WorkshopFixture f({.cash = 100});
+    f.ws->SetPartType("RearWheels");
+    f.ws->ChangeWheel("DeepDish");
+    f.ws->ApplyWheelType();
+    EXPECT_EQ(f.profile->coins, 100);
+    EXPECT_EQ(Entry(f.list(), "SelectedWheels", "Rear"), nullptr);
+    EXPECT_EQ(f.ws->NotificationText->text, S::kNotEnoughCredits);
+    EXPECT_EQ(f.ws->SelectedRearWheelName, "DeepDish");
+}
+
+OwnedCarSelection FloatEntry(const char* cat, const char* sub, float v) {
+    OwnedCarSelection e;
+    e.Category = cat;
+    e.SubCategory = sub;
+    e.flOption1 = v;
+    return e;
+}
+
+TEST(WorkshopSizes, MenusLoadStoredOrDefaultValuesAndApplyStoresThem) {
+    WorkshopFixture f({.partsList = {FloatEntry("WheelSize", "SizeRear", 20.0f / 18)}});
+    f.ws->ChangeMenus("Wheels");
+    EXPECT_FLOAT_EQ(f.ws->SliderWheelDiameterFront->value(), 18);
+    EXPECT_FLOAT_EQ(f.ws->SliderWheelDiameterRear->value(), 20);
+    EXPECT_FLOAT_EQ(f.ws->SliderWheelWidthFront->value(), 8);
+    f.ws->SliderWheelWidthFront->SetValue(10);
+    EXPECT_FLOAT_EQ(f.ws->WheelWidthValueFront, 1.25f);
+    f.ws->ApplyWheelSettings();
+    EXPECT_FLOAT_EQ(Entry(f.list(), "WheelSize", "WidthFront")->flOption1, 1.25f);
+    EXPECT_FLOAT_EQ(Entry(f.list(), "WheelSize", "SizeRear")->flOption1, 20.0f / 18);
+
+    f.ws->ChangeMenus("Tyre");
+    EXPECT_FLOAT_EQ(f.ws->SliderTyreSidewallFront->value(), 0);
+    EXPECT_FLOAT_EQ(f.ws->SliderTyreWidthRear->value(), 0);
+    f.ws->SliderTyreSidewallRear->SetValue(3);
+    f.ws->ApplyTyreSettings();
+    EXPECT_FLOAT_EQ(Entry(f.list(), "TyreSize", "SizeRear")->flOption1, 3.0f / 18);
+    // Never moved and never loaded: not written.
+    EXPECT_EQ(Entry(f.list(), "TyreSize", "SizeFront"), nullptr);
+    EXPECT_EQ(Entry(f.list(), "Suspension", "Height"), nullptr);
+}
+
+TEST(WorkshopSuspension, RaceKitBoughtOrTakenAndReturnedOnlyWhenFitted) {
+    WorkshopFixture f;
+    const std::string car = f.car().CarName;
+    const int cash = f.profile->coins;
+    f.ws->ChangeMenus("Suspension");
+    EXPECT_FALSE(f.ws->btnApplySuspension->interactable);
+    EXPECT_FALSE(f.ws->SliderSuspensionHeight->interactable);
+    EXPECT_EQ(f.Label(f.ws->btnSuspensionRace), "RACE " + std::to_string(f.ws->PriceSuspension));
+
+    // Normal on a normal car: no kit appears from nowhere.
+    f.ws->ChangeSuspensionType("Normal");
+    EXPECT_EQ(f.Spares("Suspension Race"), 0);
+
+    f.ws->ChangeSuspensionType("Race");
+    EXPECT_EQ(cash - f.profile->coins, f.ws->PriceSuspension);
+    EXPECT_EQ(Entry(f.list(), "Suspension", "Type")->value, static_cast<float>(f.ws->PriceSuspension / 2));
+    EXPECT_TRUE(f.ws->btnApplySuspension->interactable);
+    EXPECT_TRUE(f.ws->SliderWheelCamberRear->interactable);
+    // A second press neither charges nor takes a kit.
+    f.ws->ChangeSuspensionType("Race");
+    EXPECT_EQ(cash - f.profile->coins, f.ws->PriceSuspension);
+
+    f.ws->SliderWheelCamberFront->SetValue(-4);
+    f.ws->ApplySuspensionSettings();
+    EXPECT_FLOAT_EQ(Entry(f.list(), "Suspension", "CamberFront")->flOption1, -4);
+
+    f.ws->ChangeSuspensionType("Normal");
+    f.ws->ChangeSuspensionType("Normal");
+    EXPECT_EQ(f.Spares("Suspension Race"), 1);
+    EXPECT_EQ(f.Label(f.ws->btnSuspensionRace), "RACE FREE");
+
+    f.ws->ChangeSuspensionType("Race");
+    EXPECT_EQ(cash - f.profile->coins, f.ws->PriceSuspension) << "the kit is fitted from the spares";
+    EXPECT_EQ(f.Spares("Suspension Race"), 0);
+    (void)car;
+}
+
+TEST(WorkshopCompound, PricesOwnershipAndDisplay) {
+    struct Case {
+        const char* compound;
+        float forward, sideways;
+        const char* applyText;
+        int charged;
+    } cases[] = {
+        {"Street", 0.5f, 0.8f, "APPLY", 0},
+        {"Economy", 0.5f, 0.5f, "APPLY", 0},
+        {"Sport", 0.8f, 0.9f, "APPLY 5000", 5000},
+        {"Drag", 0.9f, 0.4f, "APPLY 10000", 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compound);
+        WorkshopFixture f;
+        const int cash = f.profile->coins;
+        f.ws->ChangeMenus("TyreCompound");
+        f.ws->SetTyreType(c.compound);
+        EXPECT_EQ(f.ws->txtApplyTyreCompound->text, c.applyText);
+        EXPECT_EQ(f.ws->txtCurrentTyreCompound->text, c.compound);
+        EXPECT_FLOAT_EQ(f.ws->imgTyreForwardGrip->fillAmount(), c.forward);
+        EXPECT_FLOAT_EQ(f.ws->imgTyreSidewaysGrip->fillAmount(), c.sideways);
+        f.ws->ApplyTyreType();
+        EXPECT_EQ(cash - f.profile->coins, c.charged);
+        EXPECT_EQ(f.ws->GetArraySettingString1("TyreCompound", "Type"), c.compound);
+        EXPECT_EQ(f.ws->txtApplyTyreCompound->text, "FITTED");
+        // Bought once per car model: the second fit is free.
+        f.ws->SetTyreType(c.compound);
+        EXPECT_EQ(f.ws->txtApplyTyreCompound->text, "APPLY");
+        f.ws->ApplyTyreType();
+        EXPECT_EQ(cash - f.profile->coins, c.charged);
+    }
+}
+
+TEST(WorkshopGearbox, ChoicesAreWrittenAndReadBack) {
+    struct Case {
+        const char* gears;
+        const char* current;
+        float bar;
+        const char* applyText;
+        int charged;
+    } cases[] = {
+        {"Stock", "Stock Gears", 0.5f, "APPLY", 0}, {"2", "2 Gears", 1.0f, "APPLY 5000", 5000},
+        {"3", "3 Gears", 0.75f, "APPLY 5000", 5000}, {"4", "4 Gears", 0.5f, "APPLY 5000", 5000},
+        {"5", "5 Gears", 0.25f, "APPLY 5000", 5000}, {"6", "6 Gears", 0.1f, "APPLY 5000", 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gears);
+        WorkshopFixture f;
+        const int cash = f.profile->coins;
+        f.ws->ChangeMenus("Gearing");
+        EXPECT_EQ(f.ws->txtCurrentGearbox->text, "Stock Gears");
+        f.ws->SetGearboxType(c.gears);
+        EXPECT_EQ(f.ws->txtCurrentGearbox->text, c.current);
+        EXPECT_EQ(f.ws->txtApplyGearbox->text, c.applyText);
+        EXPECT_FLOAT_EQ(f.ws->imgGearboxReliability->fillAmount(), c.bar);
+        f.ws->ApplyGearbox();
+        EXPECT_EQ(cash - f.profile->coins, c.charged);
+        EXPECT_EQ(f.ws->GetArraySettingString1("Gearbox", "Type"), c.gears);
+        // Read back: the menu opens on the fitted gearbox, already owned.
+        f.ws->ChangeMenus("Gearing");
+        EXPECT_EQ(f.ws->txtCurrentGearbox->text, c.current);
+        EXPECT_EQ(f.ws->txtApplyGearbox->text, "FITTED");
+        f.ws->ApplyGearbox();
+        EXPECT_EQ(cash - f.profile->coins, c.charged);
+    }
+}
+
+TEST(WorkshopGearbox, NotEnoughCreditsStoresNothing) {
+    WorkshopFixture f({.cash = 4999});
+    f.ws->ChangeMenus("Gearing");
+    f.ws->SetGearboxType("5");
+    f.ws->ApplyGearbox();
+    EXPECT_EQ(f.profile->coins, 4999);
+    EXPECT_EQ(Entry(f.list(), "Gearbox", "Type"), nullptr);
+    EXPECT_EQ(f.Spares("Gearbox|5"), 0);
+}
+
+TEST(WorkshopPlate, TypedTextIsBoundedToWhatAPlateShows) {
+    struct Case { const char* typed; const char* plate; } cases[] = {
+        {"abc 123", "ABC 123"}, {"TOOLONGPLATE", "TOOLONGP"}, {"<b>HI</b>", "BHIB"},
+        {"R\xC3\xA9-1\n", "R-1"}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(S::PlateText(c.typed), c.plate) << c.typed;
+
+    WorkshopFixture f;
+    f.ws->ChangeMenus("Plate");
+    EXPECT_EQ(f.ws->inputPlateText->text(), "PLATE");
+    f.ws->inputPlateText->SetText("b<u>rn 9");
+    f.ws->SetPlateText();
+    EXPECT_EQ(f.car().CarLabel.str(), "BURN 9");
+    EXPECT_EQ(f.ws->LoadedCarDetails()->CarLabel, "BURN 9");
+}
+
+}  // namespace

@@ -843,10 +843,9 @@ def gear_slider(root, name, label, pos, handler, lo, hi, whole=False, dynamic=Fa
 
 def bar(name, label, pos):
     """A 0-1 horizontal bar: a dark track and a filled image the controller sets."""
-    return [text("lbl" + name, label, (pos[0] - 175, pos[1]), (120, 24), font=15, align="MiddleRight"),
-            image("Track" + name, (pos[0] + 40, pos[1]), (200, 16), color=[0.2, 0.2, 0.24, 1]),
-            image(name, (pos[0] + 40, pos[1]), (200, 16), color=ACCENT,
-                  extra=None)]
+    return [text("lbl" + name, label, (pos[0] - 115, pos[1]), (120, 24), font=15, align="MiddleRight"),
+            image("Track" + name, (pos[0] + 60, pos[1]), (200, 16), color=[0.2, 0.2, 0.24, 1]),
+            image(name, (pos[0] + 60, pos[1]), (200, 16), color=ACCENT)]
 
 
 def filled(o):
@@ -860,10 +859,10 @@ def running_gear_panels():
     c = "Canvas/"
     # Wheel designs, for the axle picked on the car.
     designs = [button("btn" + n, "%s   $%d" % (n.upper(), price) if price else n.upper() + "   STOCK",
-                      (0, 120 - 56 * i), [wcall("ChangeWheel", n)], size=(300, 46), font=18)
+                      (0, 95 - 56 * i), [wcall("ChangeWheel", n)], size=(300, 46), font=18)
                for i, (n, price) in enumerate(WHEEL_DESIGNS)]
     wheels_type = side_panel("PanelWheelsType", "WHEELS", designs + [
-        text("Hint", "Pick the front or rear axle on the car", (0, 175), (340, 26), font=15),
+        text("Hint", "Pick the front or rear axle on the car", (0, 150), (340, 26), font=15),
         button("btnApplyWheelType", "APPLY WHEELS", (0, -120), [wcall("ApplyWheelType")], size=(300, 52),
                color=ACCENT, font=18)], height=440)
     fields["btnApplyWheelType"] = c + "PanelWheelsType/btnApplyWheelType"
@@ -923,34 +922,34 @@ def running_gear_panels():
         fields[n] = sr + "/" + n
 
     cr = c + "PanelTyreCompound"
-    compound_buttons = [button(f, label, (-120 + 80 * i, 150), [wcall("SetTyreType", label.title())],
+    compound_buttons = [button(f, label, (-120 + 80 * i, 120), [wcall("SetTyreType", label.title())],
                                size=(76, 42), font=14)
                         for i, (f, label) in enumerate((("btnTyreEconomy", "ECONOMY"), ("btnTyreStreet", "STREET"),
                                                          ("btnTyreSport", "SPORT"), ("btnTyreDrag", "DRAG")))]
-    fwd, side = bar("imgTyreForwardGrip", "FORWARD", (0, 60)), bar("imgTyreSidewaysGrip", "SIDEWAYS", (0, 20))
+    fwd, side = bar("imgTyreForwardGrip", "FORWARD", (0, 35)), bar("imgTyreSidewaysGrip", "SIDEWAYS", (0, -5))
     filled(fwd[2]); filled(side[2])
-    apply_compound = button("btnApplyTyreCompound", "", (0, -90), [wcall("ApplyTyreType")], size=(300, 52),
+    apply_compound = button("btnApplyTyreCompound", "", (0, -80), [wcall("ApplyTyreType")], size=(300, 52),
                             color=ACCENT, font=18)
     compound = side_panel("PanelTyreCompound", "TYRE COMPOUND", compound_buttons + fwd + side + [
-        text("txtCurrentTyreCompound", "", (0, 100), (300, 30), font=20),
+        text("txtCurrentTyreCompound", "", (0, 75), (300, 30), font=20),
         apply_compound,
-        text("Hint", "Fitted at the next drive", (0, -140), (340, 24), font=14)], height=400)
+        text("Hint", "Fitted at the next drive", (0, -130), (340, 24), font=14)], height=400)
     for f in ("btnTyreEconomy", "btnTyreStreet", "btnTyreSport", "btnTyreDrag", "imgTyreForwardGrip",
               "imgTyreSidewaysGrip", "txtCurrentTyreCompound"):
         fields[f] = cr + "/" + f
     fields["txtApplyTyreCompound"] = cr + "/btnApplyTyreCompound/Label"
 
     gr = c + "PanelGearing"
-    gear_buttons = [button(f, label, (-125 + 50 * i, 150), [wcall("SetGearboxType", arg)], size=(46, 42), font=14)
+    gear_buttons = [button(f, label, (-125 + 50 * i, 110), [wcall("SetGearboxType", arg)], size=(46, 42), font=14)
                     for i, (f, label, arg) in enumerate((("btnGearboxStock", "STK", "Stock"), ("btnGearbox2", "2", "2"),
                                                           ("btnGearbox3", "3", "3"), ("btnGearbox4", "4", "4"),
                                                           ("btnGearbox5", "5", "5"), ("btnGearbox6", "6", "6")))]
-    rel = bar("imgGearboxReliability", "RELIABILITY", (0, 50))
+    rel = bar("imgGearboxReliability", "RELIABILITY", (0, 15))
     filled(rel[2])
     gearing = side_panel("PanelGearing", "GEARBOX", gear_buttons + rel + [
-        text("txtCurrentGearbox", "", (0, 100), (300, 30), font=20),
-        button("btnApplyGearbox", "", (0, -50), [wcall("ApplyGearbox")], size=(300, 52), color=ACCENT, font=18),
-        text("Hint", "Fitted at the next drive", (0, -100), (340, 24), font=14)], height=380)
+        text("txtCurrentGearbox", "", (0, 62), (300, 30), font=20),
+        button("btnApplyGearbox", "", (0, -60), [wcall("ApplyGearbox")], size=(300, 52), color=ACCENT, font=18),
+        text("Hint", "Fitted at the next drive", (0, -110), (340, 24), font=14)], height=380)
     for f in ("btnGearboxStock", "btnGearbox2", "btnGearbox3", "btnGearbox4", "btnGearbox5", "btnGearbox6",
               "imgGearboxReliability", "txtCurrentGearbox"):
         fields[f] = gr + "/" + f

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/mesh_filter.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "game/car/driving/vehicle_controller.h"
@@ -74,6 +75,33 @@ TEST(WorkshopWheels, ASecondPurchaseInOneVisitReturnsTheSetJustFitted) {
     EXPECT_EQ(f.profile->GetInventoryCount("Wheels", "StockSteel"), 2);
     EXPECT_EQ(f.profile->GetInventoryCount("Wheels", "FiveSpoke"), 2);
     EXPECT_EQ(f.ws->GetArraySettingString1("SelectedWheels", "Front"), "DeepDish");
+}
+
+TEST(WorkshopWheels, EveryDesignFitsInsideTheStockRim) {
+    // Pieces are copied under the wheel at unit scale: their meshes must carry
+    // the wheel's size and lie across the axle, or a design swap shows a drum
+    // taller than the car.
+    WorkshopFixture f;
+    f.ws->SetPartType("FrontWheels");
+    for (const auto& design : f.ws->WheelsCollection) {
+        const std::string name = design->gameObject().name;
+        f.ws->ChangeWheel(name);
+        f.Frames(1);  // the previous pieces go at the end of the frame
+        engine::Transform* holder = f.assembler().transform().Find("Wheel_FL/WheelFL/StockSteel");
+        ASSERT_NE(holder, nullptr);
+        ASSERT_GT(holder->childCount(), 0) << name;
+        for (engine::Transform* piece : holder->children()) {
+            auto* filter = piece->gameObject().GetComponent<engine::MeshFilter>();
+            ASSERT_NE(filter, nullptr) << name;
+            auto mesh = filter->GetSharedMesh();
+            ASSERT_NE(mesh, nullptr) << name << " " << filter->sharedMesh;
+            const engine::Vec3 size = mesh->bounds().size();
+            EXPECT_LE(size.x, 0.25f) << name << ": thin along the axle";
+            EXPECT_LE(size.y, 1.0f) << name;
+            EXPECT_LE(size.z, 1.0f) << name;
+            EXPECT_GT(size.y, 0.1f) << name;
+        }
+    }
 }
 
 TEST(WorkshopWheels, NotEnoughCreditsKeepsThePreviewAndStoresNothing) {

@@ -26,6 +26,8 @@ ALL = {"EngineDefault": 1, "EngineDefaultBlown": 1, "EngineDefaultTurbo": 1}
 NA = {"EngineDefault": 1}
 BLOWN = {"EngineDefaultBlown": 1}
 TURBO = {"EngineDefaultTurbo": 1}
+# Which inductions the engine shop offers a part on.
+FITS_ALL = {"EnginePartSupportsNA": 1, "EnginePartSupportsBlower": 1, "EnginePartSupportsTurbo": 1}
 
 ENGINES = {
     "V8Big": dict(power=300, reliability=250, afr=130, timing=28, cls="8Cyl", turbo=0, price=9000,
@@ -61,16 +63,16 @@ def engine_slots(engine):
                                                 "EnginePartSupportsBlower": 1}, flame),
         ],
         "Camshaft": [
-            ("CamStock", 0, "Static", 0, ALL, {}, []),
-            ("CamRace", 110, "Percentage", -25, {}, {"Price": 3000}, []),
+            ("CamStock", 0, "Static", 0, ALL, dict(FITS_ALL), []),
+            ("CamRace", 110, "Percentage", -25, {}, dict(FITS_ALL, Price=3000), []),
         ],
         "Ignition": [
-            ("IgnStock", 0, "Static", 0, ALL, {}, []),
-            ("IgnRace", 10, "Static", 15, {}, {"Price": 1200}, []),
+            ("IgnStock", 0, "Static", 0, ALL, dict(FITS_ALL), []),
+            ("IgnRace", 10, "Static", 15, {}, dict(FITS_ALL, Price=1200), []),
         ],
         "Cover": [
-            ("CoverStock", 0, "Static", 0, ALL, {}, []),
-            ("CoverBillet", 5, "Static", 5, {}, {"Price": 900}, []),
+            ("CoverStock", 0, "Static", 0, ALL, dict(FITS_ALL), []),
+            ("CoverBillet", 5, "Static", 5, {}, dict(FITS_ALL, Price=900), []),
         ],
     }
 

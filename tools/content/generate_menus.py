@@ -967,7 +967,29 @@ def running_gear_panels():
         button("btnSetPlate", "SET PLATE", (0, -70), [wcall("SetPlateText")], size=(300, 52), color=ACCENT,
                font=18)], height=300)
     fields["inputPlateText"] = pr + "/inputPlateText"
-    panels = [wheels_type, pro_wheels, wheel_size, tyre_size, suspension, compound, gearing, plate]
+    er = c + "PanelEngineMain"
+    slots = (("btnIntake", "INTAKE", "Intake"), ("btnExhaust", "EXHAUST", "Exhaust"),
+             ("btnCamshaft", "CAMSHAFT", "Camshaft"), ("btnIgnition", "IGNITION", "Ignition"),
+             ("btnPowerSteering", "COVERS", "Cover"))
+    # Tinted white and light grey by the shop: dark labels read on both.
+    slot_buttons = [dict(button(f, label, (-125 + 125 * (i % 3), 175 - 48 * (i // 3)),
+                                [wcall("SetEnginePartSelection", arg)], size=(118, 42), font=15, color=[1, 1, 1, 1]),
+                         children=[text("Label", label, size=(118, 42), font=15, color=DARK)])
+                    for i, (f, label, arg) in enumerate(slots)]
+    pc = er + "/PanelEnginePartChanger"
+    changer = panel("PanelEnginePartChanger", [
+        text("txtHeader", "", (0, 110), (340, 34), font=24, color=GOLD),
+        text("txtDescription", "", (0, 65), (340, 50), font=16),
+        text("txtPower", "", (0, 5), (340, 60), font=20),
+        button("btnNextPart", "NEXT PART  >", (0, -65), [wcall("NextEnginePart")], size=(300, 48), font=18),
+        button("btnBuyPart", "FITTED", (0, -125), [wcall("ApplyEnginePart")], size=(300, 52), color=ACCENT,
+               font=18)], size=(380, 280), pos=(0, -110), active=False)
+    engine_main = side_panel("PanelEngineMain", "ENGINE", slot_buttons + [
+        text("Hint", "Pick a slot, browse, then buy or fit", (0, 80), (340, 24), font=14), changer], height=560)
+    for f, _, _ in slots:
+        fields[f] = er + "/" + f
+    fields["PanelEnginePartChanger"] = pc
+    panels = [wheels_type, pro_wheels, wheel_size, tyre_size, suspension, compound, gearing, plate, engine_main]
     for p_ in panels:
         fields[p_["name"]] = c + p_["name"]
     return panels, fields
@@ -1002,7 +1024,7 @@ def workshop():
     placeholder = lambda name, title: side_panel(name, title, [text("Text", "Coming soon to this workshop", (0, 0),
                                                                     (340, 40), font=18)], height=200)
     others = gear + [placeholder(n, t) for n, t in (
-        ("PanelTyreDesign", "TYRE DESIGN"), ("PanelSmoke", "TYRE SMOKE"), ("PanelEngineMain", "ENGINE"))]
+        ("PanelTyreDesign", "TYRE DESIGN"), ("PanelSmoke", "TYRE SMOKE"))]
     notification = panel("WorkshopNotification", [
         text("txtNotificationText", "", (0, 30), (440, 80), font=28),
         button("btnOk", "OK", (0, -60), [wcall("HideNotificationPanel")], size=(180, 50)),
@@ -1024,7 +1046,7 @@ def workshop():
               "PriceClean": 250, "PriceSuspension": 4000, "PriceInductionTypeBlown": 12000,
               "PriceInductionTypeTurbo": 15000,
               **{f: "Canvas/MenuButtons/" + f for f, _, _ in WORKSHOP_CATEGORIES},
-              **{n: "Canvas/" + n for n in ("PanelTyreDesign", "PanelSmoke", "PanelEngineMain")},
+              **{n: "Canvas/" + n for n in ("PanelTyreDesign", "PanelSmoke")},
               **gear_fields, **paint_fields, **wheel_paint_fields, **parts_fields}
     controller = {"name": WORKSHOP, "components": [
         {"type": "AudioSource", "fields": {"clip": "Audio/Event/Beep", "playOnAwake": False}},

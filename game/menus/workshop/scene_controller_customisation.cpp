@@ -114,7 +114,9 @@ ENGINE_REGISTER_COMPONENT(SceneControllerCustomisation) {
         WORKSHOP_METHOD(ApplySuspensionSettings) WORKSHOP_METHOD(ChangeSuspensionType)
         WORKSHOP_METHOD(CheckSuspensionPurchaseStatus) WORKSHOP_METHOD(SetTyreType) WORKSHOP_METHOD(ApplyTyreType)
         WORKSHOP_METHOD(SetGearboxType) WORKSHOP_METHOD(ApplyGearbox) WORKSHOP_METHOD(SetPlateText)
-        WORKSHOP_METHOD(ApplyTyreDesign) WORKSHOP_METHOD(ApplyTyreDesignColour);
+        WORKSHOP_METHOD(ApplyTyreDesign) WORKSHOP_METHOD(ApplyTyreDesignColour)
+        WORKSHOP_METHOD(SetEnginePartSelection) WORKSHOP_METHOD(SetEnginePartMenu) WORKSHOP_METHOD(NextEnginePart)
+        WORKSHOP_METHOD(ApplyEnginePart);
 }
 
 namespace {
@@ -340,6 +342,8 @@ void SceneControllerCustomisation::ChangeMenus(std::string MenuType) {
         }
     for (auto panel : kMenuPanels) Show(this->*panel, false);
     Show(PanelConfirm, false);
+    // A browsed engine part not bought comes off: the engine is rebuilt from the stored list.
+    if (SelectedEnginePart.Get() != FittedEnginePart.Get()) SetEnginePartSelection("None");
     for (const MenuEntry& m : kMenus) {
         if (MenuType != m.type) continue;
         Show(this->*m.panel, true);

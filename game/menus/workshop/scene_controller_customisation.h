@@ -216,6 +216,14 @@ public:
     // kMaxPlateLength; anything else is dropped. The text goes to other players.
     static std::string PlateText(std::string_view typed);
 
+    // Engine parts per slot.
+    void SetEnginePartSelection(std::string PartType);
+    void SetEnginePartMenu(std::string PartType);
+    void NextEnginePart();
+    void ApplyEnginePart();
+    // The panel's header for a category: spaced words, or a rotary engine's name for the slot.
+    static std::string EnginePartHeader(const std::string& PartType, bool rotary);
+
     // Parts list of the loaded car. Reads take the LAST entry of the pair;
     // writes update it in place or append one, and save.
     float GetArraySettingfloat(const std::string& Category, const std::string& SubCategory, float def) const;

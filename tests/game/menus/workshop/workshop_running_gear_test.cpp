@@ -278,3 +278,62 @@ TEST(WorkshopPlate, TypedTextIsBoundedToWhatAPlateShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorkshopEngine, HeadersSpaceWordsAndRenameRotarySlots) {
+    struct Case { const char* category; bool rotary; const char* header; } cases[] = {
+        {"IntakeManifold", false, "Intake Manifold"}, {"RotatingAssembly", false, "Rotating Assembly"},
+        {"Camshaft", false, "Camshaft"},             {"Camshaft", true, "Rotors"},
+        {"Heads", true, "Housings"},                  {"RotatingAssembly", true, "Assembly"},
+        {"FuelSystem", true, "Fuel System"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SceneControllerCustomisation::EnginePartHeader(c.category, c.rotary), c.header) << c.category;
+}
+
+TEST(WorkshopEngine, APartSwapChangesPowerValueAndSpares) {
+    WorkshopFixture f;
+    const std::string engineType = f.ws->LoadedCarDetails()->EngineType;
+    const int cash = f.profile->coins;
+    f.ws->SetEnginePartSelection("Camshaft");
+    ASSERT_NE(f.ws->SelectedEnginePart.Get(), nullptr);
+    EXPECT_EQ(f.ws->SelectedEnginePart->gameObject().name, "CamStock");
+    EXPECT_EQ(f.Label(f.ws->btnEnginePartChangerBuyPart), "FITTED");
+    const float before = f.ws->CarPower;
+    const float reliabilityBefore = f.assembler().CalculateCarReliability();
+    const float valueBefore = f.assembler().CalculateCarValue();
+    f.ws->NextEnginePart();
+    EXPECT_EQ(f.ws->SelectedEnginePart->gameObject().name, "CamRace");
+    EXPECT_EQ(f.Label(f.ws->btnEnginePartChangerBuyPart), "3000");
+    // The race cam scales the engine by 110 %: the preview says so before buying.
+    const float after = f.assembler().CalculateCarPower();
+    EXPECT_FLOAT_EQ(after, before * 1.1f);
+    EXPECT_NE(f.ws->txtEnginePartChangerPower->text.find("After: "), std::string::npos);
+    f.ws->ApplyEnginePart();
+    EXPECT_EQ(cash - f.profile->coins, 3000);
+    EXPECT_EQ(f.ws->GetArraySettingString1("EnginePart", "Camshaft"), "CamRace");
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "CamStock"), 1);
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "CamRace"), 0);
+    EXPECT_FLOAT_EQ(f.ws->CarPower, after);
+    // Rebuilt from the stored list: power, reliability and value as the parts give them.
+    f.ws->SetEnginePartSelection("None");
+    EXPECT_FLOAT_EQ(f.assembler().CalculateCarPower(), after);
+    EXPECT_FLOAT_EQ(f.assembler().CalculateCarReliability(), reliabilityBefore - 25);
+    f.assembler().CarInformation = f.list();
+    EXPECT_FLOAT_EQ(f.assembler().CalculateCarValue(), valueBefore + 1500);
+    // Pressing again on the fitted part neither charges nor mints a spare.
+    f.ws->SetEnginePartSelection("Camshaft");
+    f.ws->ApplyEnginePart();
+    EXPECT_EQ(cash - f.profile->coins, 3000);
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "CamRace"), 0);
+    // Back to the stock cam from the spares: free, and the race cam is the spare now.
+    f.ws->NextEnginePart();
+    EXPECT_EQ(f.Label(f.ws->btnEnginePartChangerBuyPart), "EQUIP");
+    f.ws->ApplyEnginePart();
+    EXPECT_EQ(cash - f.profile->coins, 3000);
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "CamRace"), 1);
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "CamStock"), 0);
+}
+
+}  // namespace

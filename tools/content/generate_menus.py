@@ -984,7 +984,22 @@ def running_gear_panels():
         button("btnNextPart", "NEXT PART  >", (0, -65), [wcall("NextEnginePart")], size=(300, 48), font=18),
         button("btnBuyPart", "FITTED", (0, -125), [wcall("ApplyEnginePart")], size=(300, 52), color=ACCENT,
                font=18)], size=(380, 280), pos=(0, -110), active=False)
-    engine_main = side_panel("PanelEngineMain", "ENGINE", slot_buttons + [
+    slot_buttons.append(dict(button("btnEngineSwap", "SWAP", (125, 127), [wcall("ShowEngineSwapType")],
+                                    size=(118, 42), font=15, color=[1, 1, 1, 1]),
+                             children=[text("Label", "SWAP", size=(118, 42), font=15, color=DARK)]))
+    sc = er + "/PanelEngineSwapChanger"
+    swapper = panel("PanelEngineSwapChanger", [
+        text("Title", "ENGINE SWAP", (0, 110), (340, 34), font=24, color=GOLD),
+        image("imgEngineImage", (0, 60), (80, 50), color=[0.35, 0.35, 0.4, 1]),
+        text("txtDescription", "", (0, 0), (340, 60), font=16),
+        button("btnPrev", "<", (-150, -65), [wcall("PrevEngineSwap")], size=(56, 48)),
+        button("btnNext", ">", (150, -65), [wcall("NextEngineSwap")], size=(56, 48)),
+        text("Hint", "Car level 10 and up", (0, -65), (200, 24), font=14),
+        button("btnBuyPart", "EQUIPPED", (0, -125), [wcall("ApplyEngineSwap")], size=(300, 52), color=ACCENT,
+               font=18)], size=(380, 280), pos=(0, -110), active=False)
+    fields["PanelEngineSwapChanger"] = sc
+    fields["btnEngineSwap"] = er + "/btnEngineSwap"
+    engine_main = side_panel("PanelEngineMain", "ENGINE", slot_buttons + [swapper, 
         text("Hint", "Pick a slot, browse, then buy or fit", (0, 80), (340, 24), font=14), changer], height=560)
     for f, _, _ in slots:
         fields[f] = er + "/" + f
@@ -1034,7 +1049,7 @@ def workshop():
     ui = canvas([menu, parts, paint, wheel_paint, *others, hint, notification, *header_bar()])
     fields = {"CarCollection": "CarCollection", "SceneCubeMap": "Textures/EventReflection",
               "SceneCamera": "Main Camera", "NavigateSound": WORKSHOP,
-              "WheelsCollectionTemplate": "WheelsCatalogue",
+              "WheelsCollectionTemplate": "WheelsCatalogue", "EnginesCollectionTemplate": "EnginesCatalogue",
               "PanelParts": "Canvas/PanelParts", "PanelPaint": "Canvas/PanelPaint",
               "PanelWheelPaint": "Canvas/PanelWheelPaint", "PanelNotification": "Canvas/WorkshopNotification",
               "PanelPartsWorldSpace": "PanelPartsWorldSpace", "PanelWheelsWorldSpace": "PanelWheelsWorldSpace",
@@ -1056,6 +1071,15 @@ def workshop():
         {"type": "Camera"}, {"type": "AudioListener"},
         {"type": "CameraMove", "fields": {"distance": 7, "minDistance": 4, "maxDistance": 11, "cameraSpeed": 3,
                                           "x": 120, "y": 14, "yMinLimit": 5, "yMaxLimit": 60}}]}
+    # The complete engines a car can be given; names follow the engine templates.
+    engines = {"name": "EnginesCatalogue", "children": [
+        {"name": n, "components": [{"type": "PartDetails", "fields": {
+            "PartType": "Engine", "EnginePartCategory": "CompleteEngine", "Price": price,
+            "EngineHasTurboAvailable": turbo, "PartDescription": description}}]}
+        for n, price, turbo, description in (
+            ("V8Big", 9000, 0, "Big-block V8$A pushrod lump that loves smoke"),
+            ("FlatSix", 14000, 1, "Air-cooled flat six$High-revving"),
+            ("RotaryTwin", 11000, 1, "Twin-rotor rotary$Light and loud"))]}
     wheels = {"name": "WheelsCatalogue", "children": [
         {"name": n, "components": [{"type": "PartDetails", "fields": {"PartType": "Wheels", "Price": price}}]}
         for n, price in WHEEL_DESIGNS]}
@@ -1066,7 +1090,7 @@ def workshop():
                                                          zip(WHEEL_MARKERS, ("Front", "Rear"))], "SetWheelLocation")]
     stand = stage()
     stand[1] = camera
-    return {"objects": [profile_object()] + stand + [wheels] + world + [controller, ui]}
+    return {"objects": [profile_object()] + stand + [wheels, engines] + world + [controller, ui]}
 
 SCENES_TO_WRITE = {
     "SplashScreen": splash_screen(),

@@ -116,7 +116,9 @@ ENGINE_REGISTER_COMPONENT(SceneControllerCustomisation) {
         WORKSHOP_METHOD(SetGearboxType) WORKSHOP_METHOD(ApplyGearbox) WORKSHOP_METHOD(SetPlateText)
         WORKSHOP_METHOD(ApplyTyreDesign) WORKSHOP_METHOD(ApplyTyreDesignColour)
         WORKSHOP_METHOD(SetEnginePartSelection) WORKSHOP_METHOD(SetEnginePartMenu) WORKSHOP_METHOD(NextEnginePart)
-        WORKSHOP_METHOD(ApplyEnginePart);
+        WORKSHOP_METHOD(ApplyEnginePart) WORKSHOP_METHOD(ShowEngineInductionType)
+        WORKSHOP_METHOD(SetEngineInductionType) WORKSHOP_METHOD(ShowEngineSwapType) WORKSHOP_METHOD(NextEngineSwap)
+        WORKSHOP_METHOD(PrevEngineSwap) WORKSHOP_METHOD(ApplyEngineSwap);
 }
 
 namespace {

@@ -221,6 +221,17 @@ public:
     void SetEnginePartMenu(std::string PartType);
     void NextEnginePart();
     void ApplyEnginePart();
+    void ShowEngineInductionType();
+    void SetEngineInductionType(std::string InductionType);   // the confirmation panel's type is used
+    void ShowEngineSwapType();
+    void NextEngineSwap();
+    void PrevEngineSwap();
+    void ApplyEngineSwap();
+    void EngineSwap(int NextEngineIndex);
+    // Complete engines of the catalogue that can be bought, in order.
+    std::vector<PartDetails*> EnginesOnSale() const;
+    static constexpr int kPriceEngineRefit = 1000;
+    static constexpr int kEngineSwapLevel = 10;
     // The panel's header for a category: spaced words, or a rotary engine's name for the slot.
     static std::string EnginePartHeader(const std::string& PartType, bool rotary);
 
@@ -281,7 +292,7 @@ private:
     void SetEngineMenu();
     void SetupPaintMenu();
     void SetupRunningGearMenu(const std::string& MenuType);
-    void FitRunningGear(bool front);
+    void ShowEngineDetails(const PartDetails& d);
     void ResetTyreSlap();
     void SaveProfile();
     CameraMove* OrbitCamera() const;

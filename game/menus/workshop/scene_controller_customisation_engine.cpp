@@ -13,6 +13,7 @@
 #include "game/car/assembly/car_customisation.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/assembly/part_details.h"
+#include "game/car/assembly/parts_list.h"
 #include "game/menus/workshop/scene_controller_customisation.h"
 #include "game/profile/my_game_data.h"
 
@@ -178,4 +179,202 @@ void SceneControllerCustomisation::ApplyEnginePart() {
     SaveProfile();
     CarPower = assembler->CalculateCarPower();
     SetText(txtEnginePartChangerPower, "Current: " + Hp(CarPower));
+}
+
+// ---------------------------------------------------------------------------
+// Induction conversion.
+
+std::vector<PartDetails*> SceneControllerCustomisation::EnginesOnSale() const {
+    std::vector<PartDetails*> out;
+    if (engine::GameObject* root = EnginesCollectionTemplate.Get())
+        for (engine::Transform* child : root->transform().children())
+            if (auto* d = child->gameObject().GetComponent<PartDetails>();
+                d && d->EnginePartCategory == "CompleteEngine" && d->EngineNotAvailableToBuy == 0)
+                out.push_back(d);
+    return out;
+}
+
+void SceneControllerCustomisation::ShowEngineInductionType() {
+    HideConfirmationPanel();
+    SetEnginePartMenu("InductionSwap");
+    PlayNavigate();
+    Show(PanelEnginePartChanger, false);
+    Show(PanelEngineSwapChanger, false);
+    Show(PanelEngineInductionChanger, true);
+    const CarDetails* details = LoadedCarDetails();
+    if (!details) return;
+    Usable(btnEngineInductionNA, true);
+    Usable(btnEngineInductionBlown, true);
+    bool turbo = false;
+    for (const PartDetails* d : EnginesOnSale())
+        if (d->gameObject().name == details->EngineType) turbo = d->EngineHasTurboAvailable == 1;
+    Usable(btnEngineInductionTurbo, turbo);
+    if (engine::Button* b = btnEngineInductionTurbo.Get())
+        if (engine::Transform* soon = b->transform().Find("pnlComingSoon")) soon->gameObject().SetActive(!turbo);
+    const std::string& fitted = details->EngineInductionType;
+    if (fitted == "NA") Usable(btnEngineInductionNA, false);
+    if (fitted == "Blown") Usable(btnEngineInductionBlown, false);
+    if (fitted == "Turbo") Usable(btnEngineInductionTurbo, false);
+    auto kitText = [&](const char* type, const char* equipped, int price) {
+        const std::string shown = type;
+        if (fitted == shown) return std::string(equipped);
+        if (GetInventoryCount(details->EngineType, std::string("InductionType") + type) <= 0)
+            return shown + " " + std::to_string(price);
+        return shown + " FREE";
+    };
+    Label(btnEngineInductionNA, fitted == "NA" ? "NA EQUIPPED" : "NA FREE");
+    Label(btnEngineInductionBlown, kitText("Blown", "BLOWN EQUIPPED", PriceInductionTypeBlown));
+    Label(btnEngineInductionTurbo, kitText("Turbo", "Turbo EQUIPPED", PriceInductionTypeTurbo));
+}
+
+void SceneControllerCustomisation::SetEngineInductionType(std::string /*InductionType*/) {
+    CarDetails* details = LoadedCarDetails();
+    CarCustomisation* assembler = Assembler();
+    if (!details || !assembler) return;
+    const std::string next = InductionTypeToChangeTo;
+    const std::string old = details->EngineInductionType;
+    if (next != "NA" && next != "Blown" && next != "Turbo") return;
+    if (next == old) return;  // converting to what is fitted would mint a kit
+    const int price = next == "Blown" ? PriceInductionTypeBlown : next == "Turbo" ? PriceInductionTypeTurbo : 0;
+    const std::string engineType = details->EngineType;
+    const int kits = GetInventoryCount(engineType, "InductionType" + next);
+    if (next != "NA") {
+        if (kits <= 0) {
+            if (!Purchase(price)) return;
+        } else {
+            SetInventoryCount(engineType, "InductionType" + next, kits - 1);
+        }
+    }
+    details->EngineInductionType = next;
+    ApplyArraySettingsString("EngineInductionType", "EngineInductionType", next, ResaleValue(price));
+    SetInventoryCount(engineType, "InductionType" + old, GetInventoryCount(engineType, "InductionType" + old) + 1);
+    std::vector<OwnedCarSelection> list = LoadedCarInformation;
+    for (OwnedCarSelection& e : list) {
+        if (e.Category != "EnginePart" || e.strOption1 == "None") continue;
+        SetInventoryCount(engineType, e.strOption1, GetInventoryCount(engineType, e.strOption1) + 1);
+        e.strOption1 = "None";
+        e.value = 0;
+    }
+    StoreCarInformation(std::move(list));
+    assembler->CarInformation = LoadedCarInformation;
+    assembler->SetEngineType();
+    SaveProfile();
+    ApplyArraySettingsString("EngineSound", "Induction", "Stock", 0);
+    ShowEngineInductionType();
+}
+
+// ---------------------------------------------------------------------------
+// Whole-engine swaps.
+
+void SceneControllerCustomisation::ShowEngineSwapType() {
+    SetEnginePartMenu("EngineSwap");
+    PlayNavigate();
+    Show(PanelEnginePartChanger, false);
+    Show(PanelEngineInductionChanger, false);
+    Show(PanelEngineSwapChanger, true);
+    SelectedEngineIndex = 0;
+    EnginesCollection.clear();
+    const CarDetails* details = LoadedCarDetails();
+    for (PartDetails* d : EnginesOnSale()) {
+        Label(btnEngineSwapChangerBuyPart, "EQUIPPED");
+        Usable(btnEngineSwapChangerBuyPart, false);
+        if (details && d->gameObject().name == details->EngineType) ShowEngineDetails(*d);
+        EnginesCollection.emplace_back(&d->transform());
+    }
+}
+
+void SceneControllerCustomisation::ShowEngineDetails(const PartDetails& d) {
+    std::string description = d.PartDescription;
+    std::replace(description.begin(), description.end(), '$', '\n');
+    SetText(txtEngineSwapChangerDescription, description);
+    if (engine::Image* image = imgEngineSwapChangerImage.Get()) image->sprite = d.PartImage;
+}
+
+void SceneControllerCustomisation::EngineSwap(int NextEngineIndex) {
+    if (NextEngineIndex < 0 || NextEngineIndex >= static_cast<int>(EnginesCollection.size())) return;
+    const PartDetails* d = DetailsOf(EnginesCollection[static_cast<std::size_t>(NextEngineIndex)]);
+    const CarDetails* details = LoadedCarDetails();
+    if (!d || !details) return;
+    const std::string name = d->gameObject().name;
+    if (name == details->EngineType) {
+        Label(btnEngineSwapChangerBuyPart, "EQUIPPED");
+        Usable(btnEngineSwapChangerBuyPart, false);
+    } else {
+        Usable(btnEngineSwapChangerBuyPart, true);
+        Label(btnEngineSwapChangerBuyPart, GetInventoryCount("Engine", name) > 0
+                                               ? std::string("FIT $") + std::to_string(kPriceEngineRefit)
+                                               : "BUY $" + std::to_string(d->Price));
+    }
+    ShowEngineDetails(*d);
+    SelectedEngineIndex = NextEngineIndex;
+}
+
+void SceneControllerCustomisation::NextEngineSwap() {
+    PlayNavigate();
+    const int count = static_cast<int>(EnginesCollection.size());
+    if (count == 0) return;
+    EngineSwap(SelectedEngineIndex + 1 >= count ? 0 : SelectedEngineIndex + 1);
+}
+
+void SceneControllerCustomisation::PrevEngineSwap() {
+    PlayNavigate();
+    const int count = static_cast<int>(EnginesCollection.size());
+    if (count == 0) return;
+    EngineSwap(SelectedEngineIndex - 1 < 0 ? count - 1 : SelectedEngineIndex - 1);
+}
+
+void SceneControllerCustomisation::ApplyEngineSwap() {
+    PlayNavigate();
+    MyGameData* profile = MyGameData::control.Get();
+    CarDetails* details = LoadedCarDetails();
+    CarCustomisation* assembler = Assembler();
+    if (!profile || !details || !assembler) return;
+    if (SelectedEngineIndex < 0 || SelectedEngineIndex >= static_cast<int>(EnginesCollection.size())) return;
+    const PartDetails* d = DetailsOf(EnginesCollection[static_cast<std::size_t>(SelectedEngineIndex)]);
+    if (!d) return;
+    const std::string next = d->gameObject().name;
+    // The fitted engine is never bought again: that would charge and mint a spare engine.
+    if (next == details->EngineType) return;
+    if (MyGameData::GetCarLevelExternal(details->CarLevelPoints) < kEngineSwapLevel) {
+        ShowNotificationPanel("Engine Swap Not Available Until Car Level 10");
+        return;
+    }
+    const int spares = GetInventoryCount("Engine", next);
+    if (spares > 0) {
+        if (!Purchase(kPriceEngineRefit)) return;
+        SetInventoryCount("Engine", next, spares - 1);
+    } else if (!Purchase(d->Price)) {
+        return;
+    }
+    const std::string old = details->EngineType;
+    std::vector<OwnedCarSelection> list = LoadedCarInformation;
+    parts_list::WriteFloats(list, "Tuning", "Timing", 0, 0, 0, 0);
+    parts_list::WriteFloats(list, "Tuning", "AFR", 0, 0, 0, 0);
+    parts_list::WriteString(list, "EngineSound", "SoundSet", "Stock", 0);
+    parts_list::WriteString(list, "EngineSound", "Induction", "Stock", 0);
+    SetInventoryCount("Engine", old, GetInventoryCount("Engine", old) + 1);
+    details->EngineType = next;
+    details->EngineInductionType = "NA";
+    parts_list::WriteString(list, "EngineType", "EngineType", next,
+                            next == details->DefaultEngineType ? 0.0f : ResaleValue(d->Price));
+    for (OwnedCarSelection& e : list) {
+        if (e.Category == "EnginePart") {
+            if (e.strOption1 != "None") SetInventoryCount(old, e.strOption1, GetInventoryCount(old, e.strOption1) + 1);
+            e.strOption1 = "None";
+            e.value = 0;
+        } else if (e.Category == "EngineInductionType") {
+            const std::string kit = "InductionType" + e.strOption1.str();
+            SetInventoryCount(old, kit, GetInventoryCount(old, kit) + 1);
+            e.strOption1 = "NA";
+            e.value = 0;
+        }
+    }
+    StoreCarInformation(std::move(list));
+    assembler->EngineTypeSelected = next;
+    engineSetToRotary = std::find(rotarys.begin(), rotarys.end(), next) != rotarys.end();
+    assembler->CarInformation = LoadedCarInformation;
+    assembler->SetEngineType();
+    Label(btnEngineSwapChangerBuyPart, "EQUIPPED");
+    Usable(btnEngineSwapChangerBuyPart, false);
+    SaveProfile();
 }

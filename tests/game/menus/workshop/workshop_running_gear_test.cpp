@@ -337,3 +337,79 @@ TEST(WorkshopEngine, APartSwapChangesPowerValueAndSpares) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kLevel10 = 500 * 81;  // level L starts at 500 x (L - 1)^2 points
+
+TEST(WorkshopEngineSwap, BrowsingWrapsBothWays) {
+    WorkshopFixture f({.levelPoints = kLevel10});
+    f.ws->ShowEngineSwapType();
+    ASSERT_EQ(f.ws->EnginesCollection.size(), 3u);
+    EXPECT_EQ(f.ws->SelectedEngineIndex, 0);
+    f.ws->PrevEngineSwap();
+    EXPECT_EQ(f.ws->SelectedEngineIndex, 2);
+    f.ws->NextEngineSwap();
+    EXPECT_EQ(f.ws->SelectedEngineIndex, 0);
+    f.ws->NextEngineSwap();
+    EXPECT_EQ(f.ws->SelectedEngineIndex, 1);
+    EXPECT_EQ(f.ws->txtEngineSwapChangerDescription->text, "Air-cooled flat six\nHigh-revving");
+    EXPECT_EQ(f.Label(f.ws->btnEngineSwapChangerBuyPart), "BUY $14000");
+}
+
+TEST(WorkshopEngineSwap, LevelGateChargeSparesAndPartsGoBack) {
+    struct Case { const char* label; int points; bool spare; int charged; } cases[] = {
+        {"level 9 cannot swap", 500 * 64, false, 0},
+        {"level 10 buys the engine", kLevel10, false, 14000},
+        {"a spare engine is refitted for 1000", kLevel10, true, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WorkshopFixture f({.levelPoints = c.points, .beforeLoad = [&] {
+            if (c.spare) MyGameData::control->SetInventoryCount("Engine", "FlatSix", 1);
+        }});
+        const std::string old = f.ws->LoadedCarDetails()->EngineType;
+        ASSERT_NE(old, "FlatSix");
+        // A fitted race cam and a blower kit must come back as spares of the old engine.
+        f.ws->SetEnginePartSelection("Camshaft");
+        f.ws->NextEnginePart();
+        f.ws->ApplyEnginePart();
+        const int cash = f.profile->coins;
+        f.ws->ShowEngineSwapType();
+        f.ws->NextEngineSwap();
+        ASSERT_EQ(f.ws->EnginesCollection[1]->gameObject().name, "FlatSix");
+        f.ws->ApplyEngineSwap();
+        EXPECT_EQ(cash - f.profile->coins, c.charged);
+        if (c.charged == 0) {
+            EXPECT_EQ(f.ws->NotificationText->text, "Engine Swap Not Available Until Car Level 10");
+            EXPECT_EQ(f.ws->LoadedCarDetails()->EngineType, old);
+            EXPECT_EQ(f.ws->GetArraySettingString1("EnginePart", "Camshaft"), "CamRace");
+            continue;
+        }
+        EXPECT_EQ(f.ws->LoadedCarDetails()->EngineType, "FlatSix");
+        EXPECT_EQ(f.ws->LoadedCarDetails()->EngineInductionType, "NA");
+        EXPECT_EQ(f.ws->GetArraySettingString1("EngineType", "EngineType"), "FlatSix");
+        const OwnedCarSelection* e = Entry(f.list(), "EngineType", "EngineType");
+        EXPECT_EQ(e->value, 7000);
+        EXPECT_EQ(f.ws->GetArraySettingString1("EnginePart", "Camshaft"), "None");
+        EXPECT_EQ(f.profile->GetInventoryCount(old, "CamRace"), 1);
+        EXPECT_EQ(f.profile->GetInventoryCount("Engine", old), 1);
+        EXPECT_EQ(f.profile->GetInventoryCount("Engine", "FlatSix"), 0);
+        EXPECT_EQ(f.Label(f.ws->btnEngineSwapChangerBuyPart), "EQUIPPED");
+        // Pressing again on the engine now fitted changes nothing.
+        const int after = f.profile->coins;
+        f.ws->ApplyEngineSwap();
+        EXPECT_EQ(f.profile->coins, after);
+        EXPECT_EQ(f.profile->GetInventoryCount("Engine", "FlatSix"), 0);
+        // Back to the car's own engine: its resale value is 0.
+        f.ws->ShowEngineSwapType();
+        for (int i = 0; i < 3 && f.ws->EnginesCollection[f.ws->SelectedEngineIndex]->gameObject().name != old; ++i)
+            f.ws->NextEngineSwap();
+        f.ws->ApplyEngineSwap();
+        EXPECT_EQ(f.ws->LoadedCarDetails()->EngineType, old);
+        ASSERT_EQ(old, f.ws->LoadedCarDetails()->DefaultEngineType);
+        EXPECT_EQ(Entry(f.list(), "EngineType", "EngineType")->value, 0);
+    }
+}
+
+}  // namespace

@@ -987,10 +987,25 @@ def running_gear_panels():
     slot_buttons.append(dict(button("btnEngineSwap", "SWAP", (125, 127), [wcall("ShowEngineSwapType")],
                                     size=(118, 42), font=15, color=[1, 1, 1, 1]),
                              children=[text("Label", "SWAP", size=(118, 42), font=15, color=DARK)]))
+    slot_buttons.append(dict(button("btnInductionConversion", "INDUCTION", (-125, 79), [wcall("ShowEngineInductionType")],
+                                    size=(118, 42), font=15, color=[1, 1, 1, 1]),
+                             children=[text("Label", "INDUCTION", size=(118, 42), font=15, color=DARK)]))
+    ic = er + "/PanelEngineInductionChanger"
+    soon = text("pnlComingSoon", "NOT FOR THIS ENGINE", (0, -30), (300, 20), font=12, active=False)
+    inductor = panel("PanelEngineInductionChanger", [
+        text("Title", "INDUCTION", (0, 110), (340, 34), font=24, color=GOLD),
+        button("btnNA", "NA FREE", (0, 55), [wcall("ShowConfirmationPanel", "NA")], size=(300, 46), font=18),
+        button("btnBlown", "Blown", (0, -5), [wcall("ShowConfirmationPanel", "Blown")], size=(300, 46), font=18),
+        button("btnTurbo", "Turbo", (0, -65), [wcall("ShowConfirmationPanel", "Turbo")], size=(300, 46), font=18,
+               children=[soon]),
+        text("Hint", "Fitted engine parts go back to the spares", (0, -115), (340, 24), font=14),
+    ], size=(380, 280), pos=(0, -110), active=False)
+    fields["PanelEngineInductionChanger"] = ic
+    fields["btnInductionConversion"] = er + "/btnInductionConversion"
     sc = er + "/PanelEngineSwapChanger"
     swapper = panel("PanelEngineSwapChanger", [
         text("Title", "ENGINE SWAP", (0, 110), (340, 34), font=24, color=GOLD),
-        image("imgEngineImage", (0, 60), (80, 50), color=[0.35, 0.35, 0.4, 1]),
+        image("imgEngineImage", (0, 60), (80, 50), color=[1, 1, 1, 0]),  # shows only an engine picture
         text("txtDescription", "", (0, 0), (340, 60), font=16),
         button("btnPrev", "<", (-150, -65), [wcall("PrevEngineSwap")], size=(56, 48)),
         button("btnNext", ">", (150, -65), [wcall("NextEngineSwap")], size=(56, 48)),
@@ -999,8 +1014,8 @@ def running_gear_panels():
                font=18)], size=(380, 280), pos=(0, -110), active=False)
     fields["PanelEngineSwapChanger"] = sc
     fields["btnEngineSwap"] = er + "/btnEngineSwap"
-    engine_main = side_panel("PanelEngineMain", "ENGINE", slot_buttons + [swapper, 
-        text("Hint", "Pick a slot, browse, then buy or fit", (0, 80), (340, 24), font=14), changer], height=560)
+    engine_main = side_panel("PanelEngineMain", "ENGINE", slot_buttons + [swapper, inductor, 
+        text("Hint", "Pick a slot, then browse", (62, 79), (230, 40), font=14), changer], height=560)
     for f, _, _ in slots:
         fields[f] = er + "/" + f
     fields["PanelEnginePartChanger"] = pc
@@ -1044,14 +1059,21 @@ def workshop():
         text("txtNotificationText", "", (0, 30), (440, 80), font=28),
         button("btnOk", "OK", (0, -60), [wcall("HideNotificationPanel")], size=(180, 50)),
     ], size=(520, 220), color=[0.1, 0.1, 0.12, 0.97], active=False)
+    confirm = panel("WorkshopConfirm", [
+        text("txtConfirm", "Change the induction? Fitted engine parts go back to the spares.", (0, 30), (440, 80),
+             font=22),
+        button("btnYes", "CHANGE", (-100, -60), [wcall("SetEngineInductionType", "")], size=(180, 50), color=ACCENT),
+        button("btnNo", "CANCEL", (100, -60), [wcall("HideConfirmationPanel")], size=(180, 50)),
+    ], size=(520, 220), color=[0.1, 0.1, 0.12, 0.97], active=False)
     hint = text("Hint", "Drag to turn the car  -  choose a menu on the left", (120, -335), (700, 30), font=15,
                 color=[0.8, 0.8, 0.85, 1])
-    ui = canvas([menu, parts, paint, wheel_paint, *others, hint, notification, *header_bar()])
+    ui = canvas([menu, parts, paint, wheel_paint, *others, hint, confirm, notification, *header_bar()])
     fields = {"CarCollection": "CarCollection", "SceneCubeMap": "Textures/EventReflection",
               "SceneCamera": "Main Camera", "NavigateSound": WORKSHOP,
               "WheelsCollectionTemplate": "WheelsCatalogue", "EnginesCollectionTemplate": "EnginesCatalogue",
               "PanelParts": "Canvas/PanelParts", "PanelPaint": "Canvas/PanelPaint",
               "PanelWheelPaint": "Canvas/PanelWheelPaint", "PanelNotification": "Canvas/WorkshopNotification",
+              "PanelConfirm": "Canvas/WorkshopConfirm",
               "PanelPartsWorldSpace": "PanelPartsWorldSpace", "PanelWheelsWorldSpace": "PanelWheelsWorldSpace",
               "PanelWheelPaintWorldSpace": "PanelWheelPaintWorldSpace",
               "UILocationRoofs": "PanelPartsWorldSpace/btnChangeRoofs",

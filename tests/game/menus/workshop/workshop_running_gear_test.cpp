@@ -413,3 +413,57 @@ TEST(WorkshopEngineSwap, LevelGateChargeSparesAndPartsGoBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorkshopInduction, ConversionsChargeOrUseAKitAndReturnPartsAndTheOldKit) {
+    WorkshopFixture f;
+    CarDetails* details = f.ws->LoadedCarDetails();
+    const std::string engineType = details->EngineType;
+    ASSERT_EQ(details->EngineInductionType, "NA");
+    f.ws->SetEnginePartSelection("Camshaft");
+    f.ws->NextEnginePart();
+    f.ws->ApplyEnginePart();
+    const int cash = f.profile->coins;
+
+    // Converting to what is fitted changes nothing.
+    f.ws->ShowConfirmationPanel("NA");
+    f.ws->SetEngineInductionType("");
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "InductionTypeNA"), 0);
+
+    f.ws->ShowConfirmationPanel("Blown");
+    f.ws->SetEngineInductionType("");
+    EXPECT_EQ(cash - f.profile->coins, f.ws->PriceInductionTypeBlown);
+    EXPECT_EQ(details->EngineInductionType, "Blown");
+    const OwnedCarSelection* e = Entry(f.list(), "EngineInductionType", "EngineInductionType");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->value, static_cast<float>(f.ws->PriceInductionTypeBlown / 2));
+    EXPECT_EQ(f.ws->GetArraySettingString1("EnginePart", "Camshaft"), "None");
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "CamRace"), 1);
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "InductionTypeNA"), 1);
+    EXPECT_EQ(f.ws->GetArraySettingString1("EngineSound", "Induction"), "Stock");
+
+    // Back to NA: free, and the blower kit is a spare; going blown again uses it.
+    f.ws->ShowConfirmationPanel("NA");
+    f.ws->SetEngineInductionType("");
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "InductionTypeBlown"), 1);
+    f.ws->ShowEngineInductionType();
+    EXPECT_EQ(f.Label(f.ws->btnEngineInductionBlown), "Blown FREE");
+    f.ws->ShowConfirmationPanel("Blown");
+    f.ws->SetEngineInductionType("");
+    EXPECT_EQ(cash - f.profile->coins, f.ws->PriceInductionTypeBlown);
+    EXPECT_EQ(f.profile->GetInventoryCount(engineType, "InductionTypeBlown"), 0);
+    EXPECT_EQ(Entry(f.list(), "EngineInductionType", "EngineInductionType")->value,
+              static_cast<float>(f.ws->PriceInductionTypeBlown / 2));
+}
+
+TEST(WorkshopInduction, NotEnoughCreditsChangesNothing) {
+    WorkshopFixture f({.cash = 100});
+    f.ws->ShowConfirmationPanel("Blown");
+    f.ws->SetEngineInductionType("");
+    EXPECT_EQ(f.profile->coins, 100);
+    EXPECT_EQ(f.ws->LoadedCarDetails()->EngineInductionType, "NA");
+    EXPECT_EQ(Entry(f.list(), "EngineInductionType", "EngineInductionType"), nullptr);
+}
+
+}  // namespace

@@ -1019,7 +1019,53 @@ def running_gear_panels():
     for f, _, _ in slots:
         fields[f] = er + "/" + f
     fields["PanelEnginePartChanger"] = pc
-    panels = [wheels_type, pro_wheels, wheel_size, tyre_size, suspension, compound, gearing, plate, engine_main]
+    def choice(path, name, label, pos, component, field, value, group, swatch=None):
+        """A toggle of a group that stores one value when it is switched on."""
+        me = path + "/" + name
+        box = [image("Box", (-50, 0), (22, 22), color=[0.05, 0.05, 0.06, 1]),
+               image("Check", (-50, 0), (14, 14), color=ACCENT),
+               text("Label", label, (12, 0), (96, 32), font=14, align="MiddleLeft")]
+        if swatch:
+            box.insert(0, image("Swatch", (42, 0), (16, 16), color=swatch))
+        return {"name": name, "components": [
+            rect(pos, (118, 34)), {"type": "Image", "fields": {"color": BUTTON}},
+            {"type": "Toggle", "fields": {"graphic": me + "/Check", "group": path + "/" + group,
+                                          "onValueChanged": [call("ToggleChanged", target=me, component=component)]}},
+            {"type": component, "fields": {field: value}}], "children": box}
+
+    def group(name):
+        return {"name": name, "components": [{"type": "ToggleGroup", "fields": {"allowSwitchOff": True}}]}
+
+    colours = (("WHITE", "FFFFFF"), ("BLACK", "202020"), ("RED", "D02828"), ("BLUE", "2858D0"), ("GREEN", "28B048"))
+    sm = c + "PanelSmoke"
+    smoke_items = [group("GroupLeft"), group("GroupRight"),
+                   text("lblLeft", "REAR LEFT", (-65, 128), (150, 26), font=16, color=GOLD),
+                   text("lblRight", "REAR RIGHT", (65, 128), (150, 26), font=16, color=GOLD)]
+    for i, (label, hex_) in enumerate(colours):
+        rgb = [int(hex_[k:k + 2], 16) / 255 for k in (0, 2, 4)] + [1]
+        smoke_items.append(choice(sm, "Left" + label.title(), label, (-65, 88 - 42 * i), "SetTyreColour",
+                                  "ColourString", hex_, "GroupLeft", rgb))
+        smoke_items.append(choice(sm, "Right" + label.title(), label, (65, 88 - 42 * i), "SetTyreColour",
+                                  "ColourString", hex_, "GroupRight", rgb))
+    smoke_items.append(text("Hint", "Smoke colours show at the next drive", (0, -150), (340, 24), font=14))
+    smoke = side_panel("PanelSmoke", "TYRE SMOKE", smoke_items, height=400)
+
+    td = c + "PanelTyreDesign"
+    design_items = [group("GroupDesign"), group("GroupColour"),
+                    text("lblDesign", "SIDEWALL", (-65, 128), (150, 26), font=16, color=GOLD),
+                    text("lblColour", "LETTERING", (65, 128), (150, 26), font=16, color=GOLD)]
+    for i, (label, design) in enumerate((("PLAIN", "None"), ("WALL", "Wall"), ("THICK", "ThickWall"),
+                                          ("TEXT", "Text"))):
+        design_items.append(choice(td, "Design" + design, label, (-65, 88 - 42 * i), "SetTyreDesign",
+                                   "DesignString", design, "GroupDesign"))
+    for i, (label, hex_) in enumerate((("WHITE", "FFFFFF"), ("YELLOW", "F0C020"), ("RED", "D02828"),
+                                        ("BLUE", "2858D0"))):
+        rgb = [int(hex_[k:k + 2], 16) / 255 for k in (0, 2, 4)] + [1]
+        design_items.append(choice(td, "Colour" + label.title(), label, (65, 88 - 42 * i), "SetTyreDesignColour",
+                                   "DesignColourString", hex_, "GroupColour", rgb))
+    tyre_design = side_panel("PanelTyreDesign", "TYRE DESIGN", design_items, height=380)
+    panels = [wheels_type, pro_wheels, wheel_size, tyre_size, suspension, compound, gearing, plate, engine_main,
+              smoke, tyre_design]
     for p_ in panels:
         fields[p_["name"]] = c + p_["name"]
     return panels, fields
@@ -1051,10 +1097,7 @@ def workshop():
                                 color=ACCENT)]}
     for b in menu["children"]:  # placed from the column's left edge, where the controller puts them
         b["components"][0]["fields"].update({"anchorMin": [0, 0.5], "anchorMax": [0, 0.5]})
-    placeholder = lambda name, title: side_panel(name, title, [text("Text", "Coming soon to this workshop", (0, 0),
-                                                                    (340, 40), font=18)], height=200)
-    others = gear + [placeholder(n, t) for n, t in (
-        ("PanelTyreDesign", "TYRE DESIGN"), ("PanelSmoke", "TYRE SMOKE"))]
+    others = gear
     notification = panel("WorkshopNotification", [
         text("txtNotificationText", "", (0, 30), (440, 80), font=28),
         button("btnOk", "OK", (0, -60), [wcall("HideNotificationPanel")], size=(180, 50)),
@@ -1083,7 +1126,6 @@ def workshop():
               "PriceClean": 250, "PriceSuspension": 4000, "PriceInductionTypeBlown": 12000,
               "PriceInductionTypeTurbo": 15000,
               **{f: "Canvas/MenuButtons/" + f for f, _, _ in WORKSHOP_CATEGORIES},
-              **{n: "Canvas/" + n for n in ("PanelTyreDesign", "PanelSmoke")},
               **gear_fields, **paint_fields, **wheel_paint_fields, **parts_fields}
     controller = {"name": WORKSHOP, "components": [
         {"type": "AudioSource", "fields": {"clip": "Audio/Event/Beep", "playOnAwake": False}},

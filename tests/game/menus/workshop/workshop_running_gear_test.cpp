@@ -3,6 +3,8 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/toggle.h"
+#include "game/menus/workshop/tyre_toggles.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "tests/game/menus/workshop/workshop_fixture.h"
 
@@ -464,6 +466,49 @@ TEST(WorkshopInduction, NotEnoughCreditsChangesNothing) {
     EXPECT_EQ(f.profile->coins, 100);
     EXPECT_EQ(f.ws->LoadedCarDetails()->EngineInductionType, "NA");
     EXPECT_EQ(Entry(f.list(), "EngineInductionType", "EngineInductionType"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+engine::Toggle* ToggleAt(const std::string& path) {
+    engine::GameObject* go = engine::GameObject::Find(path);
+    return go ? go->GetComponent<engine::Toggle>() : nullptr;
+}
+
+TEST(WorkshopTyreToggles, RestoreStoredChoicesAndOnlyASwitchedOnToggleWrites) {
+    OwnedCarSelection left;
+    left.Category = "TyreColour";
+    left.SubCategory = "Left";
+    left.strOption1 = "D02828";
+    WorkshopFixture f({.partsList = {left}});
+    f.ws->ChangeMenus("Smoke");
+    f.Frames(2);
+    engine::Toggle* red = ToggleAt("Canvas/PanelSmoke/LeftRed");
+    engine::Toggle* blue = ToggleAt("Canvas/PanelSmoke/RightBlue");
+    engine::Toggle* green = ToggleAt("Canvas/PanelSmoke/RightGreen");
+    ASSERT_TRUE(red && blue && green);
+    EXPECT_TRUE(red->isOn()) << "the stored smoke colour is shown";
+    EXPECT_EQ(f.ws->GetArraySettingString1("TyreColour", "Left"), "D02828");
+
+    blue->SetIsOn(true);
+    EXPECT_EQ(f.ws->GetArraySettingString1("TyreColour", "Right"), "2858D0");
+    green->SetIsOn(true);
+    EXPECT_FALSE(blue->isOn());
+    EXPECT_EQ(f.ws->GetArraySettingString1("TyreColour", "Right"), "28B048");
+    // A toggle told of its change while off leaves the choice alone.
+    blue->GetComponent<SetTyreColour>()->ToggleChanged();
+    EXPECT_EQ(f.ws->GetArraySettingString1("TyreColour", "Right"), "28B048");
+
+    f.ws->ChangeMenus("TyreDesign");
+    f.Frames(2);
+    ToggleAt("Canvas/PanelTyreDesign/DesignThickWall")->SetIsOn(true);
+    ToggleAt("Canvas/PanelTyreDesign/ColourYellow")->SetIsOn(true);
+    EXPECT_EQ(f.ws->GetArraySettingString1("TyreDesign", "TyreDesign"), "ThickWall");
+    EXPECT_EQ(f.ws->GetArraySettingString1("TyreDesignColour", "TyreDesignColour"), "F0C020");
+    ToggleAt("Canvas/PanelTyreDesign/DesignWall")->SetIsOn(true);
+    EXPECT_EQ(f.ws->GetArraySettingString1("TyreDesign", "TyreDesign"), "Wall");
 }
 
 }  // namespace

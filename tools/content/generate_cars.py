@@ -10,6 +10,7 @@ here; the numbers that make each car and engine its own are in the tables.
 """
 import argparse
 import json
+import math
 import os
 import struct
 import sys
@@ -25,6 +26,8 @@ ALL = {"EngineDefault": 1, "EngineDefaultBlown": 1, "EngineDefaultTurbo": 1}
 NA = {"EngineDefault": 1}
 BLOWN = {"EngineDefaultBlown": 1}
 TURBO = {"EngineDefaultTurbo": 1}
+# Which inductions the engine shop offers a part on.
+FITS_ALL = {"EnginePartSupportsNA": 1, "EnginePartSupportsBlower": 1, "EnginePartSupportsTurbo": 1}
 
 ENGINES = {
     "V8Big": dict(power=300, reliability=250, afr=130, timing=28, cls="8Cyl", turbo=0, price=9000,
@@ -60,16 +63,16 @@ def engine_slots(engine):
                                                 "EnginePartSupportsBlower": 1}, flame),
         ],
         "Camshaft": [
-            ("CamStock", 0, "Static", 0, ALL, {}, []),
-            ("CamRace", 110, "Percentage", -25, {}, {"Price": 3000}, []),
+            ("CamStock", 0, "Static", 0, ALL, dict(FITS_ALL), []),
+            ("CamRace", 110, "Percentage", -25, {}, dict(FITS_ALL, Price=3000), []),
         ],
         "Ignition": [
-            ("IgnStock", 0, "Static", 0, ALL, {}, []),
-            ("IgnRace", 10, "Static", 15, {}, {"Price": 1200}, []),
+            ("IgnStock", 0, "Static", 0, ALL, dict(FITS_ALL), []),
+            ("IgnRace", 10, "Static", 15, {}, dict(FITS_ALL, Price=1200), []),
         ],
         "Cover": [
-            ("CoverStock", 0, "Static", 0, ALL, {}, []),
-            ("CoverBillet", 5, "Static", 5, {}, {"Price": 900}, []),
+            ("CoverStock", 0, "Static", 0, ALL, dict(FITS_ALL), []),
+            ("CoverBillet", 5, "Static", 5, {}, dict(FITS_ALL, Price=900), []),
         ],
     }
 
@@ -140,6 +143,63 @@ WHEEL_DESIGNS = {  # design -> pieces under it (primitive, scale)
     "FiveSpoke": [("Cylinder", [0.95, 0.04, 0.95]), ("Cube", [0.15, 0.06, 0.8]), ("Cube", [0.8, 0.06, 0.15])],
     "DeepDish": [("Cylinder", [1.0, 0.08, 1.0]), ("Cylinder", [0.6, 0.1, 0.6])],
 }
+
+
+# A wheel design's pieces are copied under the wheel at unit scale and no
+# rotation, so each piece's shape is baked into a mesh of its own: the
+# primitive scaled, then turned 90 degrees about z onto the wheel's axle.
+def _box(v, n, tri):
+    h = 0.5
+    def quad(o, u, w):
+        nx = (w[1] * u[2] - w[2] * u[1], w[2] * u[0] - w[0] * u[2], w[0] * u[1] - w[1] * u[0])
+        i = len(v)
+        for p in (o, [o[k] + u[k] for k in range(3)], [o[k] + u[k] + w[k] for k in range(3)],
+                  [o[k] + w[k] for k in range(3)]):
+            v.append(list(p)); n.append(list(nx))
+        tri.extend([i, i + 3, i + 2, i, i + 2, i + 1])
+    quad([-h, -h, -h], [1, 0, 0], [0, 1, 0]); quad([h, -h, h], [-1, 0, 0], [0, 1, 0])
+    quad([h, -h, -h], [0, 0, 1], [0, 1, 0]); quad([-h, -h, h], [0, 0, -1], [0, 1, 0])
+    quad([-h, h, -h], [1, 0, 0], [0, 0, 1]); quad([-h, -h, h], [1, 0, 0], [0, 0, -1])
+
+
+def _cylinder(v, n, tri, segments=24):
+    r, h = 0.5, 1.0
+    for s in range(segments + 1):
+        a = 2 * math.pi * s / segments
+        d = [math.cos(a), 0, math.sin(a)]
+        v.append([d[0] * r, -h, d[2] * r]); n.append(d)
+        v.append([d[0] * r, h, d[2] * r]); n.append(d)
+    for s in range(segments):
+        i = 2 * s
+        tri += [i, i + 3, i + 2, i, i + 1, i + 3]
+    for cap in (0, 1):
+        y = h if cap == 0 else -h
+        centre = len(v)
+        v.append([0, y, 0]); n.append([0, 1 if cap == 0 else -1, 0])
+        for s in range(segments + 1):
+            a = 2 * math.pi * s / segments
+            v.append([math.cos(a) * r, y, math.sin(a) * r]); n.append([0, 1 if cap == 0 else -1, 0])
+        for s in range(segments):
+            a, c = centre + 1 + s, centre + 2 + s
+            tri += [centre, c, a] if cap == 0 else [centre, a, c]
+
+
+def wheel_piece_mesh(primitive, scale):
+    v, n, tri = [], [], []
+    (_cylinder if primitive == "Cylinder" else _box)(v, n, tri)
+    turned = lambda p: [round(-p[1], 5), round(p[0], 5), round(p[2], 5)]
+    verts = [turned([p[0] * scale[0], p[1] * scale[1], p[2] * scale[2]]) for p in v]
+    # Normals of a scaled shape: divide by the scale, then renormalise.
+    norms = []
+    for q in n:
+        m = [q[0] / scale[0], q[1] / scale[1], q[2] / scale[2]]
+        length = math.sqrt(sum(c * c for c in m)) or 1
+        norms.append(turned([c / length for c in m]))
+    return {"vertices": verts, "normals": norms, "subMeshes": [tri]}
+
+
+def wheel_piece_key(design, i):
+    return "Meshes/Wheel%s%d" % (design, i)
 
 TYRE_PROFILE = [[-0.1, -1.5, 0], [-0.12, -1.45, 0], [-0.11, -1.4, 0], [0, -1.38, 0],
                 [0.11, -1.4, 0], [0.12, -1.45, 0], [0.1, -1.5, 0]]
@@ -467,7 +527,9 @@ def car_template(name, car):
                 "rotation": [0, -90 * sx, 0], "scale": [0.6 + 0.25 * level, 0.35, 0.5],
                 "components": [{"type": "ProjectedDecal", "fields": {"material": "Materials/TyreSlap%d" % level}}]})
     designs = [{"name": design, "children": [
-        mesh(prim, "Materials/WheelCentre", scale=scale, rotation=[0, 0, 90], name="%s%d" % (design, i))
+        {"name": "%s%d" % (design, i),
+         "components": [{"type": "MeshFilter", "fields": {"sharedMesh": wheel_piece_key(design, i)}},
+                        {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/WheelCentre"]}}]}
         for i, (prim, scale) in enumerate(pieces)]} for design, pieces in WHEEL_DESIGNS.items()]
     engines = [{"name": e} for e in ENGINES]
     induction_sounds = [("BlowerScream", "Blown", "Audio/BlowerScream"), ("BlowerHowl", "Blown", "Audio/BlowerHowl"),
@@ -710,6 +772,9 @@ def outputs():
         put("Engines/Engine_%s.json" % name, engine_template(name, e))
     for name, car in CARS.items():
         put("Cars/%s.json" % name, car_template(name, car))
+    for design, pieces in WHEEL_DESIGNS.items():
+        for i, (prim, scale) in enumerate(pieces):
+            files[wheel_piece_key(design, i) + ".mesh"] = (json.dumps(wheel_piece_mesh(prim, scale)) + "\n").encode()
     for name, tone in SOUND_SETS.items():
         put("SoundSets/%s.json" % name, sound_set(name, tone))
     put("Effects/ExhaustFlame.json", {"object": {"name": "ExhaustFlame", "components": [

@@ -844,6 +844,247 @@ def parts_panel():
         "btnBuyTogglePart": root + "/btnBuyTogglePart", "btnFitPart": root + "/btnFitPart"}
 
 
+WHEEL_DESIGNS = (("StockSteel", 0), ("FiveSpoke", 2400), ("DeepDish", 3600))
+
+
+def gear_slider(root, name, label, pos, handler, lo, hi, whole=False, dynamic=False, argument=None):
+    """A running-gear slider: its handler runs on every change, as when the menu loads it."""
+    items = workshop_slider(name, label, pos, [wcall(handler, argument, dynamic=dynamic)], root)
+    s = items[1]["components"][2]["fields"]
+    s.update({"minValue": lo, "maxValue": hi, "wholeNumbers": whole})
+    return items
+
+
+def bar(name, label, pos):
+    """A 0-1 horizontal bar: a dark track and a filled image the controller sets."""
+    return [text("lbl" + name, label, (pos[0] - 115, pos[1]), (120, 24), font=15, align="MiddleRight"),
+            image("Track" + name, (pos[0] + 60, pos[1]), (200, 16), color=[0.2, 0.2, 0.24, 1]),
+            image(name, (pos[0] + 60, pos[1]), (200, 16), color=ACCENT)]
+
+
+def filled(o):
+    o["components"][1]["fields"].update({"type": "Filled", "fillMethod": "Horizontal", "fillOrigin": 0})
+    return o
+
+
+def running_gear_panels():
+    """The wheel design, size, tyre, suspension, compound, gearbox and plate menus."""
+    fields = {}
+    c = "Canvas/"
+    # Wheel designs, for the axle picked on the car.
+    designs = [button("btn" + n, "%s   $%d" % (n.upper(), price) if price else n.upper() + "   STOCK",
+                      (0, 95 - 56 * i), [wcall("ChangeWheel", n)], size=(300, 46), font=18)
+               for i, (n, price) in enumerate(WHEEL_DESIGNS)]
+    wheels_type = side_panel("PanelWheelsType", "WHEELS", designs + [
+        text("Hint", "Pick the front or rear axle on the car", (0, 150), (340, 26), font=15),
+        button("btnApplyWheelType", "APPLY WHEELS", (0, -120), [wcall("ApplyWheelType")], size=(300, 52),
+               color=ACCENT, font=18)], height=440)
+    fields["btnApplyWheelType"] = c + "PanelWheelsType/btnApplyWheelType"
+    pro_wheels = side_panel("PanelProWheelsType", "PRO WHEELS", [
+        button("btnNextProWheel", "NEXT SET  >", (0, 60), [wcall("ChangeProWheel")], size=(300, 52)),
+        button("btnApplyProWheel", "FIT SET", (0, -20), [wcall("ApplyProWheelType")], size=(300, 52),
+               color=ACCENT)], height=300)
+
+    def sized(name, title, rows, apply_handler, apply_label):
+        root = c + name
+        items = []
+        y = 150
+        for axle in ("Front", "Rear"):
+            items.append(text("lbl" + axle, axle.upper(), (0, y), (300, 28), font=18, color=GOLD))
+            y -= 40
+            for slider_name, label, lo, hi, handler in rows(axle):
+                items += gear_slider(root, slider_name, label, (40, y), handler, lo, hi, whole=True, argument=axle)
+                fields[slider_name] = root + "/" + slider_name
+                y -= 42
+            y -= 10
+        items.append(button("btnApply", apply_label, (0, y - 20), [wcall(apply_handler)], size=(300, 52),
+                            color=ACCENT, font=18))
+        return side_panel(name, title, items, height=480)
+
+    wheel_size = sized("PanelWheels", "WHEEL SIZE", lambda a: [
+        ("SliderWheelDiameter" + a, "DIAMETER", 14, 22, "ModifyWheelSettings"),
+        ("SliderWheelWidth" + a, "WIDTH", 6, 12, "ModifyWheelSettings")], "ApplyWheelSettings", "APPLY SIZES")
+    tyre_size = sized("PanelTyre", "TYRE SIZE", lambda a: [
+        ("SliderTyreSidewall" + a, "SIDEWALL", -4, 4, "ModifyTyreSettings"),
+        ("SliderTyreWidth" + a, "WIDTH", -2, 4, "ModifyTyreSettings")], "ApplyTyreSettings", "APPLY TYRES")
+
+    sr = c + "PanelSuspension"
+    susp_items = [
+        button("btnSuspensionStandard", "NORMAL", (-80, 175), [wcall("ChangeSuspensionType", "Normal")],
+               size=(150, 42), font=17),
+        button("btnSuspensionRace", "RACE", (80, 175), [wcall("ChangeSuspensionType", "Race")], size=(150, 42),
+               font=17, color=ACCENT),
+        *gear_slider(sr, "SliderSuspensionHeight", "HEIGHT", (40, 115), "ModifySuspensionHeight", -1, 1,
+                     dynamic=True),
+        *gear_slider(sr, "SliderSuspensionTilt", "TILT", (40, 73), "ModifySuspensionTilt", -1, 1),
+        *gear_slider(sr, "SliderWheelOffsetFront", "OFFSET F", (40, 31), "ModifySuspensionSettings", -5, 5,
+                     argument="Front"),
+        *gear_slider(sr, "SliderWheelCamberFront", "CAMBER F", (40, -11), "ModifySuspensionSettings", -10, 5,
+                     argument="Front"),
+        *gear_slider(sr, "SliderWheelOffsetRear", "OFFSET R", (40, -53), "ModifySuspensionSettings", -5, 5,
+                     argument="Rear"),
+        *gear_slider(sr, "SliderWheelCamberRear", "CAMBER R", (40, -95), "ModifySuspensionSettings", -10, 5,
+                     argument="Rear"),
+        text("Hint", "Geometry needs the race kit", (0, -135), (340, 24), font=14),
+        button("btnApplySuspension", "APPLY GEOMETRY", (0, -180), [wcall("ApplySuspensionSettings")],
+               size=(300, 52), color=ACCENT, font=18),
+    ]
+    suspension = side_panel("PanelSuspension", "SUSPENSION", susp_items, height=480)
+    for n in ("SliderSuspensionHeight", "SliderSuspensionTilt", "SliderWheelOffsetFront", "SliderWheelCamberFront",
+              "SliderWheelOffsetRear", "SliderWheelCamberRear", "btnApplySuspension", "btnSuspensionRace",
+              "btnSuspensionStandard"):
+        fields[n] = sr + "/" + n
+
+    cr = c + "PanelTyreCompound"
+    compound_buttons = [button(f, label, (-120 + 80 * i, 120), [wcall("SetTyreType", label.title())],
+                               size=(76, 42), font=14)
+                        for i, (f, label) in enumerate((("btnTyreEconomy", "ECONOMY"), ("btnTyreStreet", "STREET"),
+                                                         ("btnTyreSport", "SPORT"), ("btnTyreDrag", "DRAG")))]
+    fwd, side = bar("imgTyreForwardGrip", "FORWARD", (0, 35)), bar("imgTyreSidewaysGrip", "SIDEWAYS", (0, -5))
+    filled(fwd[2]); filled(side[2])
+    apply_compound = button("btnApplyTyreCompound", "", (0, -80), [wcall("ApplyTyreType")], size=(300, 52),
+                            color=ACCENT, font=18)
+    compound = side_panel("PanelTyreCompound", "TYRE COMPOUND", compound_buttons + fwd + side + [
+        text("txtCurrentTyreCompound", "", (0, 75), (300, 30), font=20),
+        apply_compound,
+        text("Hint", "Fitted at the next drive", (0, -130), (340, 24), font=14)], height=400)
+    for f in ("btnTyreEconomy", "btnTyreStreet", "btnTyreSport", "btnTyreDrag", "imgTyreForwardGrip",
+              "imgTyreSidewaysGrip", "txtCurrentTyreCompound"):
+        fields[f] = cr + "/" + f
+    fields["txtApplyTyreCompound"] = cr + "/btnApplyTyreCompound/Label"
+
+    gr = c + "PanelGearing"
+    gear_buttons = [button(f, label, (-125 + 50 * i, 110), [wcall("SetGearboxType", arg)], size=(46, 42), font=14)
+                    for i, (f, label, arg) in enumerate((("btnGearboxStock", "STK", "Stock"), ("btnGearbox2", "2", "2"),
+                                                          ("btnGearbox3", "3", "3"), ("btnGearbox4", "4", "4"),
+                                                          ("btnGearbox5", "5", "5"), ("btnGearbox6", "6", "6")))]
+    rel = bar("imgGearboxReliability", "RELIABILITY", (0, 15))
+    filled(rel[2])
+    gearing = side_panel("PanelGearing", "GEARBOX", gear_buttons + rel + [
+        text("txtCurrentGearbox", "", (0, 62), (300, 30), font=20),
+        button("btnApplyGearbox", "", (0, -60), [wcall("ApplyGearbox")], size=(300, 52), color=ACCENT, font=18),
+        text("Hint", "Fitted at the next drive", (0, -110), (340, 24), font=14)], height=380)
+    for f in ("btnGearboxStock", "btnGearbox2", "btnGearbox3", "btnGearbox4", "btnGearbox5", "btnGearbox6",
+              "imgGearboxReliability", "txtCurrentGearbox"):
+        fields[f] = gr + "/" + f
+    fields["txtApplyGearbox"] = gr + "/btnApplyGearbox/Label"
+
+    pr = c + "PanelPlate"
+    plate_field = {"name": "inputPlateText", "components": [rect((0, 40), (300, 56)),
+                                                             {"type": "Image", "fields": {"color": [0.95, 0.93, 0.8, 1]}},
+                                                             {"type": "InputField", "fields": {
+        "textComponent": pr + "/inputPlateText/Text", "characterLimit": 8}}],
+                   "children": [text("Text", "", size=(300, 56), font=30, color=DARK)]}
+    plate = side_panel("PanelPlate", "NUMBER PLATE", [
+        plate_field,
+        text("Hint", "Letters, digits, space and -, up to 8", (0, -10), (340, 24), font=14),
+        button("btnSetPlate", "SET PLATE", (0, -70), [wcall("SetPlateText")], size=(300, 52), color=ACCENT,
+               font=18)], height=300)
+    fields["inputPlateText"] = pr + "/inputPlateText"
+    er = c + "PanelEngineMain"
+    slots = (("btnIntake", "INTAKE", "Intake"), ("btnExhaust", "EXHAUST", "Exhaust"),
+             ("btnCamshaft", "CAMSHAFT", "Camshaft"), ("btnIgnition", "IGNITION", "Ignition"),
+             ("btnPowerSteering", "COVERS", "Cover"))
+    # Tinted white and light grey by the shop: dark labels read on both.
+    slot_buttons = [dict(button(f, label, (-125 + 125 * (i % 3), 175 - 48 * (i // 3)),
+                                [wcall("SetEnginePartSelection", arg)], size=(118, 42), font=15, color=[1, 1, 1, 1]),
+                         children=[text("Label", label, size=(118, 42), font=15, color=DARK)])
+                    for i, (f, label, arg) in enumerate(slots)]
+    pc = er + "/PanelEnginePartChanger"
+    changer = panel("PanelEnginePartChanger", [
+        text("txtHeader", "", (0, 110), (340, 34), font=24, color=GOLD),
+        text("txtDescription", "", (0, 65), (340, 50), font=16),
+        text("txtPower", "", (0, 5), (340, 60), font=20),
+        button("btnNextPart", "NEXT PART  >", (0, -65), [wcall("NextEnginePart")], size=(300, 48), font=18),
+        button("btnBuyPart", "FITTED", (0, -125), [wcall("ApplyEnginePart")], size=(300, 52), color=ACCENT,
+               font=18)], size=(380, 280), pos=(0, -110), active=False)
+    slot_buttons.append(dict(button("btnEngineSwap", "SWAP", (125, 127), [wcall("ShowEngineSwapType")],
+                                    size=(118, 42), font=15, color=[1, 1, 1, 1]),
+                             children=[text("Label", "SWAP", size=(118, 42), font=15, color=DARK)]))
+    slot_buttons.append(dict(button("btnInductionConversion", "INDUCTION", (-125, 79), [wcall("ShowEngineInductionType")],
+                                    size=(118, 42), font=15, color=[1, 1, 1, 1]),
+                             children=[text("Label", "INDUCTION", size=(118, 42), font=15, color=DARK)]))
+    ic = er + "/PanelEngineInductionChanger"
+    soon = text("pnlComingSoon", "NOT FOR THIS ENGINE", (0, -30), (300, 20), font=12, active=False)
+    inductor = panel("PanelEngineInductionChanger", [
+        text("Title", "INDUCTION", (0, 110), (340, 34), font=24, color=GOLD),
+        button("btnNA", "NA FREE", (0, 55), [wcall("ShowConfirmationPanel", "NA")], size=(300, 46), font=18),
+        button("btnBlown", "Blown", (0, -5), [wcall("ShowConfirmationPanel", "Blown")], size=(300, 46), font=18),
+        button("btnTurbo", "Turbo", (0, -65), [wcall("ShowConfirmationPanel", "Turbo")], size=(300, 46), font=18,
+               children=[soon]),
+        text("Hint", "Fitted engine parts go back to the spares", (0, -115), (340, 24), font=14),
+    ], size=(380, 280), pos=(0, -110), active=False)
+    fields["PanelEngineInductionChanger"] = ic
+    fields["btnInductionConversion"] = er + "/btnInductionConversion"
+    sc = er + "/PanelEngineSwapChanger"
+    swapper = panel("PanelEngineSwapChanger", [
+        text("Title", "ENGINE SWAP", (0, 110), (340, 34), font=24, color=GOLD),
+        image("imgEngineImage", (0, 60), (80, 50), color=[1, 1, 1, 0]),  # shows only an engine picture
+        text("txtDescription", "", (0, 0), (340, 60), font=16),
+        button("btnPrev", "<", (-150, -65), [wcall("PrevEngineSwap")], size=(56, 48)),
+        button("btnNext", ">", (150, -65), [wcall("NextEngineSwap")], size=(56, 48)),
+        text("Hint", "Car level 10 and up", (0, -65), (200, 24), font=14),
+        button("btnBuyPart", "EQUIPPED", (0, -125), [wcall("ApplyEngineSwap")], size=(300, 52), color=ACCENT,
+               font=18)], size=(380, 280), pos=(0, -110), active=False)
+    fields["PanelEngineSwapChanger"] = sc
+    fields["btnEngineSwap"] = er + "/btnEngineSwap"
+    engine_main = side_panel("PanelEngineMain", "ENGINE", slot_buttons + [swapper, inductor, 
+        text("Hint", "Pick a slot, then browse", (62, 79), (230, 40), font=14), changer], height=560)
+    for f, _, _ in slots:
+        fields[f] = er + "/" + f
+    fields["PanelEnginePartChanger"] = pc
+    def choice(path, name, label, pos, component, field, value, group, swatch=None):
+        """A toggle of a group that stores one value when it is switched on."""
+        me = path + "/" + name
+        box = [image("Box", (-50, 0), (22, 22), color=[0.05, 0.05, 0.06, 1]),
+               image("Check", (-50, 0), (14, 14), color=ACCENT),
+               text("Label", label, (12, 0), (96, 32), font=14, align="MiddleLeft")]
+        if swatch:
+            box.insert(0, image("Swatch", (42, 0), (16, 16), color=swatch))
+        return {"name": name, "components": [
+            rect(pos, (118, 34)), {"type": "Image", "fields": {"color": BUTTON}},
+            {"type": "Toggle", "fields": {"graphic": me + "/Check", "group": path + "/" + group,
+                                          "onValueChanged": [call("ToggleChanged", target=me, component=component)]}},
+            {"type": component, "fields": {field: value}}], "children": box}
+
+    def group(name):
+        return {"name": name, "components": [{"type": "ToggleGroup", "fields": {"allowSwitchOff": True}}]}
+
+    colours = (("WHITE", "FFFFFF"), ("BLACK", "202020"), ("RED", "D02828"), ("BLUE", "2858D0"), ("GREEN", "28B048"))
+    sm = c + "PanelSmoke"
+    smoke_items = [group("GroupLeft"), group("GroupRight"),
+                   text("lblLeft", "REAR LEFT", (-65, 128), (150, 26), font=16, color=GOLD),
+                   text("lblRight", "REAR RIGHT", (65, 128), (150, 26), font=16, color=GOLD)]
+    for i, (label, hex_) in enumerate(colours):
+        rgb = [int(hex_[k:k + 2], 16) / 255 for k in (0, 2, 4)] + [1]
+        smoke_items.append(choice(sm, "Left" + label.title(), label, (-65, 88 - 42 * i), "SetTyreColour",
+                                  "ColourString", hex_, "GroupLeft", rgb))
+        smoke_items.append(choice(sm, "Right" + label.title(), label, (65, 88 - 42 * i), "SetTyreColour",
+                                  "ColourString", hex_, "GroupRight", rgb))
+    smoke_items.append(text("Hint", "Smoke colours show at the next drive", (0, -150), (340, 24), font=14))
+    smoke = side_panel("PanelSmoke", "TYRE SMOKE", smoke_items, height=400)
+
+    td = c + "PanelTyreDesign"
+    design_items = [group("GroupDesign"), group("GroupColour"),
+                    text("lblDesign", "SIDEWALL", (-65, 128), (150, 26), font=16, color=GOLD),
+                    text("lblColour", "LETTERING", (65, 128), (150, 26), font=16, color=GOLD)]
+    for i, (label, design) in enumerate((("PLAIN", "None"), ("WALL", "Wall"), ("THICK", "ThickWall"),
+                                          ("TEXT", "Text"))):
+        design_items.append(choice(td, "Design" + design, label, (-65, 88 - 42 * i), "SetTyreDesign",
+                                   "DesignString", design, "GroupDesign"))
+    for i, (label, hex_) in enumerate((("WHITE", "FFFFFF"), ("YELLOW", "F0C020"), ("RED", "D02828"),
+                                        ("BLUE", "2858D0"))):
+        rgb = [int(hex_[k:k + 2], 16) / 255 for k in (0, 2, 4)] + [1]
+        design_items.append(choice(td, "Colour" + label.title(), label, (65, 88 - 42 * i), "SetTyreDesignColour",
+                                   "DesignColourString", hex_, "GroupColour", rgb))
+    tyre_design = side_panel("PanelTyreDesign", "TYRE DESIGN", design_items, height=380)
+    panels = [wheels_type, pro_wheels, wheel_size, tyre_size, suspension, compound, gearing, plate, engine_main,
+              smoke, tyre_design]
+    for p_ in panels:
+        fields[p_["name"]] = c + p_["name"]
+    return panels, fields
+
+
 def world_markers(name, markers, handler, x=-1.25):
     """A world-space panel beside the car's left flank holding one button per marker."""
     buttons = [button(n, label, pos, [wcall(handler, arg)], size=(105, 28), font=14, color=[0.1, 0.1, 0.12, 0.85])
@@ -859,6 +1100,7 @@ def workshop():
     paint, paint_fields = paint_panel()
     wheel_paint, wheel_paint_fields = wheel_paint_panel()
     parts, parts_fields = parts_panel()
+    gear, gear_fields = running_gear_panels()
     menu = {"name": "MenuButtons", "components": [rect((0, -30), (230, 640), anchor=(0, 0.5), pivot=(0, 0.5)),
                                                   {"type": "Image", "fields": {"color": [0.04, 0.04, 0.05, 0.75]}}],
             "children": [dict(button(f, label, (105, 270 - 45 * i), [wcall("ChangeMenus", m)], size=(190, 40),
@@ -869,25 +1111,26 @@ def workshop():
                                 color=ACCENT)]}
     for b in menu["children"]:  # placed from the column's left edge, where the controller puts them
         b["components"][0]["fields"].update({"anchorMin": [0, 0.5], "anchorMax": [0, 0.5]})
-    placeholder = lambda name, title: side_panel(name, title, [text("Text", "Coming soon to this workshop", (0, 0),
-                                                                    (340, 40), font=18)], height=200)
-    others = [placeholder(n, t) for n, t in (
-        ("PanelWheels", "WHEEL SIZE"), ("PanelTyre", "TYRE SIZE"), ("PanelTyreCompound", "TYRE COMPOUND"),
-        ("PanelTyreDesign", "TYRE DESIGN"), ("PanelSmoke", "TYRE SMOKE"), ("PanelSuspension", "SUSPENSION"),
-        ("PanelEngineMain", "ENGINE"), ("PanelGearing", "GEARING"), ("PanelPlate", "NUMBER PLATE"),
-        ("PanelWheelsType", "WHEELS"), ("PanelProWheelsType", "PRO WHEELS"))]
+    others = gear
     notification = panel("WorkshopNotification", [
         text("txtNotificationText", "", (0, 30), (440, 80), font=28),
         button("btnOk", "OK", (0, -60), [wcall("HideNotificationPanel")], size=(180, 50)),
     ], size=(520, 220), color=[0.1, 0.1, 0.12, 0.97], active=False)
+    confirm = panel("WorkshopConfirm", [
+        text("txtConfirm", "Change the induction? Fitted engine parts go back to the spares.", (0, 30), (440, 80),
+             font=22),
+        button("btnYes", "CHANGE", (-100, -60), [wcall("SetEngineInductionType", "")], size=(180, 50), color=ACCENT),
+        button("btnNo", "CANCEL", (100, -60), [wcall("HideConfirmationPanel")], size=(180, 50)),
+    ], size=(520, 220), color=[0.1, 0.1, 0.12, 0.97], active=False)
     hint = text("Hint", "Drag to turn the car  -  choose a menu on the left", (120, -335), (700, 30), font=15,
                 color=[0.8, 0.8, 0.85, 1])
-    ui = canvas([menu, parts, paint, wheel_paint, *others, hint, notification, *header_bar()])
+    ui = canvas([menu, parts, paint, wheel_paint, *others, hint, confirm, notification, *header_bar()])
     fields = {"CarCollection": "CarCollection", "SceneCubeMap": "Textures/EventReflection",
               "SceneCamera": "Main Camera", "NavigateSound": WORKSHOP,
-              "WheelsCollectionTemplate": "WheelsCatalogue",
+              "WheelsCollectionTemplate": "WheelsCatalogue", "EnginesCollectionTemplate": "EnginesCatalogue",
               "PanelParts": "Canvas/PanelParts", "PanelPaint": "Canvas/PanelPaint",
               "PanelWheelPaint": "Canvas/PanelWheelPaint", "PanelNotification": "Canvas/WorkshopNotification",
+              "PanelConfirm": "Canvas/WorkshopConfirm",
               "PanelPartsWorldSpace": "PanelPartsWorldSpace", "PanelWheelsWorldSpace": "PanelWheelsWorldSpace",
               "PanelWheelPaintWorldSpace": "PanelWheelPaintWorldSpace",
               "UILocationRoofs": "PanelPartsWorldSpace/btnChangeRoofs",
@@ -897,11 +1140,7 @@ def workshop():
               "PriceClean": 250, "PriceSuspension": 4000, "PriceInductionTypeBlown": 12000,
               "PriceInductionTypeTurbo": 15000,
               **{f: "Canvas/MenuButtons/" + f for f, _, _ in WORKSHOP_CATEGORIES},
-              **{n: "Canvas/" + n for n, _ in (("PanelWheels", 0), ("PanelTyre", 0), ("PanelTyreCompound", 0),
-                                                ("PanelTyreDesign", 0), ("PanelSmoke", 0), ("PanelSuspension", 0),
-                                                ("PanelEngineMain", 0), ("PanelGearing", 0), ("PanelPlate", 0),
-                                                ("PanelWheelsType", 0), ("PanelProWheelsType", 0))},
-              **paint_fields, **wheel_paint_fields, **parts_fields}
+              **gear_fields, **paint_fields, **wheel_paint_fields, **parts_fields}
     controller = {"name": WORKSHOP, "components": [
         {"type": "AudioSource", "fields": {"clip": "Audio/Event/Beep", "playOnAwake": False}},
         {"type": WS, "fields": fields},
@@ -910,9 +1149,18 @@ def workshop():
         {"type": "Camera"}, {"type": "AudioListener"},
         {"type": "CameraMove", "fields": {"distance": 7, "minDistance": 4, "maxDistance": 11, "cameraSpeed": 3,
                                           "x": 120, "y": 14, "yMinLimit": 5, "yMaxLimit": 60}}]}
+    # The complete engines a car can be given; names follow the engine templates.
+    engines = {"name": "EnginesCatalogue", "children": [
+        {"name": n, "components": [{"type": "PartDetails", "fields": {
+            "PartType": "Engine", "EnginePartCategory": "CompleteEngine", "Price": price,
+            "EngineHasTurboAvailable": turbo, "PartDescription": description}}]}
+        for n, price, turbo, description in (
+            ("V8Big", 9000, 0, "Big-block V8$A pushrod lump that loves smoke"),
+            ("FlatSix", 14000, 1, "Air-cooled flat six$High-revving"),
+            ("RotaryTwin", 11000, 1, "Twin-rotor rotary$Light and loud"))]}
     wheels = {"name": "WheelsCatalogue", "children": [
         {"name": n, "components": [{"type": "PartDetails", "fields": {"PartType": "Wheels", "Price": price}}]}
-        for n, price in (("StockSteel", 0), ("FiveSpoke", 2400), ("DeepDish", 3600))]}
+        for n, price in WHEEL_DESIGNS]}
     world = [world_markers("PanelPartsWorldSpace", PART_MARKERS, "SetPartType"),
              world_markers("PanelWheelsWorldSpace", [(n, l, a, p) for (n, l, p), a in
                                                      zip(WHEEL_MARKERS, ("FrontWheels", "RearWheels"))], "SetPartType"),
@@ -920,7 +1168,7 @@ def workshop():
                                                          zip(WHEEL_MARKERS, ("Front", "Rear"))], "SetWheelLocation")]
     stand = stage()
     stand[1] = camera
-    return {"objects": [profile_object()] + stand + [wheels] + world + [controller, ui]}
+    return {"objects": [profile_object()] + stand + [wheels, engines] + world + [controller, ui]}
 
 SCENES_TO_WRITE = {
     "SplashScreen": splash_screen(),

@@ -91,6 +91,12 @@ ENGINE_REGISTER_COMPONENT(SceneControllerCustomisation) {
         WORKSHOP_FIELD(PriceSuspension) WORKSHOP_FIELD(PricePaint) WORKSHOP_FIELD(PricePaintMatt)
         WORKSHOP_FIELD(PricePaintPearl) WORKSHOP_FIELD(PricePaintWheels) WORKSHOP_FIELD(PriceInductionTypeBlown)
         WORKSHOP_FIELD(PriceInductionTypeTurbo) WORKSHOP_FIELD(PriceClean) WORKSHOP_FIELD(NavigateSound)
+        WORKSHOP_FIELD(btnTyreStreet) WORKSHOP_FIELD(btnTyreSport) WORKSHOP_FIELD(btnTyreEconomy)
+        WORKSHOP_FIELD(btnTyreDrag) WORKSHOP_FIELD(imgTyreForwardGrip) WORKSHOP_FIELD(imgTyreSidewaysGrip)
+        WORKSHOP_FIELD(txtApplyTyreCompound) WORKSHOP_FIELD(txtCurrentTyreCompound)
+        WORKSHOP_FIELD(btnGearboxStock) WORKSHOP_FIELD(btnGearbox2) WORKSHOP_FIELD(btnGearbox3)
+        WORKSHOP_FIELD(btnGearbox4) WORKSHOP_FIELD(btnGearbox5) WORKSHOP_FIELD(btnGearbox6)
+        WORKSHOP_FIELD(imgGearboxReliability) WORKSHOP_FIELD(txtApplyGearbox) WORKSHOP_FIELD(txtCurrentGearbox)
         WORKSHOP_METHOD(ChangeMenus) WORKSHOP_METHOD(LoadDyno) WORKSHOP_METHOD(LoadMainMenu)
         WORKSHOP_METHOD(ShowNotificationPanel) WORKSHOP_METHOD(HideNotificationPanel)
         WORKSHOP_METHOD(ShowConfirmationPanel) WORKSHOP_METHOD(HideConfirmationPanel)
@@ -100,7 +106,19 @@ ENGINE_REGISTER_COMPONENT(SceneControllerCustomisation) {
         WORKSHOP_METHOD(SelectColorMatt) WORKSHOP_METHOD(SelectColorPearl1) WORKSHOP_METHOD(SetColor)
         WORKSHOP_METHOD(SetColorMatt) WORKSHOP_METHOD(SetColorPearl) WORKSHOP_METHOD(CleanCar)
         WORKSHOP_METHOD(ProCarLiveryNext) WORKSHOP_METHOD(SetProCarLivery) WORKSHOP_METHOD(SetWheelLocation)
-        WORKSHOP_METHOD(ChangeWheelPaintSection) WORKSHOP_METHOD(SelectWheelColor) WORKSHOP_METHOD(SetWheelColor);
+        WORKSHOP_METHOD(ChangeWheelPaintSection) WORKSHOP_METHOD(SelectWheelColor) WORKSHOP_METHOD(SetWheelColor)
+        WORKSHOP_METHOD(ChangeWheel) WORKSHOP_METHOD(ApplyWheelType) WORKSHOP_METHOD(ChangeProWheel)
+        WORKSHOP_METHOD(ApplyProWheelType) WORKSHOP_METHOD(ModifyWheelSettings) WORKSHOP_METHOD(ModifyTyreSettings)
+        WORKSHOP_METHOD(ApplyWheelSettings) WORKSHOP_METHOD(ApplyTyreSettings) WORKSHOP_METHOD(ModifySuspensionHeight)
+        WORKSHOP_METHOD(ModifySuspensionTilt) WORKSHOP_METHOD(ModifySuspensionSettings)
+        WORKSHOP_METHOD(ApplySuspensionSettings) WORKSHOP_METHOD(ChangeSuspensionType)
+        WORKSHOP_METHOD(CheckSuspensionPurchaseStatus) WORKSHOP_METHOD(SetTyreType) WORKSHOP_METHOD(ApplyTyreType)
+        WORKSHOP_METHOD(SetGearboxType) WORKSHOP_METHOD(ApplyGearbox) WORKSHOP_METHOD(SetPlateText)
+        WORKSHOP_METHOD(ApplyTyreDesign) WORKSHOP_METHOD(ApplyTyreDesignColour)
+        WORKSHOP_METHOD(SetEnginePartSelection) WORKSHOP_METHOD(SetEnginePartMenu) WORKSHOP_METHOD(NextEnginePart)
+        WORKSHOP_METHOD(ApplyEnginePart) WORKSHOP_METHOD(ShowEngineInductionType)
+        WORKSHOP_METHOD(SetEngineInductionType) WORKSHOP_METHOD(ShowEngineSwapType) WORKSHOP_METHOD(NextEngineSwap)
+        WORKSHOP_METHOD(PrevEngineSwap) WORKSHOP_METHOD(ApplyEngineSwap);
 }
 
 namespace {
@@ -326,6 +344,8 @@ void SceneControllerCustomisation::ChangeMenus(std::string MenuType) {
         }
     for (auto panel : kMenuPanels) Show(this->*panel, false);
     Show(PanelConfirm, false);
+    // A browsed engine part not bought comes off: the engine is rebuilt from the stored list.
+    if (SelectedEnginePart.Get() != FittedEnginePart.Get()) SetEnginePartSelection("None");
     for (const MenuEntry& m : kMenus) {
         if (MenuType != m.type) continue;
         Show(this->*m.panel, true);
@@ -333,6 +353,7 @@ void SceneControllerCustomisation::ChangeMenus(std::string MenuType) {
             if (auto* image = b->GetComponent<engine::Image>()) image->color = {1, 0, 0, 1};
         if (MenuType == "Paint") SetupPaintMenu();
         else if (MenuType == "Engine") SetEngineMenu();
+        else SetupRunningGearMenu(MenuType);
         break;
     }
     PlayNavigate();

@@ -7,7 +7,9 @@
 // rules of a purchase (cash test, charge, resale value, spares, save) live in
 // one place. The scene's controls call the public handlers directly.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -138,6 +140,17 @@ public:
         PriceInductionTypeBlown = 0, PriceInductionTypeTurbo = 0, PriceClean = 0;
     Ref<engine::AudioSource> NavigateSound;
     std::vector<std::string> rotarys;
+    ButtonRef btnTyreStreet, btnTyreSport, btnTyreEconomy, btnTyreDrag;
+    Ref<engine::Image> imgTyreForwardGrip, imgTyreSidewaysGrip;
+    Ref<engine::Text> txtApplyTyreCompound, txtCurrentTyreCompound;
+    ButtonRef btnGearboxStock, btnGearbox2, btnGearbox3, btnGearbox4, btnGearbox5, btnGearbox6;
+    Ref<engine::Image> imgGearboxReliability;
+    Ref<engine::Text> txtApplyGearbox, txtCurrentGearbox;
+
+    static constexpr int kPriceSportTyres = 5000;
+    static constexpr int kPriceDragTyres = 10000;
+    static constexpr int kPriceGearbox = 5000;
+    static constexpr std::size_t kMaxPlateLength = 8;
 
     void Start() override;
 
@@ -173,6 +186,54 @@ public:
     void ChangeWheelPaintSection(std::string type);
     void SelectWheelColor();
     void SetWheelColor();
+
+    // Wheels, tyres, suspension, gearbox and plate.
+    void ChangeWheel(std::string Name);
+    void ApplyWheelType();
+    void ChangeProWheel();
+    void ApplyProWheelType();
+    void ModifyWheelSettings(std::string Location);
+    void ModifyTyreSettings(std::string Location);
+    void ApplyWheelSettings();
+    void ApplyTyreSettings();
+    void ModifySuspensionHeight(float Adjustment);
+    void ModifySuspensionTilt();
+    void ModifySuspensionSettings(std::string Location);
+    void ApplySuspensionSettings();
+    void ChangeSuspensionType(std::string Type);
+    void CheckSuspensionPurchaseStatus();
+    void SetTyreType(std::string TyreType);
+    void ApplyTyreType();
+    void SetGearboxType(std::string Gears);
+    void ApplyGearbox();
+    void SetPlateText();
+    void ApplyTyreDesign(std::string Design);
+    void ApplyTyreDesignColour(std::string Colour);
+    // The catalogue price of a wheel design; empty when the scene names a design
+    // the catalogue does not sell.
+    std::optional<int> WheelPrice(const std::string& design) const;
+    // What a plate can show: upper-case letters, digits, space and '-', at most
+    // kMaxPlateLength; anything else is dropped. The text goes to other players.
+    static std::string PlateText(std::string_view typed);
+
+    // Engine parts per slot.
+    void SetEnginePartSelection(std::string PartType);
+    void SetEnginePartMenu(std::string PartType);
+    void NextEnginePart();
+    void ApplyEnginePart();
+    void ShowEngineInductionType();
+    void SetEngineInductionType(std::string InductionType);   // the confirmation panel's type is used
+    void ShowEngineSwapType();
+    void NextEngineSwap();
+    void PrevEngineSwap();
+    void ApplyEngineSwap();
+    void EngineSwap(int NextEngineIndex);
+    // Complete engines of the catalogue that can be bought, in order.
+    std::vector<PartDetails*> EnginesOnSale() const;
+    static constexpr int kPriceEngineRefit = 1000;
+    static constexpr int kEngineSwapLevel = 10;
+    // The panel's header for a category: spaced words, or a rotary engine's name for the slot.
+    static std::string EnginePartHeader(const std::string& PartType, bool rotary);
 
     // Parts list of the loaded car. Reads take the LAST entry of the pair;
     // writes update it in place or append one, and save.
@@ -230,6 +291,8 @@ private:
     void SelectProWheelLocation();
     void SetEngineMenu();
     void SetupPaintMenu();
+    void SetupRunningGearMenu(const std::string& MenuType);
+    void ShowEngineDetails(const PartDetails& d);
     void ResetTyreSlap();
     void SaveProfile();
     CameraMove* OrbitCamera() const;

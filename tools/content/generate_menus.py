@@ -338,6 +338,15 @@ def launch_panel():
         extra=[{"type": "EventLaunchPanelObject", "fields": fields}])
 
 
+def city_cruise_entry(ui):
+    """The street cruise, offered on the free-roam panel behind the street-cruise button."""
+    for obj in ui["children"]:
+        if obj["name"] == "FreeroamPanel":
+            obj["children"].append(button("btnCityCruise", "CITY CRUISE", (0, -90),
+                                          [call("LoadScene", "14 - City Cruise")], size=(340, 56), color=ACCENT))
+    return ui
+
+
 def main_menu():
     series = catalogue()
     by_group = lambda g: [(s["EventName"].upper(), s["EventName"]) for s in series if s["EventGroup"] == g]
@@ -385,6 +394,7 @@ def main_menu():
         placeholder("ChallengeSelectPanel", "CHALLENGES", "No challenges yet."),
         *header_bar(),
     ])
+    city_cruise_entry(ui)
     controller = {"name": MENU, "components": [
         {"type": "AudioSource", "fields": {"clip": "Audio/Event/Beep", "playOnAwake": False}},
         {"type": "SceneControllerSimpleMainMenu", "fields": {

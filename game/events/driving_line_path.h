@@ -9,13 +9,20 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/math/vec.h"
+
+namespace engine {
+class Transform;
+}
 
 namespace driving_line {
 
 struct PathGizmo {
+    engine::Ref<engine::Transform> marker;   // the authored object; empty in plain data
     engine::Vec3 position;               // the marker's world position
     bool curved = true;
+    float leftNode = 0.375f, rightNode = 0.375f;   // not read: the handle ratio is fixed
     engine::Vec3 leftOffset, rightOffset;  // outgoing and incoming Bezier handles
     int startIndex = 0, endIndex = 0;    // its segment's samples, end exclusive
 };

@@ -18,7 +18,8 @@ STREET_WIDTH = 12
 BUILDING_COLOURS = {"CityBrick": [0.55, 0.3, 0.24, 1], "CityStone": [0.72, 0.68, 0.6, 1],
                     "CityGlass": [0.3, 0.42, 0.55, 1], "Pavement": [0.5, 0.5, 0.52, 1],
                     "RoadPaint": [0.95, 0.85, 0.3, 1], "WorkshopRed": [0.75, 0.15, 0.12, 1],
-                    "GarageBlue": [0.15, 0.3, 0.7, 1], "YardGreen": [0.2, 0.5, 0.25, 1]}
+                    "GarageBlue": [0.15, 0.3, 0.7, 1], "YardGreen": [0.2, 0.5, 0.25, 1],
+                    "DrivingLine": [0.1, 0.85, 1.0, 1]}
 # The three places a cruise starts from: name, door position, facing (yaw) and sign colour.
 PLACES = [("LocationMyWorkshop", "Workshop", (0, 0.6, -20), 0, "WorkshopRed", (-20, -20)),
           ("LocationMyWarehouse", "Garage", (40, 0.6, 20), 180, "GarageBlue", (60, 20)),

@@ -1,7 +1,8 @@
 // The driving-line guide on slots laid out in code: which chevrons show for a
 // car where, the off-line rule and taking the line up again, the progress
 // rule, the loop seam and jump, the small pool, the dashed strip, and the
-// authoring operations on marker children over a ground plane.
+// authoring operations on marker children over a ground plane, and the test
+// level's guide following the event car.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "game/events/driving_line_controller.h"
+#include "game/events/game_status.h"
+#include "tests/game/events/event_fixture.h"
 
 using engine::Vec3;
 
@@ -231,4 +234,21 @@ TEST(DrivingLineGuide, AuthoringBuildsFromTheChildrenOverTheGround) {
     guide->CheckMarkerSettings();
     EXPECT_EQ(line->transform().GetChild(0)->gameObject().name, "Start_S");
     EXPECT_EQ(line->transform().GetChild(2)->gameObject().name, "End");
+}
+
+TEST(DrivingLineGuide, TheTestLevelGuideFollowsTheEventCar) {
+    EventFixture f(EventSetup{.scene = kTestLevelScene});
+    ASSERT_NE(f.status, nullptr);
+    DrivingLineController* guide = f.status->drivingLineController.Get();
+    ASSERT_NE(guide, nullptr) << "the guide registers with the scene's burnout controller";
+    EXPECT_GT(guide->pathMarkers.size(), 600u) << "built from its eight markers round the pad";
+    EXPECT_GT(guide->lineSettings.loopPathPoint, -1);
+    f.Frames(2);
+    ASSERT_TRUE(guide->car);
+    EXPECT_GE(guide->pathIndex, 0) << "the car starts on the line";
+    EXPECT_TRUE(guide->meshRendered);
+    EXPECT_FALSE(guide->tris.empty());
+    f.status->disableDrivingLines = true;
+    f.Frames(1);
+    EXPECT_FALSE(guide->meshRendered) << "switched off by its controller";
 }

@@ -16,6 +16,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/math/color.h"
+#include "engine/math/plane.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
 #include "game/events/driving_line_path.h"
@@ -24,6 +25,7 @@ namespace engine {
 class GameObject;
 class Material;
 class Mesh;
+class MeshFilter;
 class MeshRenderer;
 class Transform;
 }  // namespace engine
@@ -69,6 +71,26 @@ struct DrivingLineSettings {
 };
 void EngineDescribeRecord(engine::RecordRegistrar<DrivingLineSettings>& record);
 
+struct MeshGeneratorSettings {
+    engine::Ref<engine::GameObject> meshObj;
+    engine::Ref<engine::MeshFilter> meshFilter;
+    engine::Ref<engine::MeshRenderer> meshRenderer;
+    std::string lineMaterial;            // material key
+    float width = 3;
+    int spacing = 50;                    // samples per vertex pair
+    float heightOffset = 5;
+};
+
+struct EditNodeControls {
+    float minDistance = 2.5f;            // pick radius
+    bool enabled = false, mouseHold = false, isHighlight = false, isLocked = false;
+    float yPos = 0;                      // height of a node dropped where no ground was hit
+    int highlightNode = -1, lockedNode = -1;
+    int lockedSelectNodePoint = -1;      // -1 none, 0 the node, 1 its left handle, 2 its right handle
+    engine::Vec3 mousePos, nodeOrigin;
+    engine::Plane zeroPlane;
+};
+
 struct ChevronPoolEntry {
     bool isActive = false;               // placed and shown
     engine::Ref<engine::GameObject> object;
@@ -94,7 +116,9 @@ public:
     std::vector<driving_line::PathGizmo> rawMarkers;
     std::vector<driving_line::InternalPathMarkers> pathMarkers;
     std::vector<driving_line::InternalChevronMarkers> chevronMarkers;
+    EditNodeControls nodeEditor;
     bool allowLoopAround = false;
+    MeshGeneratorSettings meshGenerator;
     bool hasLoadedStartup = false;
     Ref<engine::Transform> car;
     std::vector<ChevronPoolEntry> markers;
@@ -113,6 +137,10 @@ public:
     int lastGoodIndex = 0;
     int maxPathIndexReached = 0;
     Ref<engine::Transform> player;
+    Ref<engine::Transform> markerParent;   // parent of debug spheres
+    engine::Vec3 nodeDebugPos;
+    bool debugShowTrackSegment = false;   // the node editor picks only markers in the segment below
+    int debugStartIndex = 0, debugEndIndex = 0;
     float maxMarkerDistance = 0, checkMarkerDistance = 0;
     int closestMarkerIndex = -1;
 
@@ -135,6 +163,17 @@ public:
     void CheckMarkerSettings();
     void GroundPoints();
     void BuildDrivingPath();
+    void GenerateTotalMesh();
+    engine::GameObject* CreateMarker(engine::Vec3 point, int id);
+
+    // Node editor, fed by the pointer: pick, lock and drag markers and their handles.
+    void SetEditNodes();
+    void SetMousePosition(engine::Vec3 origin, engine::Vec3 direction);
+    void MouseClick();
+    void MouseRelease() { nodeEditor.mouseHold = false; }
+    void DragNode();
+    void CancelDragNode();
+    static engine::Vec3 GetGroundPoint(engine::Vec3 p) { return {p.x, 0, p.z}; }
 
     // One chevron step for a car at `position` heading `forward`.
     void ChevronStep(engine::Vec3 position, engine::Vec3 forward, bool onStartingLine, float dt);
@@ -145,6 +184,8 @@ public:
 
 private:
     void SetUpPool();
+    engine::Vec3 SelectedValue() const;
+    void SetSelectedValue(engine::Vec3 value);
     void RenderChevrons();
     void BuildStrip(int from);
     void AddRun(int start, int end, int step, int& counter);

@@ -14,6 +14,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
 #include "game/events/driving_line_controller.h"
 #include "game/events/game_status.h"
 #include "tests/game/events/event_fixture.h"
@@ -251,4 +252,69 @@ TEST(DrivingLineGuide, TheTestLevelGuideFollowsTheEventCar) {
     f.status->disableDrivingLines = true;
     f.Frames(1);
     EXPECT_FALSE(guide->meshRendered) << "switched off by its controller";
+}
+
+TEST(DrivingLineGuide, NodeEditorPicksLocksDragsAndCancels) {
+    engine::Engine engine{engine::EngineSettings{}};
+    auto* line = engine::GameObject::Create("DrivingLine");
+    for (int i = 0; i < 3; ++i) {
+        auto* marker = engine::GameObject::Create("M" + std::to_string(i) + "_S");
+        marker->transform().SetParent(&line->transform(), false);
+        marker->transform().SetPosition({0, 0, i * 10.0f});
+    }
+    auto* guide = line->AddComponent<DrivingLineController>();
+    guide->RefreshMarkerList();
+    const std::size_t before = guide->pathMarkers.size();
+    ASSERT_EQ(before, 200u);
+    guide->SetEditNodes();
+    const Vec3 down{0, -1, 0};
+    guide->SetMousePosition({1, 20, 10}, down);   // no colliders: the zero plane answers
+    EXPECT_EQ(guide->nodeEditor.highlightNode, 1);
+    guide->SetMousePosition({5, 20, 10}, down);
+    EXPECT_EQ(guide->nodeEditor.highlightNode, -1) << "outside the pick radius";
+    guide->SetMousePosition({0.5f, 20, 20}, down);
+    guide->MouseClick();
+    ASSERT_TRUE(guide->nodeEditor.isLocked);
+    EXPECT_EQ(guide->nodeEditor.lockedNode, 2);
+    guide->SetMousePosition({0, 20, 20}, down);
+    EXPECT_EQ(guide->nodeEditor.lockedSelectNodePoint, 0);
+    guide->MouseClick();
+    ASSERT_TRUE(guide->nodeEditor.mouseHold);
+    guide->SetMousePosition({0, 20, 30}, down);
+    guide->DragNode();
+    EXPECT_NEAR(line->transform().GetChild(2)->position().z, 30, 1e-4f) << "the marker follows the pointer";
+    EXPECT_EQ(guide->pathMarkers.size(), 300u) << "the path is rebuilt to the new end";
+    guide->CancelDragNode();
+    EXPECT_NEAR(line->transform().GetChild(2)->position().z, 20, 1e-4f) << "back where it was";
+    EXPECT_EQ(guide->pathMarkers.size(), before);
+    guide->SetMousePosition({9, 20, 0}, down);
+    guide->MouseClick();   // far from the node and its handles: unlocked, highlighting again
+    EXPECT_FALSE(guide->nodeEditor.isLocked);
+    EXPECT_TRUE(guide->nodeEditor.isHighlight);
+}
+
+TEST(DrivingLineGuide, TotalMeshJoinsEverySpacingthSample) {
+    engine::Engine engine{engine::EngineSettings{}};
+    auto* track = engine::GameObject::Create("Track");
+    auto* line = engine::GameObject::Create("DrivingLine");
+    line->transform().SetParent(&track->transform(), false);
+    auto* guide = line->AddComponent<DrivingLineController>();
+    for (int i = 0; i < 120; ++i) {
+        driving_line::InternalPathMarkers s;
+        s.center = {0, 0, i * 0.1f};
+        guide->pathMarkers.push_back(s);
+    }
+    guide->GenerateTotalMesh();
+    engine::GameObject* obj = guide->meshGenerator.meshObj.Get();
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->name, "Track Driving Line");
+    EXPECT_EQ(obj->transform().parent(), &track->transform());
+    const auto mesh = guide->meshGenerator.meshFilter->GetSharedMesh();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->vertexCount(), 6) << "samples 0, 50 and 100";
+    EXPECT_NEAR(mesh->vertices()[0].y, 5, 1e-5f) << "raised by the height offset";
+    EXPECT_NEAR(std::abs(mesh->vertices()[0].x), 3, 1e-5f) << "the width on each side";
+    guide->GenerateTotalMesh();   // again: the same object keeps its pieces
+    EXPECT_EQ(guide->meshGenerator.meshObj.Get(), obj);
+    EXPECT_EQ(obj->GetComponents<engine::MeshFilter>().size(), 1u);
 }

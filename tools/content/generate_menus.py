@@ -342,6 +342,9 @@ def city_cruise_entry(ui):
     """The street cruise, offered on the free-roam panel behind the street-cruise button."""
     for obj in ui["children"]:
         if obj["name"] == "FreeroamPanel":
+            for child in obj["children"]:
+                if child["name"] == "Text":
+                    child["components"][1]["fields"]["text"] = "Take your car out on the city streets."
             obj["children"].append(button("btnCityCruise", "CITY CRUISE", (0, -90),
                                           [call("LoadScene", "14 - City Cruise")], size=(340, 56), color=ACCENT))
     return ui

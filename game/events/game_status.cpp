@@ -29,6 +29,7 @@
 #include "game/car/judge/burnout_rules.h"
 #include "game/car/judge/event_links.h"
 #include "game/car/judge/player_status.h"
+#include "game/events/driving_line_controller.h"
 #include "game/events/event_menu.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
@@ -535,6 +536,7 @@ ENGINE_REGISTER_COMPONENT(GameStatus) {
         .Field<&G::CarController>("CarController")
         .Field<&G::PlayerScore>("PlayerScore")
         .Field<&G::disableDrivingLines>("disableDrivingLines")
+        .Field<&G::drivingLineController>("drivingLineController")
         .Field<&G::waitTime>("waitTime")
         .Field<&G::currentTime>("currentTime")
         .Field<&G::AudioCrunch>("AudioCrunch")

@@ -32,6 +32,7 @@ class AudioSource;
 class CameraFollow;
 class VehicleController;
 class PlayerStatus;
+class DrivingLineController;
 
 class GameStatus final : public engine::Behaviour {
 public:
@@ -81,6 +82,7 @@ public:
     Ref<VehicleController> CarController;
     Ref<PlayerStatus> PlayerScore;
     bool disableDrivingLines = false;
+    Ref<DrivingLineController> drivingLineController;   // the scene's guide registers itself
     float waitTime = 2;             // seconds over which the results total counts up
     float currentTime = 0;
     std::string AudioCrunch, AudioBeep, AudioScoreBank, AudioAmbientPractice, AudioAmbient, AudioCrowdIdle,

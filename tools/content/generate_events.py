@@ -438,6 +438,23 @@ SCENES_TO_WRITE = {
 }
 
 
+def driving_line_guide(centre, radius, count=8):
+    """A looping dashed strip round a pad: the marker chain a guide builds its path from."""
+    cx, cz = centre
+    import math
+    markers = [{"name": "Marker%d" % i, "position": [cx + radius * math.sin(2 * math.pi * i / count), 0.5,
+                                                      cz - radius * math.cos(2 * math.pi * i / count)]}
+               for i in range(count)]
+    return {"name": "DrivingLine", "components": [
+        {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {
+            "sharedMaterials": ["Materials/DrivingLine"], "castShadows": False, "receiveShadows": False}},
+        {"type": "DrivingLineController", "fields": {
+            "markerLength": 0.1, "skipMarkerCount": 1,
+            "displaySettings": {"startDistance": 3, "maxDistance": 12, "displayDistance": 40, "heightOffset": 0.03},
+            "lineSettings": {"looping": True, "roadWidth": 0.6, "lodResolution": 4, "highLodDrawDistance": 20}}}],
+        "children": markers}
+
+
 def tier_event_scenes():
     """The pads of the event tiers beyond the first two scenes: the same arena
     with other targets, pads and prizes."""
@@ -453,6 +470,7 @@ def tier_event_scenes():
 
 
 SCENES_TO_WRITE.update(tier_event_scenes())
+SCENES_TO_WRITE["22 Event - Test Level"]["objects"].append(driving_line_guide((0, 15), 11))
 
 
 def main():

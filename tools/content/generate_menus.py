@@ -350,6 +350,13 @@ def freeroam_panel():
         rows.append(button("btn" + label.title().replace(" ", ""), label, (0, 20 - 80 * i), [call("LoadScene", scene)],
                            size=(440, 64), color=ACCENT if i == 0 else BUTTON))
     return panel("FreeroamPanel", rows, size=(560, 400), pos=(330, -30), color=PANEL, active=False)
+def city_cruise_entry(ui):
+    """The street cruise, offered on the free-roam panel behind the street-cruise button."""
+    for obj in ui["children"]:
+        if obj["name"] == "FreeroamPanel":
+            obj["children"].append(button("btnCityCruise", "CITY CRUISE", (0, -140),
+                                          [call("LoadScene", "14 - City Cruise")], size=(440, 56), color=ACCENT))
+    return ui
 
 
 def main_menu():
@@ -399,6 +406,7 @@ def main_menu():
         placeholder("ChallengeSelectPanel", "CHALLENGES", "No challenges yet."),
         *header_bar(),
     ])
+    city_cruise_entry(ui)
     controller = {"name": MENU, "components": [
         {"type": "AudioSource", "fields": {"clip": "Audio/Event/Beep", "playOnAwake": False}},
         {"type": "SceneControllerSimpleMainMenu", "fields": {

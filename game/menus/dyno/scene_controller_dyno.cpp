@@ -428,14 +428,6 @@ void SceneControllerDyno::HideInductionSoundTuning() {
     Show(pnlInductionSoundSupercharger, false);
 }
 
-std::vector<InductionSoundButton*> SceneControllerDyno::InductionButtons() const {
-    std::vector<InductionSoundButton*> all;
-    for (const GameObjectRef& holder : {pnlInductionSoundTurboHolder, pnlInductionSoundSuperchargerHolder})
-        if (engine::GameObject* h = holder.Get())
-            for (InductionSoundButton* b : h->GetComponentsInChildren<InductionSoundButton>(true)) all.push_back(b);
-    return all;
-}
-
 // ---------------------------------------------------------------------------
 // Other controls.
 
@@ -467,13 +459,6 @@ CarCustomisation* SceneControllerDyno::Assembler() const {
 CarDetails* SceneControllerDyno::LoadedCarDetails() const {
     engine::GameObject* car = LoadedCar.Get();
     return car ? car->GetComponent<CarDetails>() : nullptr;
-}
-
-float SceneControllerDyno::GetArraySettingfloat(const std::string& Category, const std::string& SubCategory,
-                                                float def) const {
-    auto list = LoadedCarInformation;
-    const OwnedCarSelection* e = parts_list::FindLast(list, Category, SubCategory);
-    return e ? e->flOption1 : def;
 }
 
 void SceneControllerDyno::WriteFloat(const std::string& SubCategory, float value) {

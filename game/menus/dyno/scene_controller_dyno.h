@@ -27,7 +27,6 @@ class Toggle;
 
 class CarCustomisation;
 class CarDetails;
-class InductionSoundButton;
 class MyGameData;
 class SoundSetCollection;
 class SoundSetObject;
@@ -123,7 +122,6 @@ public:
 
     CarCustomisation* Assembler() const;
     CarDetails* LoadedCarDetails() const;
-    float GetArraySettingfloat(const std::string& Category, const std::string& SubCategory, float def) const;
 
 private:
     void BuildLoadedCar(MyGameData& profile);
@@ -135,6 +133,5 @@ private:
     void WriteFloat(const std::string& SubCategory, float value);
     void WriteString(const std::string& Category, const std::string& SubCategory, const std::string& value);
     void StoreList();
-    std::vector<InductionSoundButton*> InductionButtons() const;
 
 };

@@ -206,7 +206,11 @@ void DrivingLineController::ChevronStep(Vec3 position, Vec3 forward, bool onStar
     if (lineSettings.looping) {
         // Slot S - 1 sits on the seam with slot 0 and is never shown; the run wraps over it.
         if (S >= 2)
-            for (int j = k - 5; j <= k + ds.chevonDisplayCount - 1; ++j) chevronMarkers[Modulo(j, S - 1)].active = true;
+            for (int j = k - 5; j <= k + ds.chevonDisplayCount - 1; ++j) {
+                int index = j < 0 ? Modulo(j, S) : j;   // behind the start: counted back from the end
+                if (index >= S - 1) index %= S - 1;     // past the seam, however many rounds on
+                chevronMarkers[index].active = true;
+            }
     } else {
         const int from = std::max(k - 2, 0);
         for (int j = from; j < from + ds.chevonDisplayCount && j < S; ++j) chevronMarkers[j].active = true;

@@ -142,6 +142,9 @@ TEST(DrivingLineGuide, LoopingRunCrossesTheSeamAndJumpsToTheLoopSlot) {
     EXPECT_TRUE(std::find(shown.begin(), shown.end(), 19) == shown.end()) << "the seam slot is never shown";
     f.DriveAt(19 * kSpacing);
     EXPECT_EQ(f.guide->pathIndex, 7) << "the loop starts over at the loop marker's slot";
+    f.DriveAt(2 * kSpacing);
+    // From slot 2 the run reaches back over the seam: slots 17 and 18 behind it, 19 shown as 0.
+    EXPECT_EQ(f.Active(), Range(0, 19));
     EXPECT_EQ(f.guide->maxPathIndexReached, 7);
 }
 

@@ -102,13 +102,13 @@ std::optional<std::string> CleanLabel(std::string_view label) {
 
 namespace {
 
-// Values travel quantised to 16 bits, little-endian, each list after a count
-// byte: a car's sample is under 80 bytes, so ten a second stay well inside a
+// Values travel quantised to 16 bits, little-endian, after a byte that says which
+// lists follow: a car's sample is under 80 bytes, so ten a second stay well inside a
 // kilobyte. The most negative (or largest unsigned) code marks a value that was
 // not a finite number in range, so the receiver refuses it rather than clamping it.
 constexpr std::int16_t kBadSigned = INT16_MIN;
 constexpr std::uint16_t kBadUnsigned = 0xffff;
-constexpr float kRotationScale = 32767;
+constexpr float kSmallestScale = 32767 / 0.7072f;  // the three smaller components lie within 1/sqrt(2)
 constexpr float kPositionScale = 32767 / kMaxWheelOffset;
 constexpr float kRateScale = 64;    // 1/64 particle per second; 1000 fits
 constexpr float kRPMScale = 2;      // half an rpm; 20000 fits
@@ -126,7 +126,6 @@ void PutUnsigned(std::string& out, float f, float scale, float max) {
         std::isfinite(f) ? static_cast<std::uint16_t>(std::lround(std::clamp(f, 0.0f, max) * scale)) : kBadUnsigned;
     Put16(out, code);
 }
-void PutCount(std::string& out, std::size_t n) { out.push_back(static_cast<char>(std::min<std::size_t>(n, kWheels))); }
 
 struct Reader {
     std::string_view in;
@@ -146,23 +145,15 @@ struct Reader {
         const std::uint16_t v = U16();
         return v == kBadUnsigned ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v) / scale;
     }
-    std::size_t Count() {
-        if (in.empty()) { ok = false; return 0; }
-        std::size_t n = static_cast<unsigned char>(in[0]);
-        in.remove_prefix(1);
-        if (n > kWheels) ok = false;  // no list of the stream holds more than four
-        return n;
-    }
 };
 
 bool AllFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float f) { return std::isfinite(f); });
 }
 
-std::vector<float> Rates(Reader& r, std::size_t expected) {
-    std::size_t n = r.Count();
+std::vector<float> Rates(Reader& r, std::size_t n) {
     std::vector<float> v;
-    bool good = n == expected;
+    bool good = true;
     for (std::size_t i = 0; i < n && r.ok; ++i) {
         float f = r.Unsigned(kRateScale);
         if (!std::isfinite(f)) good = false;
@@ -175,45 +166,86 @@ std::vector<float> Rates(Reader& r, std::size_t expected) {
 }  // namespace
 
 std::string EncodeStream(const CarStreamState& s) {
+    // One byte says which lists follow; a list of the wrong length is left out
+    // whole, as the receiver would refuse it.
+    const bool rotations = s.wheelRotations.size() == kWheels, positions = s.wheelPositions.size() == kWheels;
+    const bool smoke = s.smokeOutput.size() == 4, sparks = s.sparkOutput.size() == 2;
     std::string out;
-    PutCount(out, s.wheelRotations.size());
-    for (std::size_t i = 0; i < s.wheelRotations.size() && i < kWheels; ++i)
-        for (float f : {s.wheelRotations[i].x, s.wheelRotations[i].y, s.wheelRotations[i].z, s.wheelRotations[i].w})
-            PutSigned(out, f, kRotationScale, 1);
-    PutCount(out, s.wheelPositions.size());
-    for (std::size_t i = 0; i < s.wheelPositions.size() && i < kWheels; ++i)
-        for (float f : {s.wheelPositions[i].x, s.wheelPositions[i].y, s.wheelPositions[i].z})
-            PutSigned(out, f, kPositionScale, kMaxWheelOffset);
-    for (const auto* list : {&s.smokeOutput, &s.sparkOutput}) {
-        PutCount(out, list->size());
-        for (std::size_t i = 0; i < list->size() && i < kWheels; ++i)
-            PutUnsigned(out, (*list)[i], kRateScale, kMaxEmissionRate);
+    out.push_back(static_cast<char>((rotations ? 1 : 0) | (positions ? 2 : 0) | (smoke ? 4 : 0) | (sparks ? 8 : 0)));
+    if (rotations) {
+        // Smallest three: the largest component is left out (made positive,
+        // as q and -q turn alike) and rebuilt from the others; one byte holds
+        // the four left-out indices.
+        std::uint8_t dropped = 0;
+        std::string parts;
+        for (int w = 0; w < kWheels; ++w) {
+            const engine::Quat& q = s.wheelRotations[static_cast<std::size_t>(w)];
+            const float c[4] = {q.x, q.y, q.z, q.w};
+            const float norm = std::sqrt(engine::Quat::Dot(q, q));
+            if (!AllFinite({c[0], c[1], c[2], c[3]}) || !(norm > 0.5f && norm < 2.0f)) {
+                for (int i = 0; i < 3; ++i) Put16(parts, static_cast<std::uint16_t>(kBadSigned));
+                continue;
+            }
+            int big = 0;
+            for (int i = 1; i < 4; ++i)
+                if (std::fabs(c[i]) > std::fabs(c[big])) big = i;
+            const float sign = c[big] < 0 ? -1.0f : 1.0f;
+            dropped = static_cast<std::uint8_t>(dropped | (big << (2 * w)));
+            for (int i = 0; i < 4; ++i)
+                if (i != big) PutSigned(parts, sign * c[i] / norm, kSmallestScale, 0.7072f);
+        }
+        out.push_back(static_cast<char>(dropped));
+        out += parts;
     }
+    if (positions)
+        for (const engine::Vec3& p : s.wheelPositions)
+            for (float f : {p.x, p.y, p.z}) PutSigned(out, f, kPositionScale, kMaxWheelOffset);
+    if (smoke)
+        for (float f : s.smokeOutput) PutUnsigned(out, f, kRateScale, kMaxEmissionRate);
+    if (sparks)
+        for (float f : s.sparkOutput) PutUnsigned(out, f, kRateScale, kMaxEmissionRate);
     PutUnsigned(out, s.rpm, kRPMScale, kMaxRPM);
     return out;
 }
 
 std::optional<CarStreamState> DecodeStream(std::string_view bytes) {
-    Reader r{bytes};
+    if (bytes.empty()) return std::nullopt;
+    const auto present = static_cast<unsigned char>(bytes[0]);
+    if (present & ~0x0fu) return std::nullopt;
+    Reader r{bytes.substr(1)};
     CarStreamState s;
-    std::size_t n = r.Count();
-    bool good = n == kWheels;
-    for (std::size_t i = 0; i < n && r.ok; ++i) {
-        engine::Quat q{r.Signed(kRotationScale), r.Signed(kRotationScale), r.Signed(kRotationScale), r.Signed(kRotationScale)};
-        if (!AllFinite({q.x, q.y, q.z, q.w}) || !(engine::Quat::Dot(q, q) > 0.25f)) good = false;
-        s.wheelRotations.push_back(good ? engine::Quat::Normalize(q) : engine::Quat::identity);
+    if (present & 1) {
+        bool good = !r.in.empty();
+        const std::uint8_t dropped = good ? static_cast<std::uint8_t>(r.in[0]) : 0;
+        if (good) r.in.remove_prefix(1);
+        // Every wheel is read, good or not, so that the values after the list still line up.
+        for (int w = 0; w < kWheels && r.ok; ++w) {
+            const int big = (dropped >> (2 * w)) & 3;
+            float c[4] = {0, 0, 0, 0};
+            float sum = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (i == big) continue;
+                c[i] = r.Signed(kSmallestScale);
+                if (!std::isfinite(c[i])) good = false;
+                else sum += c[i] * c[i];
+            }
+            if (sum > 1.0001f) good = false;
+            c[big] = std::sqrt(std::max(0.0f, 1 - sum));
+            if (good) s.wheelRotations.push_back(engine::Quat::Normalize({c[0], c[1], c[2], c[3]}));
+        }
+        if (!good) s.wheelRotations.clear();
     }
-    if (!good) s.wheelRotations.clear();
-    n = r.Count();
-    good = n == kWheels;
-    for (std::size_t i = 0; i < n && r.ok; ++i) {
-        engine::Vec3 p{r.Signed(kPositionScale), r.Signed(kPositionScale), r.Signed(kPositionScale)};
-        if (!AllFinite({p.x, p.y, p.z})) good = false;
-        s.wheelPositions.push_back(p);
+    if (present & 2) {
+        bool good = true;
+        for (int i = 0; i < kWheels && r.ok; ++i) {
+            engine::Vec3 p{r.Signed(kPositionScale), r.Signed(kPositionScale), r.Signed(kPositionScale)};
+            if (!AllFinite({p.x, p.y, p.z})) good = false;
+            s.wheelPositions.push_back(p);
+        }
+        if (!good) s.wheelPositions.clear();
     }
-    if (!good) s.wheelPositions.clear();
-    s.smokeOutput = Rates(r, 4);
-    s.sparkOutput = Rates(r, 2);
+    if (present & 4) s.smokeOutput = Rates(r, 4);
+    if (present & 8) s.sparkOutput = Rates(r, 2);
     const float rpm = r.Unsigned(kRPMScale);
     s.rpm = std::isfinite(rpm) ? std::clamp(rpm, 0.0f, kMaxRPM) : 0;
     if (!r.ok || !r.in.empty()) return std::nullopt;

@@ -14,7 +14,9 @@
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "game/car/effects/skidmarks.h"
+#include "game/events/scene_controller_practice.h"
 #include "game/online/multiplayer/net_room_controller.h"
+#include "game/online/multiplayer/net_transform_sync.h"
 #include "game/profile/my_game_data.h"
 
 using services::rooms::Target;
@@ -72,6 +74,10 @@ void NetCarSync::SetUp(NetView& v) {
     for (NetRoomController* c : engine::FindObjectsOfType<NetRoomController>(true))
         if (c->objects() == v.objects()) rc = c;
 
+    // The body's pose goes first in each sample, on every side alike.
+    NetTransformSync* smoothing = gameObject().GetComponent<NetTransformSync>();
+    if (!smoothing) smoothing = gameObject().AddComponent<NetTransformSync>();
+    v.Observe(smoothing);
     v.Observe(this);
     v.On("OnRequestCusomisation", [this](std::int32_t s, const std::vector<Value>&) { OnRequestCusomisation(s); });
     v.On("DoCustomisation", [this](std::int32_t s, const std::vector<Value>& a) { DoCustomisation(s, a); });
@@ -81,6 +87,15 @@ void NetCarSync::SetUp(NetView& v) {
 
     if (owned) {
         if (NetRoomController* c = rc.Get()) c->primaryNetView = &v;
+        // The room made this car after the arena's set-up ran (a new car, or
+        // the car given back on a rejoin): the set-up takes it over now.
+        if (SceneControllerPractice* practice = engine::FindObjectOfType<SceneControllerPractice>(); practice && !practice->LoadedCar) {
+            practice->LoadedCar = &gameObject();
+            practice->StartAgain();
+            smoothing->Clear();
+            smoothing->ResetLocalTime();
+            smoothing->Teleport(transform().position(), transform().rotation());
+        }
         SubmitPlayerID();
         return;
     }
@@ -95,6 +110,17 @@ void NetCarSync::SetUp(NetView& v) {
     for (auto& s : wheelSkidmarks)
         if (WheelSkidmarks* m = s.Get()) m->networkSkids = true;
     v.RPC("OnRequestCusomisation", Target::All, {});
+    DestroyIfOrphaned(v);
+}
+
+void NetCarSync::DestroyIfOrphaned(NetView& v) {
+    const services::rooms::NetworkRoom* room = v.objects()->network().currentRoom();
+    if (!room || room->players.count(v.creatorActor) || v.HasOwner()) return;
+    // Only the owner or the master may destroy; the server refuses the rest.
+    const std::int32_t creator = v.creatorActor;
+    NetObjects& objects = *v.objects();
+    for (NetView* other : objects.Views())
+        if (other->creatorActor == creator) objects.Destroy(*other);
 }
 
 void NetCarSync::Update() {
@@ -229,6 +255,11 @@ void NetCarSync::DoCustomisation(std::int32_t sender, const std::vector<Value>& 
         return;
     }
     std::optional<std::vector<OwnedCarSelection>> list = received_.Receive(*entry);
+    // Parts change the body's shape and height: the pose buffer starts afresh.
+    if (NetTransformSync* smoothing = gameObject().GetComponent<NetTransformSync>()) {
+        smoothing->Clear();
+        smoothing->ResetLocalTime();
+    }
     if (list) {
         CarCustom = gameObject().GetComponent<CarCustomisation>();
         if (CarCustomisation* custom = CarCustom.Get()) {

@@ -71,6 +71,7 @@ public:
 
 private:
     void SetUp(NetView& view);
+    void DestroyIfOrphaned(NetView& view);
     void SendPartsList(services::rooms::Target target, std::int32_t actor);
     bool FromOwner(std::int32_t sender);
     void OnRequestCusomisation(std::int32_t sender);

@@ -7,6 +7,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace services::rooms;
@@ -30,6 +31,39 @@ void NetView::RPC(const std::string& method, Target target, std::vector<Value> a
         return;
     }
     objects_->network().SendObjectMessage(CallMethod{viewID, method, target, targetActor, std::move(arguments)});
+}
+
+void NetView::Observe(NetObserved* observed) {
+    if (observed && std::find(observed_.begin(), observed_.end(), observed) == observed_.end()) observed_.push_back(observed);
+}
+
+std::string NetView::WriteSample() {
+    std::string out;
+    for (NetObserved* o : observed_) {
+        std::string part = o->WriteState();
+        if (part.size() > 255) {
+            engine::Log::Error("NetView: a streamed part of view " + std::to_string(viewID) + " is too long; not sent");
+            return {};
+        }
+        out.push_back(static_cast<char>(part.size()));
+        out += part;
+    }
+    return out;
+}
+
+bool NetView::ReadSample(std::string_view bytes) {
+    // Split first, then hand out: a sample that does not split exactly into
+    // one part per observed component moves none of them.
+    std::vector<std::string_view> parts;
+    while (!bytes.empty() && parts.size() < observed_.size()) {
+        const std::size_t n = static_cast<unsigned char>(bytes[0]);
+        if (bytes.size() < 1 + n) return false;
+        parts.push_back(bytes.substr(1, n));
+        bytes.remove_prefix(1 + n);
+    }
+    if (!bytes.empty() || parts.size() != observed_.size()) return false;
+    for (std::size_t i = 0; i < parts.size(); ++i) observed_[i]->ReadState(parts[i]);
+    return true;
 }
 
 void NetView::OnDestroy() {
@@ -85,8 +119,9 @@ void NetObjects::SendStreams(float elapsedSeconds) {
     // One sample per interval however long the frame: a stall sends no burst.
     streamClock_ = std::fmod(streamClock_, interval);
     for (NetView* v : Views()) {
-        if (!v->observed_ || !v->IsMine()) continue;
-        std::string bytes = v->observed_->WriteState();
+        if (v->observed_.empty() || !v->IsMine()) continue;
+        std::string bytes = v->WriteSample();
+        if (bytes.empty()) continue;
         if (bytes.size() > kMaxStreamBytes) {
             engine::Log::Error("NetObjects: the sample of view " + std::to_string(v->viewID) + " is too long; not sent");
             continue;
@@ -157,8 +192,9 @@ void NetObjects::OnObjectMessage(const Message& message) {
         } else if constexpr (std::is_same_v<T, StreamReceived>) {
             NetView* v = Find(m.viewId);
             // Only the owner's samples move a copy; the server checks it too.
-            if (!v || !v->observed_ || v->IsMine() || m.sender != v->ownerActor) return;
-            v->observed_->ReadState(m.bytes);
+            if (!v || v->observed_.empty() || v->IsMine() || m.sender != v->ownerActor) return;
+            if (!v->ReadSample(m.bytes))
+                engine::Log::Warning("NetObjects: a sample for view " + std::to_string(m.viewId) + " did not split into its parts");
         }
     }, message);
 }

@@ -48,12 +48,15 @@ public:
              std::int32_t targetActor = 0);
     // Replaces any handler of that name.
     void On(const std::string& method, Handler handler) { handlers_[method] = std::move(handler); }
-    void Observe(NetObserved* observed) { observed_ = observed; }
+    // Streamed in the order observed, on every side alike; each part of a sample is at most 255 bytes.
+    void Observe(NetObserved* observed);
 
 private:
     friend class NetObjects;
     NetObjects* objects_ = nullptr;  // cleared by NetObjects before it goes
-    NetObserved* observed_ = nullptr;
+    std::string WriteSample();
+    bool ReadSample(std::string_view bytes);
+    std::vector<NetObserved*> observed_;
     std::map<std::string, Handler> handlers_;
 };
 

@@ -5,22 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 
 #include "engine/audio/engine_sound_player.h"
 #include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/text.h"
 #include "game/car/assembly/car_customisation.h"
 #include "game/car/assembly/car_details.h"
+#include "game/car/driving/local_car.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "game/online/multiplayer/net_car_protocol.h"
 #include "game/online/multiplayer/net_car_sync.h"
 #include "game/online/multiplayer/net_objects.h"
 #include "game/online/multiplayer/net_room_controller.h"
+#include "game/online/multiplayer/net_transform_sync.h"
 #include "services/rooms/room_server.h"
 
 namespace {
@@ -122,6 +128,12 @@ struct TwoPlayers : ::testing::Test {
     }
 };
 
+// A sample as a car's view sends it: the body's pose, then the car's own part.
+std::string Sample(NetCarSync& owner, const std::string& carPart) {
+    std::string pose = owner.gameObject().GetComponent<NetTransformSync>()->WriteState();
+    return std::string(1, char(pose.size())) + pose + std::string(1, char(carPart.size())) + carPart;
+}
+
 const std::vector<OwnedCarSelection> kList = {
     Part("PrimaryColor", "MainColor", "", 0.9f, 0.1f, 0.1f),
     Part("BodyPart", "Spoiler", "SpoilerWing"),
@@ -174,7 +186,8 @@ TEST_F(TwoPlayers, TheCopysWheelsFollowTheOwnersStreamSmoothly) {
     auto [mine, copy] = AliceCar(kList, "ALICE1");
     ASSERT_TRUE(mine && copy);
     ASSERT_TRUE(mine->wheels[0] && copy->wheels[0]);
-    // The owner's car settles on its springs; the copy's wheels end where the owner's are.
+    // The owner's car held still; the copy's wheels end where the owner's are.
+    mine->gameObject().GetComponent<engine::Rigidbody>()->isKinematic = true;
     for (int i = 0; i < 120; ++i) Frame();
     for (int w = 0; w < 4; ++w) {
         EXPECT_LT(engine::Quat::Angle(copy->wheels[w]->localRotation(), mine->wheels[w]->localRotation()), 1.0f) << w;
@@ -188,7 +201,7 @@ TEST_F(TwoPlayers, TheCopysWheelsFollowTheOwnersStreamSmoothly) {
     s.sparkOutput = {0, 0};
     s.rpm = 5200;
     const engine::Quat before = copy->wheels[0]->localRotation();
-    b.objects->OnObjectMessage(StreamReceived{copy->view()->viewID, copy->view()->ownerActor, net_car::EncodeStream(s)});
+    b.objects->OnObjectMessage(StreamReceived{copy->view()->viewID, copy->view()->ownerActor, Sample(*mine, net_car::EncodeStream(s))});
     engine.RunFrame();
     const float gap = engine::Quat::Angle(copy->wheels[0]->localRotation(), s.wheelRotations[0]);
     EXPECT_GT(gap, 0.5f);
@@ -201,8 +214,60 @@ TEST_F(TwoPlayers, TheCopysWheelsFollowTheOwnersStreamSmoothly) {
     EXPECT_FLOAT_EQ(car->SoundController->engineCurrentRPM, 5200);
     // The same sample from a player who does not own the car moves nothing.
     s.rpm = 100;
-    b.objects->OnObjectMessage(StreamReceived{copy->view()->viewID, copy->view()->ownerActor + 1, net_car::EncodeStream(s)});
+    b.objects->OnObjectMessage(StreamReceived{copy->view()->viewID, copy->view()->ownerActor + 1, Sample(*mine, net_car::EncodeStream(s))});
     EXPECT_FLOAT_EQ(copy->rpm, 5200);
+}
+
+TEST_F(TwoPlayers, TheCopysBodyFollowsTheOwnersPoseAndIgnoresABadOne) {
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* ownerBody = mine->gameObject().GetComponent<engine::Rigidbody>();
+    ASSERT_TRUE(ownerBody);
+    ownerBody->isKinematic = true;  // held where the test puts it
+    const engine::Vec3 there{12, 1, 4};
+    mine->transform().SetPosition(there);
+    Frame();
+    Frame();
+    const float early = engine::Vec3::Distance(copy->transform().position(), there);
+    ASSERT_TRUE(Pump([&] { return engine::Vec3::Distance(copy->transform().position(), there) < 0.05f; }, 240));
+    EXPECT_GT(early, 1.0f) << "the copy eases over, it does not jump";
+    // A pose that is not a number leaves the copy where it is.
+    auto* smoothing = copy->gameObject().GetComponent<NetTransformSync>();
+    const int refused = smoothing->refusedSamples();
+    std::string pose(20, '\0');
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(pose.data(), &nan, 4);
+    pose[18] = char(0xff);
+    pose[19] = char(0x7f);  // w = 1
+    const std::string car = net_car::EncodeStream({});
+    b.objects->OnObjectMessage(StreamReceived{copy->view()->viewID, copy->view()->ownerActor,
+                                              std::string(1, char(20)) + pose + std::string(1, char(car.size())) + car});
+    EXPECT_EQ(smoothing->refusedSamples(), refused + 1);
+    engine.RunFrame();
+    EXPECT_LT(engine::Vec3::Distance(copy->transform().position(), there), 0.05f);
+}
+
+TEST_F(TwoPlayers, TriggersTakeOnlyTheOwnedCarAsTheLocalCar) {
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    auto* ownCollider = mine->gameObject().GetComponentInChildren<engine::Collider>(true);
+    auto* copyCollider = copy->gameObject().GetComponentInChildren<engine::Collider>(true);
+    ASSERT_TRUE(ownCollider && copyCollider);
+    EXPECT_TRUE(local_car::IsLocalCar(*ownCollider));
+    EXPECT_FALSE(local_car::IsLocalCar(*copyCollider));
+}
+
+TEST_F(TwoPlayers, AMirroredCarCostsUnderAKilobyteASecond) {
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    for (int i = 0; i < 30; ++i) Frame();
+    // The whole room message of one sample, as the server forwards it, ten a second.
+    const std::string sample = Sample(*mine, mine->WriteState());
+    const std::size_t message = Encode(StreamReceived{mine->view()->viewID, mine->view()->ownerActor, sample}).size();
+    EXPECT_LE(message * a.network.serializationRate, 1024u) << message << " bytes a sample";
+    std::printf("mirrored car: %zu bytes a sample, %zu bytes a second at %d samples a second\n", message,
+                message * a.network.serializationRate, a.network.serializationRate);
 }
 
 TEST_F(TwoPlayers, ChatShowsOnlyWhatTheCarsOwnerSent) {
@@ -241,7 +306,7 @@ TEST_F(TwoPlayers, MalformedCallsAndSamplesLeaveTheCopyAsItWas) {
     b.objects->OnObjectMessage(MethodCalled{viewId, "DoCustomisation", actor, huge});
     b.objects->OnObjectMessage(MethodCalled{viewId, "DoCustomisation", actor, nanSize});
     b.objects->OnObjectMessage(MethodCalled{viewId, "UpdateTyreSlap", actor, {std::string("four")}});
-    b.objects->OnObjectMessage(StreamReceived{viewId, actor, std::string("\x04garbage")});
+    b.objects->OnObjectMessage(StreamReceived{viewId, actor, Sample(*mine, "garbage")});
     EXPECT_EQ(copy->refusedCalls(), before + 3);  // the tyre-slap call with a text is dropped quietly
     EXPECT_EQ(copyAssembler->CarInformation, parts);
     EXPECT_EQ(copy->wheelRotations.size(), 4u);

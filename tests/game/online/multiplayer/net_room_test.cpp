@@ -17,6 +17,9 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "game/car/assembly/car_customisation.h"
 #include "game/car/assembly/car_details.h"
@@ -56,7 +59,7 @@ struct TwoPlayers : ::testing::Test {
     struct Side {
         Network network;
         std::unique_ptr<NetObjects> objects;
-        NetRoomController* rc = nullptr;
+        engine::Ref<NetRoomController> rc;
         engine::Text* chat = nullptr;
     };
     Side a, b;
@@ -87,7 +90,8 @@ struct TwoPlayers : ::testing::Test {
     }
     void TearDown() override {
         // The controllers go with the engine's objects; they must not outlive their layer.
-        for (Side* s : {&a, &b}) engine::Object::DestroyImmediate(&s->rc->gameObject());
+        for (Side* s : {&a, &b})
+            if (NetRoomController* rc = s->rc.Get()) engine::Object::DestroyImmediate(&rc->gameObject());
     }
 
     void Frame() {
@@ -346,7 +350,7 @@ TEST_F(TwoPlayers, TheMasterClearsTheCarsOfAPlayerWhoLeftForGood) {
     };
     ASSERT_TRUE(Pump([&] { return bobsCar() != nullptr; }));
     // Bob's controller would take his side to the main menu, and the shared scene with it.
-    b.network.RemoveCallbackTarget(b.rc);
+    b.network.RemoveCallbackTarget(b.rc.Get());
     b.network.LeaveRoom(false);
     ASSERT_TRUE(Pump([&] { return a.network.currentRoom()->players.size() == 1; }));
     // The room hands the car to the master and keeps it until the settling time has passed.
@@ -355,6 +359,62 @@ TEST_F(TwoPlayers, TheMasterClearsTheCarsOfAPlayerWhoLeftForGood) {
     ASSERT_TRUE(Pump([&] { return bobsCar() == nullptr; }, 60 * 7));
     EXPECT_TRUE(a.rc->CheckOnline());
     EXPECT_FALSE(b.rc->CheckOnline());
+}
+
+TEST_F(TwoPlayers, TheRoomShowsItsCodeAndItsPlayersWithTheMasterMarked) {
+    a.rc->MPRoomText = engine::GameObject::Create("RoomText")->AddComponent<engine::Text>();
+    a.rc->MPPlayerList = engine::GameObject::Create("PlayerList")->AddComponent<engine::Text>();
+    b.rc->MPPlayerList = engine::GameObject::Create("PlayerList")->AddComponent<engine::Text>();
+    a.rc->updateplayerlist = b.rc->updateplayerlist = true;
+    Frame();
+    EXPECT_EQ(a.rc->MPRoomText->text, "ROOM: ABCD");
+    EXPECT_EQ(a.rc->MPPlayerList->text, "<color=green>Alice_1</color>\nBob_22\n");
+    EXPECT_EQ(b.rc->MPPlayerList->text, a.rc->MPPlayerList->text);
+}
+
+TEST_F(TwoPlayers, AMutedPlayersLineIsNotShownButStillRestartsTheHideTimer) {
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    ASSERT_TRUE(Pump([&] { return a.rc->primaryNetView.Get() == mine->view(); }));
+    b.rc->IgnoredPlayers = {"Alice_1"};
+    a.rc->SendChatMessage(1);
+    ASSERT_TRUE(Pump([&] { return a.chat->text == "Alice_1: Follow Me\n"; }));
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(b.chat->text, "");
+    EXPECT_TRUE(b.chat->gameObject().activeSelf());
+    engine.RunFor(10.5f);
+    EXPECT_FALSE(b.chat->gameObject().activeSelf());
+    EXPECT_FALSE(a.chat->gameObject().activeSelf());
+}
+
+TEST_F(TwoPlayers, AnEmptyTypedLineSendsNothingButLocksTheButtons) {
+    auto* button = engine::GameObject::Create("Send")->AddComponent<engine::Button>();
+    a.rc->chatButtons = {button};
+    a.rc->MPChatInput = engine::GameObject::Create("Input")->AddComponent<engine::InputField>();
+    a.rc->SendChatMessage(6);
+    EXPECT_FALSE(button->interactable);
+    engine.RunFor(0.5f);
+    EXPECT_FALSE(button->interactable);
+    engine.RunFor(0.5f);
+    EXPECT_TRUE(button->interactable);
+    // A typed line is cleaned, cleared from the field and shown to both.
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    ASSERT_TRUE(Pump([&] { return a.rc->primaryNetView.Get() == mine->view(); }));
+    a.rc->MPChatInput->SetText("<b>hi</b>");
+    a.rc->SendChatMessage(6);
+    EXPECT_EQ(a.rc->MPChatInput->text(), "");
+    ASSERT_TRUE(Pump([&] { return !b.chat->text.empty(); }));
+    EXPECT_EQ(b.chat->text, "Alice_1: \xe2\x80\xb9" "b\xe2\x80\xbahi\xe2\x80\xb9/b\xe2\x80\xba\n");
+}
+
+TEST_F(TwoPlayers, LeavingGoesThroughDisconnectToTheMainMenuWhateverTheDoor) {
+    // Bob's side is taken out of the shared scene first: only Alice leaves.
+    b.network.RemoveCallbackTarget(b.rc.Get());
+    a.rc->Disconnect("Garage");
+    EXPECT_EQ(a.rc->sceneToLoadOnQuit, "Garage");
+    ASSERT_TRUE(Pump([&] { return !a.network.isConnected(); }));
+    ASSERT_TRUE(Pump([&] { return engine::SceneManager::GetActiveScene().name() == "MainMenuSimple"; }));
 }
 
 }  // namespace

@@ -417,4 +417,36 @@ TEST_F(TwoPlayers, LeavingGoesThroughDisconnectToTheMainMenuWhateverTheDoor) {
     ASSERT_TRUE(Pump([&] { return engine::SceneManager::GetActiveScene().name() == "MainMenuSimple"; }));
 }
 
+TEST_F(TwoPlayers, ATimedOutPlayerTriesOneReconnectAndRejoinsItsRoom) {
+    const std::int32_t actor = a.network.localPlayer()->actorNumber;
+    // The connection goes; the controller hears it as the server timing the client out.
+    a.network.RemoveCallbackTarget(a.rc.Get());
+    b.network.RemoveCallbackTarget(b.rc.Get());
+    a.network.Disconnect();
+    ASSERT_TRUE(Pump([&] { return a.network.state() == ClientState::Disconnected; }));
+    ASSERT_TRUE(Pump([&] { return b.network.currentRoom()->players.at(actor).isInactive; }));
+    const std::string scene = engine::SceneManager::GetActiveScene().name();
+    a.rc->OnDisconnected("the server closed the connection or timed out");
+    ASSERT_TRUE(Pump([&] { return a.network.inRoom(); }));
+    EXPECT_EQ(a.network.currentRoom()->name, "ABCD");
+    EXPECT_EQ(a.network.localPlayer()->actorNumber, actor);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), scene);
+    // A second time-out is not retried: the player goes to the main menu.
+    a.network.Disconnect();
+    ASSERT_TRUE(Pump([&] { return a.network.state() == ClientState::Disconnected; }));
+    a.rc->OnDisconnected("the server closed the connection or timed out");
+    ASSERT_TRUE(Pump([&] { return engine::SceneManager::GetActiveScene().name() == "MainMenuSimple"; }));
+}
+
+TEST_F(TwoPlayers, AReconnectNeedsALostConnectionAndARoomToGoBackTo) {
+    EXPECT_FALSE(a.network.ReconnectAndRejoin());  // still connected
+    a.network.RemoveCallbackTarget(a.rc.Get());
+    a.network.LeaveRoom(false);
+    ASSERT_TRUE(Pump([&] { return !a.network.inRoom(); }));
+    a.network.Disconnect();
+    ASSERT_TRUE(Pump([&] { return a.network.state() == ClientState::Disconnected; }));
+    EXPECT_FALSE(a.network.ReconnectAndRejoin());  // left for good: nothing to rejoin
+}
+
 }  // namespace

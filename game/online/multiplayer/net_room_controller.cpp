@@ -7,6 +7,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_manager.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/text/number_format.h"
 #include "engine/ui/button.h"
@@ -44,7 +45,17 @@ void NetRoomController::Bind(NetObjects& objects) {
     objects_->network().AddCallbackTarget(this);
     // Every car the room makes is mirrored; the templates are shared with offline play.
     objects_->onCreated = [](engine::GameObject& go) {
-        if (go.GetComponent<VehicleController>() && !go.GetComponent<NetCarSync>()) go.AddComponent<NetCarSync>();
+        if (!go.GetComponent<VehicleController>()) return;
+        if (!go.GetComponent<NetCarSync>()) go.AddComponent<NetCarSync>();
+        // Copies sit where their owners drive: a kinematic copy would shove a
+        // local car it overlaps, so the room's cars do not touch each other.
+        std::vector<engine::Transform*> open{&go.transform()};
+        while (!open.empty()) {
+            engine::Transform* t = open.back();
+            open.pop_back();
+            t->gameObject().layer = kVehicleLayer;
+            for (int i = 0; i < t->childCount(); ++i) open.push_back(t->GetChild(i));
+        }
     };
 }
 
@@ -66,6 +77,7 @@ void NetRoomController::Start() {
     for (engine::Text* t : {MPRoomText.Get(), MPPlayerList.Get()})
         if (t) t->gameObject().SetActive(online);
     if (!online) return;
+    LetCarsPassThrough();
     engine::Prefs::Current().SetInt("ChatVisible", 1);
     engine::Prefs::Current().SetInt("PlayerLabelsVisible", 0);
     IsOnline = true;
@@ -267,7 +279,12 @@ void NetRoomController::OnDisconnected(const std::string& cause) {
     engine::SceneManager::LoadSceneAsync("MainMenuSimple");
 }
 
-void NetRoomController::OnJoinedRoom() { updateplayerlist = true; }
+void NetRoomController::OnJoinedRoom() {
+    updateplayerlist = true;
+    LetCarsPassThrough();
+}
+
+void NetRoomController::LetCarsPassThrough() { engine::Physics::IgnoreLayerCollision(kVehicleLayer, kVehicleLayer); }
 
 void NetRoomController::OnPlayerEnteredRoom(const NetworkPlayer&) {
     updateplayerlist = true;

@@ -33,6 +33,7 @@ public:
     template <class T> using Ref = engine::Ref<T>;
 
     static constexpr int kMaxRoomPlayers = 16;
+    static constexpr int kVehicleLayer = 8;          // the room's cars; they pass through each other
     static constexpr std::size_t kMaxChatText = 80;   // characters of one typed line
     static constexpr std::size_t kMaxChatLines = 12;  // lines the chat text keeps
 
@@ -90,6 +91,7 @@ private:
     services::rooms::Network* network() const;
     void RebuildPlayerList();
     void DestroyOrphans();
+    void LetCarsPassThrough();
     engine::Routine AfterMembershipChange();
     engine::Routine HideChatLater();
     engine::Routine UnlockChatButtons();

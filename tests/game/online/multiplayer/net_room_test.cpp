@@ -14,6 +14,7 @@
 #include "engine/audio/engine_sound_player.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/core/game_object.h"
@@ -260,6 +261,11 @@ TEST_F(TwoPlayers, TriggersTakeOnlyTheOwnedCarAsTheLocalCar) {
     ASSERT_TRUE(ownCollider && copyCollider);
     EXPECT_TRUE(local_car::IsLocalCar(*ownCollider));
     EXPECT_FALSE(local_car::IsLocalCar(*copyCollider));
+    // And the two pass through each other, while still standing on the ground.
+    EXPECT_EQ(ownCollider->gameObject().layer, NetRoomController::kVehicleLayer);
+    EXPECT_EQ(copyCollider->gameObject().layer, NetRoomController::kVehicleLayer);
+    EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(NetRoomController::kVehicleLayer, NetRoomController::kVehicleLayer));
+    EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(NetRoomController::kVehicleLayer, 0));
 }
 
 TEST_F(TwoPlayers, AMirroredCarCostsUnderAKilobyteASecond) {

@@ -156,6 +156,15 @@ void NetCarSync::Update() {
     if (engine::EngineSoundPlayer* sound = car->SoundController.Get()) sound->engineCurrentRPM = rpm;
 }
 
+void NetCarSync::OnDestroy() {
+    // The view may outlive this component by a moment; its handlers point here.
+    if (NetView* v = view()) {
+        v->Forget(this);
+        for (const char* m : {"OnRequestCusomisation", "DoCustomisation", "SendCarLabel", "UpdateTyreSlap", "ChatMessage"})
+            v->Off(m);
+    }
+}
+
 std::string NetCarSync::WriteState() {
     NetView* v = view();
     CarCustomisation* custom = CarCustom.Get();

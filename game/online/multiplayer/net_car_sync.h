@@ -53,6 +53,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     void SetTyreSlapSentStatus(bool status) { tyreSlapSent = status; }
     void SubmitMultiplayerScore(const std::string& ScoreZone, float Score);

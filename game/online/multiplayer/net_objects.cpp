@@ -37,6 +37,8 @@ void NetView::Observe(NetObserved* observed) {
     if (observed && std::find(observed_.begin(), observed_.end(), observed) == observed_.end()) observed_.push_back(observed);
 }
 
+void NetView::Forget(NetObserved* observed) { std::erase(observed_, observed); }
+
 std::string NetView::WriteSample() {
     std::string out;
     for (NetObserved* o : observed_) {

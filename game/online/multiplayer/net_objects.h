@@ -50,6 +50,9 @@ public:
     void On(const std::string& method, Handler handler) { handlers_[method] = std::move(handler); }
     // Streamed in the order observed, on every side alike; each part of a sample is at most 255 bytes.
     void Observe(NetObserved* observed);
+    // A component going before its object drops what it gave the view.
+    void Forget(NetObserved* observed);
+    void Off(const std::string& method) { handlers_.erase(method); }
 
 private:
     friend class NetObjects;

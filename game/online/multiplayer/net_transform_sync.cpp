@@ -82,6 +82,10 @@ void NetTransformSync::Update() {
                              engine::Quat::Slerp(t.rotation(), last_->rotation, k));
 }
 
+void NetTransformSync::OnDestroy() {
+    if (NetView* view = gameObject().GetComponent<NetView>()) view->Forget(this);
+}
+
 void NetTransformSync::Clear() {
     last_.reset();
     previous_.reset();

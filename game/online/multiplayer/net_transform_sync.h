@@ -21,6 +21,7 @@ public:
     static constexpr float kMaxSpeed = 150;          // metres per second between samples
 
     void Update() override;
+    void OnDestroy() override;
 
     // Forget the samples (a copy being rebuilt); the next one is taken as it comes.
     void Clear();

@@ -317,7 +317,11 @@ TEST_F(TwoPlayers, MalformedCallsAndSamplesLeaveTheCopyAsItWas) {
     b.objects->OnObjectMessage(MethodCalled{viewId, "DoCustomisation", actor, nanSize});
     b.objects->OnObjectMessage(MethodCalled{viewId, "UpdateTyreSlap", actor, {std::string("four")}});
     b.objects->OnObjectMessage(StreamReceived{viewId, actor, Sample(*mine, "garbage")});
-    EXPECT_EQ(copy->refusedCalls(), before + 3);  // the tyre-slap call with a text is dropped quietly
+    // A well-formed one-entry list, but from a player who does not own the car.
+    std::vector<Value> forged = {std::int32_t(1), std::int32_t(0), std::string("BodyPart"), std::string("Spoiler"),
+                                 std::string("SpoilerWing"), std::string(), std::string(), 0.0f, 0.0f, 0.0f, 0.0f};
+    b.objects->OnObjectMessage(MethodCalled{viewId, "DoCustomisation", b.network.localPlayer()->actorNumber, forged});
+    EXPECT_EQ(copy->refusedCalls(), before + 4);  // the tyre-slap call with a text is dropped quietly
     EXPECT_EQ(copyAssembler->CarInformation, parts);
     EXPECT_EQ(copy->wheelRotations.size(), 4u);
     // A level out of range from the owner shows the nearest level.

@@ -111,6 +111,14 @@ bool Network::LeaveRoom(bool becomeInactive) {
     return SendObjectMessage(rooms::LeaveRoom{becomeInactive});
 }
 
+bool Network::ReconnectAndRejoin() {
+    if (!Require(state_ == ClientState::Disconnected, "reconnect", "still connected")) return false;
+    if (!Require(!lastRoom_.empty(), "reconnect", "no room was joined to rejoin")) return false;
+    if (!ConnectUsingSettings()) return false;
+    rejoinOnWelcome_ = true;
+    return true;
+}
+
 bool Network::LoadLevel(const std::string& scene) {
     if (!Require(isMasterClient(), "load level", "only the master client loads a level for the room")) return false;
     return SendObjectMessage(LoadScene{scene});
@@ -151,6 +159,7 @@ void Network::OnEvent(const ConnectionEvent& event) {
             room_ = {};
             localActor_ = 0;
             pending_ = Pending::None;
+            rejoinOnWelcome_ = false;
             if (wasUp) Each([&](NetworkCallbacks& t) { t.OnDisconnected(event.reason); });
             break;
         }
@@ -163,6 +172,11 @@ void Network::OnMessage(const Message& message) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, Welcome>) {
             state_ = ClientState::ConnectedToMaster;
+            if (rejoinOnWelcome_) {
+                rejoinOnWelcome_ = false;
+                pending_ = Pending::Join;
+                SendObjectMessage(rooms::JoinRoom{lastRoom_, true});
+            }
             Each([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
         } else if constexpr (std::is_same_v<T, Refused>) {
             engine::Log::Warning("Network: the server refused the connection: " + m.message);
@@ -186,6 +200,7 @@ void Network::OnMessage(const Message& message) {
             state_ = ClientState::Joined;
             room_ = {};
             room_.name = m.name;
+            lastRoom_ = m.name;
             room_.options = m.options;
             room_.masterClientId = m.masterClient;
             room_.scene = m.scene;
@@ -204,6 +219,7 @@ void Network::OnMessage(const Message& message) {
             state_ = ClientState::ConnectedToMaster;
             room_ = {};
             localActor_ = 0;
+            lastRoom_.clear();  // left on purpose: nothing to rejoin
             Each([](NetworkCallbacks& t) { t.OnLeftRoom(); });
         } else if constexpr (std::is_same_v<T, PlayerEntered>) {
             const PlayerInfo& p = m.player;

@@ -88,6 +88,9 @@ public:
     bool JoinRoom(const std::string& name);
     bool RejoinRoom(const std::string& name);
     bool LeaveRoom(bool becomeInactive = true);
+    // After a lost connection: connects again and rejoins the room last joined.
+    // False when connected, or when no room was joined on this connection.
+    bool ReconnectAndRejoin();
     // Master client only: every player of the room loads the scene.
     bool LoadLevel(const std::string& scene);
     bool SetLocalPlayerProperties(const Properties& changes);
@@ -124,6 +127,8 @@ private:
     NetworkRoom room_;
     std::int32_t localActor_ = 0;
     enum class Pending { None, Create, Join, Random } pending_ = Pending::None;
+    std::string lastRoom_;       // the room last joined, for a rejoin after a lost connection
+    bool rejoinOnWelcome_ = false;
     std::vector<NetworkCallbacks*> targets_;
 };
 

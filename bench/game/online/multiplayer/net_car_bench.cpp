@@ -1,0 +1,111 @@
+// What a mirrored car costs: bytes on the wire at the send rate, the reading
+// of one sample, and the frames of a room whose cars are mirrored.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/resources.h"
+#include "game/online/multiplayer/net_car_protocol.h"
+#include "game/online/multiplayer/net_car_sync.h"
+#include "game/online/multiplayer/net_objects.h"
+#include "game/online/multiplayer/net_room_controller.h"
+#include "services/rooms/room_server.h"
+
+namespace {
+
+using namespace services::rooms;
+
+net_car::CarStreamState Moving(int frame) {
+    net_car::CarStreamState s;
+    for (int i = 0; i < 4; ++i) {
+        s.wheelRotations.push_back(engine::Quat::Euler(7.0f * frame + 30.0f * i, i < 2 ? 10.0f : 0.0f, 0));
+        s.wheelPositions.push_back({i % 2 ? 0.8f : -0.8f, -0.1f, i < 2 ? 1.3f : -1.3f});
+    }
+    s.smokeOutput = {0, 0, 250, 240};
+    s.sparkOutput = {0, 12};
+    s.rpm = 6400;
+    return s;
+}
+
+void BM_CarSampleEncodeDecode(benchmark::State& state) {
+    int frame = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string sample = net_car::EncodeStream(Moving(frame++));
+        bytes = sample.size();
+        benchmark::DoNotOptimize(net_car::DecodeStream(sample));
+    }
+    // The car's part only; the room test measures the whole forwarded message.
+    state.counters["car_part_bytes"] = static_cast<double>(bytes);
+    state.counters["car_part_bytes_per_s_at_10"] = static_cast<double>(bytes * 10);
+}
+BENCHMARK(BM_CarSampleEncodeDecode);
+
+// A room of two players on loopback: Alice drives `cars` cars, Bob mirrors them.
+// The time is one whole frame of both sides (the owners' physics included);
+// compare the counts to see what each mirrored car adds.
+void BM_RoomFrameWithMirroredCars(benchmark::State& state) {
+    engine::EngineSettings settings;
+    settings.contentDirectory = GAME_CONTENT_DIR;
+    settings.fixedFrameTime = 1.0f / 60;
+    engine::Engine engine(settings);
+    RoomServer server{RoomServerConfig{}};
+    Network a, b;
+    for (auto [n, name] : {std::pair{&a, "Alice_1"}, std::pair{&b, "Bob_22"}}) {
+        n->settings.port = server.port();
+        n->gameVersion = "1.0";
+        n->nickName = name;
+        n->automaticallySyncScene = false;
+        n->ConnectUsingSettings();
+    }
+    NetObjects oa(a), ob(b);
+    auto* rcA = engine::GameObject::Create("RoomA")->AddComponent<NetRoomController>();
+    auto* rcB = engine::GameObject::Create("RoomB")->AddComponent<NetRoomController>();
+    rcA->Bind(oa);
+    rcB->Bind(ob);
+    auto frame = [&] {
+        server.Poll(0);
+        a.BeginFrame();
+        b.BeginFrame();
+        engine.RunFrame();
+        oa.SendStreams(engine.fixedFrameTime());
+        ob.SendStreams(engine.fixedFrameTime());
+    };
+    auto pump = [&](auto done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            server.Poll(1);
+            frame();
+        }
+        return done();
+    };
+    RoomOptions o;
+    o.maxPlayers = 16;
+    o.cleanupCacheOnLeave = false;
+    if (!pump([&] { return a.isConnected() && b.isConnected(); }) || !a.CreateRoom("ABCD", o) ||
+        !pump([&] { return a.inRoom(); }) || !b.JoinRoom("ABCD") || !pump([&] { return b.inRoom(); })) {
+        state.SkipWithError("the room did not come up");
+        return;
+    }
+    const int cars = static_cast<int>(state.range(0));
+    for (int i = 0; i < cars; ++i) oa.Instantiate("Cars/Brawler", {6.0f * i, 1, 0}, engine::Quat::identity);
+    if (!pump([&] { return static_cast<int>(ob.Views().size()) == cars; })) {
+        state.SkipWithError("the cars did not arrive");
+        return;
+    }
+    const std::uint64_t before = oa.bytesStreamed();
+    int frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["stream_bytes_per_car_per_s"] =
+        cars ? static_cast<double>(oa.bytesStreamed() - before) / cars / (frames * engine.fixedFrameTime()) : 0;
+    engine::Object::DestroyImmediate(&rcA->gameObject());
+    engine::Object::DestroyImmediate(&rcB->gameObject());
+}
+BENCHMARK(BM_RoomFrameWithMirroredCars)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

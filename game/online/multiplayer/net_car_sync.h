@@ -1,0 +1,87 @@
+#pragma once
+// NetCarSync: the car across a room. The device that created a car owns it and
+// simulates it; every other device holds a copy that does not simulate, is
+// built from the owner's parts list, and moves its wheels, smoke, sparks and
+// engine note from the owner's stream. Outside a room the car is `offline`.
+// Every call and sample from a peer is checked before it touches the car, and
+// acted on only when its sender owns the car's view.
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/object.h"
+#include "engine/math/quat.h"
+#include "engine/math/vec.h"
+#include "game/online/multiplayer/net_car_protocol.h"
+#include "game/online/multiplayer/net_objects.h"
+
+namespace engine {
+class Rigidbody;
+class Transform;
+}
+class CarCustomisation;
+class NetRoomController;
+class VehicleController;
+class WheelSkidmarks;
+
+class NetCarSync final : public engine::Behaviour, public NetObserved {
+public:
+    template <class T> using Ref = engine::Ref<T>;
+
+    std::vector<Ref<engine::Behaviour>> localScripts;   // enabled only on the owned car
+    std::vector<Ref<engine::GameObject>> localObjects;  // active only on the owned car
+    std::array<Ref<engine::Transform>, 4> wheels;       // FL, FR, RL, RR
+    std::array<Ref<WheelSkidmarks>, 4> wheelSkidmarks;
+    Ref<engine::Rigidbody> r;
+    std::vector<engine::Quat> wheelRotations;
+    std::vector<engine::Vec3> wheelPositions;
+    std::vector<float> smokeOutput;
+    std::vector<float> sparkOutput;
+    float rpm = 0;
+    Ref<VehicleController> carController;
+    Ref<CarCustomisation> CarCustom;
+    bool CarCustomSent = false;
+    bool offline = false;
+    bool tyreSlapSent = false;
+    Ref<NetRoomController> rc;
+
+    // A requester is answered at most once in this many seconds (real time).
+    static constexpr float kRequestInterval = 5;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void SetTyreSlapSentStatus(bool status) { tyreSlapSent = status; }
+    void SubmitMultiplayerScore(const std::string& ScoreZone, float Score);
+    void SubmitPlayerID();
+
+    // In a room, and this device drives the car.
+    bool IsOwned() const;
+    NetView* view() const;
+
+    // NetObserved: the owner's sample, and a copy's reading of one.
+    std::string WriteState() override;
+    void ReadState(std::string_view bytes) override;
+
+    // Calls refused since creation (malformed, or from a player who does not own the car).
+    int refusedCalls() const { return refused_; }
+
+private:
+    void SetUp(NetView& view);
+    void DestroyIfOrphaned(NetView& view);
+    void SendPartsList(services::rooms::Target target, std::int32_t actor);
+    bool FromOwner(std::int32_t sender);
+    void OnRequestCusomisation(std::int32_t sender);
+    void DoCustomisation(std::int32_t sender, const std::vector<services::rooms::Value>& a);
+    void SendCarLabel(std::int32_t sender, const std::vector<services::rooms::Value>& a);
+    void UpdateTyreSlap(std::int32_t sender, const std::vector<services::rooms::Value>& a);
+    void ChatMessage(std::int32_t sender, const std::vector<services::rooms::Value>& a);
+
+    net_car::PartsListReceiver received_;
+    std::map<std::int32_t, float> answered_;  // requester -> real time of the last answer
+    int refused_ = 0;
+};

@@ -1,0 +1,103 @@
+#pragma once
+// Networked objects over a room: NetObjects turns the room's object messages
+// into game objects (created from templates by name, destroyed, handed to a
+// new owner), delivers remote calls by name to the object's handlers with the
+// sender the server stamped, and sends and reads the observed streams of the
+// objects at the room's serialization rate. One per Network; the game's is
+// Current(), tests bind their own to a Network of their own.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/subsystem.h"
+#include "engine/math/quat.h"
+#include "engine/math/vec.h"
+#include "services/rooms/network.h"
+
+class NetObjects;
+
+// The owner side writes a sample, every other side reads it.
+class NetObserved {
+public:
+    virtual ~NetObserved() = default;
+    virtual std::string WriteState() = 0;
+    virtual void ReadState(std::string_view bytes) = 0;
+};
+
+class NetView final : public engine::Behaviour {
+public:
+    using Handler = std::function<void(std::int32_t sender, const std::vector<services::rooms::Value>& arguments)>;
+
+    int viewID = 0;
+    std::int32_t ownerActor = 0;
+    std::int32_t creatorActor = 0;
+    std::string prefab;
+
+    void OnDestroy() override;
+
+    // Owned by this device (false outside a room).
+    bool IsMine() const;
+    // The owner is in the room's player list.
+    bool HasOwner() const;
+    NetObjects* objects() const { return objects_; }
+
+    void RPC(const std::string& method, services::rooms::Target target, std::vector<services::rooms::Value> arguments,
+             std::int32_t targetActor = 0);
+    // Replaces any handler of that name.
+    void On(const std::string& method, Handler handler) { handlers_[method] = std::move(handler); }
+    // Streamed in the order observed, on every side alike; each part of a sample is at most 255 bytes.
+    void Observe(NetObserved* observed);
+    // A component going before its object drops what it gave the view.
+    void Forget(NetObserved* observed);
+    void Off(const std::string& method) { handlers_.erase(method); }
+
+private:
+    friend class NetObjects;
+    NetObjects* objects_ = nullptr;  // cleared by NetObjects before it goes
+    std::string WriteSample();
+    bool ReadSample(std::string_view bytes);
+    std::vector<NetObserved*> observed_;
+    std::map<std::string, Handler> handlers_;
+};
+
+class NetObjects final : public engine::Subsystem, public services::rooms::NetworkCallbacks {
+public:
+    explicit NetObjects(services::rooms::Network& network);
+    ~NetObjects() override;
+    static NetObjects& Current();
+
+    services::rooms::Network& network() { return network_; }
+    const services::rooms::Network& network() const { return network_; }
+
+    // Asks the room to create `prefab` (a template name under Resources) for
+    // every player; the local copy arrives with the room's answer. False when not in a room.
+    bool Instantiate(const std::string& prefab, engine::Vec3 position, engine::Quat rotation);
+    // Owner or master client only (the server checks it as well).
+    bool Destroy(const NetView& view);
+    // Every view this layer made, in view-id order.
+    std::vector<NetView*> Views() const;
+    NetView* Find(int viewID) const;
+    // Called with every object this layer creates, before its first frame.
+    std::function<void(engine::GameObject&)> onCreated;
+
+    // Streams: each owned observed view sends one sample per 1/serializationRate seconds.
+    void AfterUpdate() override;
+    void SendStreams(float elapsedSeconds);
+    void OnObjectMessage(const services::rooms::Message& message) override;
+    void OnLeftRoom() override { DropAll(); }
+    void OnDisconnected(const std::string&) override { DropAll(); }
+    std::uint64_t bytesStreamed() const { return bytesStreamed_; }
+
+private:
+    friend class NetView;
+    void Created(const services::rooms::ObjectInfo& info);
+    void DropAll();
+
+    services::rooms::Network& network_;
+    std::map<int, engine::Ref<NetView>> views_;
+    float streamClock_ = 0;
+    std::uint64_t bytesStreamed_ = 0;
+};

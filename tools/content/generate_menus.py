@@ -382,7 +382,7 @@ def main_menu():
         series_panel(), launch_panel(),
         placeholder("FreeroamPanel", "FREE ROAM", "The free-roam arenas are not open yet."),
         placeholder("MultiplayerSetupPanel", "ONLINE", "Online play is not available in this build."),
-        placeholder("ChallengeSelectPanel", "CHALLENGES", "No challenges yet."),
+        challenge_select_panel(),
         *header_bar(),
     ])
     controller = {"name": MENU, "components": [
@@ -399,10 +399,56 @@ def main_menu():
             **{b: "Canvas/ScreenSpaceUI/" + b for b in ["btnWarehouse", "btnWorkshop", "btnWreckers", "btnBurnout",
                                                          "btnChallenges", "btnStreetCruise", "btnMultiplayer"]},
             "NoCarPlaceHolder": "Canvas/ScreenSpaceUI/NoCarPlaceHolder",
-            "TutorialArrow": "Canvas/ScreenSpaceUI/TutorialArrow"}},
+            "TutorialArrow": "Canvas/ScreenSpaceUI/TutorialArrow", **challenge_menu_fields()}},
         {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}},
         {"type": "EventCatalogue", "fields": {"folder": "Events"}}]}
     return {"objects": [profile_object()] + stage() + [controller, ui]}
+
+
+# The timed challenges the menu lists: name, details and the stars needed to
+# open each; the IDs index the courses of "10 Event - Challenge".
+CHALLENGES = [
+    ("Cone Slalom", "Weave through the gates down the strip. Every cone you touch adds 5 seconds.", 0),
+    ("Stadium Loop", "A long loop round the arena and back. Pays half as much again.", 2),
+]
+
+
+def challenge_select_panel():
+    """The challenge list: one numbered entry per course with its stars, the chosen one's details and START."""
+    p = "Canvas/ChallengeSelectPanel/"
+    entries = []
+    for i, (name, details, needed) in enumerate(CHALLENGES):
+        path = p + "Entry%d/" % i
+        stars = [image("Star%d" % s, (60 + 30 * s, -14), (20, 20), color=[0.5, 0.5, 0.5, 1]) for s in (1, 2, 3)]
+        entry = {"name": "Entry%d" % i, "components": [
+            rect((-250, 120 - 86 * i), (440, 72)), {"type": "Image", "fields": {"color": BUTTON}},
+            {"type": "Button", "fields": {"onClick": [call("SetChallenge", i)]}},
+            {"type": "Challenges", "fields": {
+                "ChallengeID": i, "ChallengeName": name, "ChallengeDetails": details,
+                "ChallengeStarRequirement": needed, "Star1": path + "Star1", "Star2": path + "Star2",
+                "Star3": path + "Star3", "ChallangeNumber": path + "Number"}}],
+            "children": [text("Number", str(i + 1), (-185, 0), (50, 60), font=34),
+                         text("Label", name.upper(), (20, 12), (330, 32), font=22, align="MiddleLeft"),
+                         text("Needs", "%d stars to open" % needed if needed else "", (20, -14), (330, 24),
+                              font=15, align="MiddleLeft", color=[0.7, 0.72, 0.78, 1])] + stars}
+        entries.append(entry)
+    return panel("ChallengeSelectPanel", [
+        text("Title", "CHALLENGES", (0, 210), (600, 50), font=34),
+        *entries,
+        text("ChallengeName", "", (230, 130), (420, 40), font=28, color=GOLD),
+        text("ChallengeDetails", "", (230, 50), (420, 110), font=19),
+        text("lblBest", "BEST TIME", (160, -40), (200, 30), font=18, color=[0.7, 0.72, 0.78, 1]),
+        text("ChallengePB", "", (300, -40), (160, 30), font=22),
+        button("StartChallenge", "START", (230, -150), [call("LoadChallenge", 0)], size=(300, 64), color=GOLD),
+        button("btnBack", "BACK", (-250, -200), [call("HideChallengeSelect")], size=(200, 48)),
+    ], size=(1040, 520), pos=(0, -30), color=PANEL, active=False)
+
+
+def challenge_menu_fields():
+    p = "Canvas/ChallengeSelectPanel/"
+    return {"ChallengeName": p + "ChallengeName", "ChallengeDetails": p + "ChallengeDetails",
+            "ChallengePB": p + "ChallengePB", "StartChallenge": p + "StartChallenge",
+            "ChallengeArray": [p + "Entry%d" % i for i in range(len(CHALLENGES))]}
 
 
 def splash_screen():

@@ -368,6 +368,9 @@ def main_menu():
         button("btnShowcase", "SHOWCASE", (0, -32), [call("ShowBurnoutShowcasePanel")], size=(440, 60),
                color=[0.2, 0.6, 0.3, 1]),
         button("btnVelorun", "VELORUN NIGHTS", (0, -108), [call("ShowVelorunPanel")], size=(440, 60)),
+        # The root's challenge button stays hidden; the timed challenges open from here.
+        button("btnTimeChallenges", "TIME CHALLENGES", (0, -184), [call("ShowChallengeSelect")], size=(440, 60),
+               color=[0.55, 0.42, 0.1, 1]),
     ], size=(560, 520), pos=(330, -30), color=PANEL, active=False)
     placeholder = lambda name, title, line: panel(name, [
         text("Title", title, (0, 60), (520, 50), font=34), text("Text", line, (0, -10), (520, 60), font=20)],
@@ -441,7 +444,7 @@ def challenge_select_panel():
         text("ChallengePB", "", (300, -40), (160, 30), font=22),
         button("StartChallenge", "START", (230, -150), [call("LoadChallenge", 0)], size=(300, 64), color=GOLD),
         button("btnBack", "BACK", (-250, -200), [call("HideChallengeSelect")], size=(200, 48)),
-    ], size=(1040, 520), pos=(0, -30), color=PANEL, active=False)
+    ], size=(1040, 520), pos=(0, -30), color=[0.06, 0.07, 0.09, 0.98], active=False)
 
 
 def challenge_menu_fields():

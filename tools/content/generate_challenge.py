@@ -78,12 +78,12 @@ def cone(i, x, z):
 # gates as (name, position, yaw) in driving order, cones as (x, z).
 COURSES = [
     ("Cone Slalom", (16, 21, 28), 1.0,
-     [("Start", (0, 0, 8), 0), ("Gate1", (-5, 0, 36), 0), ("Gate2", (5, 0, 64), 0), ("Gate3", (-5, 0, 92), 0),
+     [("Start", (0, 0, 14), 0), ("Gate1", (-5, 0, 36), 0), ("Gate2", (5, 0, 64), 0), ("Gate3", (-5, 0, 92), 0),
       ("Finish", (0, 0, 122), 0)],
      [(x, z) for z in (22, 50, 78, 106) for x in (-1.5, 1.5)] + [(-9.6, 36), (-0.4, 36), (0.4, 64), (9.6, 64),
                                                                   (-9.6, 92), (-0.4, 92)]),
     ("Stadium Loop", (30, 38, 50), 1.5,
-     [("Start", (0, 0, 8), 0), ("Gate1", (30, 0, 60), 45), ("Gate2", (0, 0, 110), 90),
+     [("Start", (0, 0, 14), 0), ("Gate1", (30, 0, 60), 45), ("Gate2", (0, 0, 110), 90),
       ("Gate3", (-30, 0, 60), 135), ("Finish", (0, 0, 20), 180)],
      [(x, 60) for x in (24, 36)] + [(x, 60) for x in (-24, -36)] + [(0, 104), (0, 116), (0, 60), (2, 62)]),
 ]
@@ -108,6 +108,9 @@ def race_ui():
         label("lblTime", "TIME", (0, 26), (280, 30), font=22, color=GREY)], color=(0, 0, 0, 0.55)))
     ui["children"].append(label("TimerText", "", (0, 452), (280, 60), font=48))
     for c in ui["children"]:
+        if c["name"] == "imgScoreTicker":  # the popup's picture and line are not wired here: an empty frame
+            c["components"][1]["fields"]["color"] = [0, 0, 0, 0]
+            c["children"] = []
         if c["name"] == "ScoreText":  # the judge still scores the smoke; it sits under the clock
             c["components"][0] = ev.rect((0, 385), (300, 40))
             c["components"][1]["fields"]["fontSize"] = 28
@@ -120,7 +123,7 @@ def intro():
         ev.image("imgLine1", "UI/Line", (0, 325), (900, 6), active=False),
         label("txtTrackNote", "", (0, 285), (400, 50), font=30, active=False),
         ev.image("imgLine2", "UI/Line", (0, 245), (900, 6), active=False),
-        card("Brief", (0, -40), (900, 460), [
+        card("Brief", (-430, -120), (900, 460), [
             label("ChallengeName", "", (0, 180), (840, 60), font=46, color=GOLD),
             label("ChallengeDesc", "", (0, 100), (820, 90), font=28),
             label("lblTargets", "TIMES TO BEAT", (0, 20), (600, 40), font=26, color=GREY),

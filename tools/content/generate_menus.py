@@ -424,7 +424,7 @@ def challenge_select_panel():
         path = p + "Entry%d/" % i
         stars = [image("Star%d" % s, (60 + 30 * s, -14), (20, 20), color=[0.5, 0.5, 0.5, 1]) for s in (1, 2, 3)]
         entry = {"name": "Entry%d" % i, "components": [
-            rect((-250, 120 - 86 * i), (440, 72)), {"type": "Image", "fields": {"color": BUTTON}},
+            rect((-300, 120 - 86 * i), (480, 72)), {"type": "Image", "fields": {"color": BUTTON}},
             {"type": "Button", "fields": {"onClick": [call("SetChallenge", i)]}},
             {"type": "Challenges", "fields": {
                 "ChallengeID": i, "ChallengeName": name, "ChallengeDetails": details,
@@ -438,13 +438,14 @@ def challenge_select_panel():
     return panel("ChallengeSelectPanel", [
         text("Title", "CHALLENGES", (0, 210), (600, 50), font=34),
         *entries,
-        text("ChallengeName", "", (230, 130), (420, 40), font=28, color=GOLD),
-        text("ChallengeDetails", "", (230, 50), (420, 110), font=19),
-        text("lblBest", "BEST TIME", (160, -40), (200, 30), font=18, color=[0.7, 0.72, 0.78, 1]),
-        text("ChallengePB", "", (300, -40), (160, 30), font=22),
-        button("StartChallenge", "START", (230, -150), [call("LoadChallenge", 0)], size=(300, 64), color=GOLD),
-        button("btnBack", "BACK", (-250, -200), [call("HideChallengeSelect")], size=(200, 48)),
-    ], size=(1040, 520), pos=(0, -30), color=[0.06, 0.07, 0.09, 0.98], active=False)
+        text("ChallengeName", "", (300, 130), (480, 40), font=28, color=GOLD),
+        text("ChallengeDetails", "", (300, 50), (480, 110), font=19),
+        text("lblBest", "BEST TIME", (230, -40), (200, 30), font=18, color=[0.7, 0.72, 0.78, 1]),
+        text("ChallengePB", "", (370, -40), (160, 30), font=22),
+        button("StartChallenge", "START", (300, -150), [call("LoadChallenge", 0)], size=(300, 64),
+               color=[0.8, 0.45, 0.08, 1]),
+        button("btnBack", "BACK", (-300, -200), [call("HideChallengeSelect")], size=(200, 48)),
+    ], size=(1240, 520), pos=(0, -30), color=[0.06, 0.07, 0.09, 0.98], active=False)
 
 
 def challenge_menu_fields():

@@ -9,6 +9,8 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "game/events/challenge_manager.h"
 #include "game/events/challenge_rules.h"
@@ -114,6 +116,8 @@ protected:
 TEST_F(ChallengeRun, FromTheMenuToThePaidResult) {
     EXPECT_TRUE(ButtonUsable("Canvas/ChallengeSelectPanel/Entry0"));
     EXPECT_FALSE(ButtonUsable("Canvas/ChallengeSelectPanel/Entry1")) << "the second course needs two stars";
+    EXPECT_EQ(engine::UiDriver::Find("Canvas/ChallengeSelectPanel/Entry1/Number")->GetComponent<engine::Text>()->color,
+              engine::Color(0.5f, 0.5f, 0.5f, 1)) << "a closed entry's number is grey";
     const int cashBefore = f.profile->coins;
     OpenChallenge(0);
     ChallengeStatus* cs = status();
@@ -173,6 +177,20 @@ TEST_F(ChallengeRun, FromTheMenuToThePaidResult) {
     EXPECT_EQ(prefs.GetInt("Total Events", 0), 1);
     EXPECT_EQ(f.profile->OwnedCars[0].CarLevelPoints, 600);
     EXPECT_TRUE(ButtonUsable("Canvas/ChallengeSelectPanel/Entry1")) << "two stars open the second course";
+    // The won stars show white on the entry, the rest grey, once the list is opened.
+    f.Press("Canvas/ScreenSpaceUI/btnBurnout");
+    f.Press("Canvas/BurnoutSelectPanel/btnTimeChallenges");
+    const engine::Color white(1, 1, 1, 1), grey(0.5f, 0.5f, 0.5f, 1);
+    const engine::Color expected[] = {white, white, grey};
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* star = engine::UiDriver::Find("Canvas/ChallengeSelectPanel/Entry0/Star" + std::to_string(i + 1));
+        ASSERT_NE(star, nullptr);
+        EXPECT_EQ(star->GetComponent<engine::Image>()->color, expected[i]) << "star " << i + 1;
+    }
+    for (const char* entry : {"Entry0", "Entry1"}) {
+        engine::GameObject* number = engine::UiDriver::Find(std::string("Canvas/ChallengeSelectPanel/") + entry + "/Number");
+        EXPECT_EQ(number->GetComponent<engine::Text>()->color, white) << entry << " is enabled";
+    }
 }
 
 TEST_F(ChallengeRun, ASlowerRunKeepsTheStarsAndTheBestTime) {

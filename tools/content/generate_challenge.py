@@ -161,7 +161,7 @@ def finish():
         ev.button("btnRestart", "TRY AGAIN", (-200, -290), [h("RestartFinishLevel")], size=(300, 72)),
         ev.button("btnFinish", "FINISH", (200, -290), [h("FinishLevel")], size=(300, 72)),
     ]
-    return card("FinishPanel", (0, 0), (1100, 780), children, active=False)
+    return card("FinishPanel", (0, 0), (1100, 780), children, color=(0.05, 0.06, 0.09, 0.96), active=False)
 
 
 def pause():

@@ -220,6 +220,23 @@ TEST_F(ChallengeRun, ASlowerRunKeepsTheStarsAndTheBestTime) {
     EXPECT_FLOAT_EQ(prefs.GetFloat("High Score: Challenge - Stadium Loop High Score", 0), 25);
 }
 
+TEST_F(ChallengeRun, TheCarDrivenIntoAGateTriggersItInThePhysics) {
+    OpenChallenge(0);
+    ChallengeManager* course = setUp()->ChallengeArray[0].Get();
+    engine::GameObject& start = course->Checkpoints[0]->transform().parent()->gameObject();
+    engine::GameObject& next = course->Checkpoints[1]->transform().parent()->gameObject();
+    ASSERT_TRUE(start.activeSelf());
+    ASSERT_FALSE(next.activeSelf());
+    f.Frames(5);
+    EXPECT_TRUE(start.activeSelf()) << "a gate ahead of the car stands";
+    // The gate comes to the car: the physics reports the car inside its trigger.
+    start.transform().SetPosition(setUp()->spawnedCar()->transform().position());
+    f.Frames(5);
+    EXPECT_FALSE(start.activeSelf());
+    EXPECT_TRUE(next.activeSelf());
+    EXPECT_EQ(course->Checkpoints[0]->GetComponent<Checkpoint>()->HitFlag, 1);
+}
+
 TEST_F(ChallengeRun, LeavingBeforeTheResultsPaysNothing) {
     OpenChallenge(0);
     const int cashBefore = f.profile->coins;

@@ -23,11 +23,13 @@ void Challenges::Start() {
     const int stars = engine::Prefs::Current().GetInt("Stars: Challenge - " + ChallengeName + " Stars", 0);
     int n = 0;
     for (const engine::Ref<engine::Image>* star : {&Star1, &Star2, &Star3})
-        if (engine::Image* image = star->Get()) image->color = ++n <= stars ? engine::Color(1, 1, 1, 1) : engine::Color(0, 0, 0, 1);
+        if (engine::Image* image = star->Get()) image->color = ++n <= stars ? engine::Color(1, 1, 1, 1) : engine::Color(0.5f, 0.5f, 0.5f, 1);
 }
 
 void Challenges::ChangeState(std::string state) {
     state_ = std::move(state);
     if (engine::Image* image = GetComponent<engine::Image>())
         image->color.a = state_ == "disabled" ? 0.4f : 1.0f;
+    if (engine::Text* number = ChallangeNumber.Get())
+        number->color = state_ == "enabled" ? engine::Color(1, 1, 1, 1) : engine::Color(0.5f, 0.5f, 0.5f, 1);
 }

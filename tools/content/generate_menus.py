@@ -389,6 +389,9 @@ def main_menu():
         button("btnShowcase", "SHOWCASE", (0, -32), [call("ShowBurnoutShowcasePanel")], size=(440, 60),
                color=[0.2, 0.6, 0.3, 1]),
         button("btnVelorun", "VELORUN NIGHTS", (0, -108), [call("ShowVelorunPanel")], size=(440, 60)),
+        # The root's challenge button stays hidden; the timed challenges open from here.
+        button("btnTimeChallenges", "TIME CHALLENGES", (0, -184), [call("ShowChallengeSelect")], size=(440, 60),
+               color=[0.55, 0.42, 0.1, 1]),
     ], size=(560, 520), pos=(330, -30), color=PANEL, active=False)
     placeholder = lambda name, title, line: panel(name, [
         text("Title", title, (0, 60), (520, 50), font=34), text("Text", line, (0, -10), (520, 60), font=20)],
@@ -403,7 +406,7 @@ def main_menu():
         series_panel(), launch_panel(),
         freeroam_panel(),
         placeholder("MultiplayerSetupPanel", "ONLINE", "Online play is not available in this build."),
-        placeholder("ChallengeSelectPanel", "CHALLENGES", "No challenges yet."),
+        challenge_select_panel(),
         *header_bar(),
     ])
     city_cruise_entry(ui)
@@ -421,10 +424,57 @@ def main_menu():
             **{b: "Canvas/ScreenSpaceUI/" + b for b in ["btnWarehouse", "btnWorkshop", "btnWreckers", "btnBurnout",
                                                          "btnChallenges", "btnStreetCruise", "btnMultiplayer"]},
             "NoCarPlaceHolder": "Canvas/ScreenSpaceUI/NoCarPlaceHolder",
-            "TutorialArrow": "Canvas/ScreenSpaceUI/TutorialArrow"}},
+            "TutorialArrow": "Canvas/ScreenSpaceUI/TutorialArrow", **challenge_menu_fields()}},
         {"type": "SceneMusic", "fields": {"MusicClip": "Audio/Event/Ambient"}},
         {"type": "EventCatalogue", "fields": {"folder": "Events"}}]}
     return {"objects": [profile_object()] + stage() + [controller, ui]}
+
+
+# The timed challenges the menu lists: name, details and the stars needed to
+# open each; the IDs index the courses of "10 Event - Challenge".
+CHALLENGES = [
+    ("Cone Slalom", "Weave through the gates down the strip. Every cone you touch adds 5 seconds.", 0),
+    ("Stadium Loop", "A long loop round the arena and back. Pays half as much again.", 2),
+]
+
+
+def challenge_select_panel():
+    """The challenge list: one numbered entry per course with its stars, the chosen one's details and START."""
+    p = "Canvas/ChallengeSelectPanel/"
+    entries = []
+    for i, (name, details, needed) in enumerate(CHALLENGES):
+        path = p + "Entry%d/" % i
+        stars = [image("Star%d" % s, (60 + 30 * s, -14), (20, 20), color=[0.5, 0.5, 0.5, 1]) for s in (1, 2, 3)]
+        entry = {"name": "Entry%d" % i, "components": [
+            rect((-300, 120 - 86 * i), (480, 72)), {"type": "Image", "fields": {"color": BUTTON}},
+            {"type": "Button", "fields": {"onClick": [call("SetChallenge", i)]}},
+            {"type": "Challenges", "fields": {
+                "ChallengeID": i, "ChallengeName": name, "ChallengeDetails": details,
+                "ChallengeStarRequirement": needed, "Star1": path + "Star1", "Star2": path + "Star2",
+                "Star3": path + "Star3", "ChallangeNumber": path + "Number"}}],
+            "children": [text("Number", str(i + 1), (-185, 0), (50, 60), font=34),
+                         text("Label", name.upper(), (20, 12), (330, 32), font=22, align="MiddleLeft"),
+                         text("Needs", "%d stars to open" % needed if needed else "", (20, -14), (330, 24),
+                              font=15, align="MiddleLeft", color=[0.7, 0.72, 0.78, 1])] + stars}
+        entries.append(entry)
+    return panel("ChallengeSelectPanel", [
+        text("Title", "CHALLENGES", (0, 210), (600, 50), font=34),
+        *entries,
+        text("ChallengeName", "", (300, 130), (480, 40), font=28, color=GOLD),
+        text("ChallengeDetails", "", (300, 50), (480, 110), font=19),
+        text("lblBest", "BEST TIME", (230, -40), (200, 30), font=18, color=[0.7, 0.72, 0.78, 1]),
+        text("ChallengePB", "", (370, -40), (160, 30), font=22),
+        button("StartChallenge", "START", (300, -150), [call("LoadChallenge", 0)], size=(300, 64),
+               color=[0.8, 0.45, 0.08, 1]),
+        button("btnBack", "BACK", (-300, -200), [call("HideChallengeSelect")], size=(200, 48)),
+    ], size=(1240, 520), pos=(0, -30), color=[0.06, 0.07, 0.09, 0.98], active=False)
+
+
+def challenge_menu_fields():
+    p = "Canvas/ChallengeSelectPanel/"
+    return {"ChallengeName": p + "ChallengeName", "ChallengeDetails": p + "ChallengeDetails",
+            "ChallengePB": p + "ChallengePB", "StartChallenge": p + "StartChallenge",
+            "ChallengeArray": [p + "Entry%d" % i for i in range(len(CHALLENGES))]}
 
 
 def splash_screen():

@@ -250,6 +250,7 @@ TEST(MainMenu, OldCompletionsMoveIntoRecordsOnce) {
 TEST(MainMenu, AStoredChallengeOutsideTheListShowsTheFirstOrNothing) {
     MenuFixture f;
     SceneControllerSimpleMainMenu* menu = f.menu();
+    menu->ChallengeArray.clear();  // the content's own list is replaced by two entries of the test's
     EXPECT_EQ(menu->ChallengeAt(0), nullptr) << "an empty list has nothing to show";
     std::vector<Challenges*> entries;
     for (int i = 0; i < 2; ++i) {

@@ -143,8 +143,10 @@ void GhostPlayer::UpdateFrame(float delta) {
         return;
     }
 
-    const std::size_t i = static_cast<std::size_t>(index);
     const std::size_t count = ghostData.size();
+    // The frame list is a public field: one cut short under a running replay parks the ghost.
+    if (index < 0 || static_cast<std::size_t>(index) >= count) return;
+    const std::size_t i = static_cast<std::size_t>(index);
     if (i + 1 < count) {
         if (engine::EngineSoundPlayer* sound = vehicle->SoundController.Get()) {
             if (!sound->enabled()) sound->SetEnabled(true);

@@ -74,7 +74,7 @@ engine::Vec3 AITrafficCar::TargetPoint(engine::Vec3 position) {
     for (int guard = 0; guard < 64 && next; ++guard) {
         const engine::Vec3 end = next->transform().position();
         const float d = engine::Vec3::Distance(Flat(point), Flat(end));
-        if (d >= remaining) return point + (end - point) * (remaining / d);
+        if (d > 0 && d >= remaining) return point + (end - point) * (remaining / d);
         remaining -= d;
         point = end;
         next = next->next.Get();

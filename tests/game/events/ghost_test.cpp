@@ -169,6 +169,13 @@ TEST(GhostPlayer, WithoutARunItWaitsAndReadsNothing) {
     EXPECT_TRUE(f.car->enabled()) << "the car still drives";
     EXPECT_FALSE(ghost->Play({}));
     EXPECT_FALSE(ghost->started());
+    // A run cut short under a replay that had gone past its end parks the ghost.
+    ASSERT_TRUE(ghost->Play(PadRun().frames, PadRun().frames[0].car.position));
+    f.Frames(40);
+    ghost->ghostData.resize(2);
+    const engine::Vec3 parked = f.Position();
+    f.Frames(10);
+    EXPECT_EQ(f.Position().x, parked.x);
 }
 
 TEST(GhostController, LockStepAdvancesAtMostOneFramePerRelease) {

@@ -121,6 +121,7 @@ public:
     Ref<engine::Button> SteerRight;
     float sliderValue = 0;                      // -1..1 steering target
     bool doSteer = false;                       // an on-screen steering control is held
+    bool aiDriven = false;                      // controls come from an AI driver, not the player
     bool doSteerKeyboard = false;               // A or D is held
     float steeringDirection = 0;
     float carStability = 1.0f;                  // scales the angular drag

@@ -36,6 +36,15 @@ void Show(engine::Component* widget, bool visible) {
 }  // namespace
 
 void VehicleController::ControlStep(float dt) {
+    if (aiDriven) {
+        // Traffic sets its own pedals and steering target; the player's keys must not reach it.
+        Steer(dt);
+        inputClutch = 1;
+        throttleRequested_ = inputThrottle;
+        inputThrottle = changingGear ? 0.0f : engine::Mathf::Clamp01(inputThrottle);
+        inputBrake = engine::Mathf::Clamp01(inputBrake);
+        return;
+    }
     const engine::Input& input = engine::Input::Current();
     const bool controller = ControllerConnected() && !LockoutController;
 

@@ -5,6 +5,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
 #include "game/menus/workshop/tyre_toggles.h"
+#include "game/menus/workshop/ui_engine_part_image_swap.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "tests/game/menus/workshop/workshop_fixture.h"
 
@@ -509,6 +510,26 @@ TEST(WorkshopTyreToggles, RestoreStoredChoicesAndOnlyASwitchedOnToggleWrites) {
     EXPECT_EQ(f.ws->GetArraySettingString1("TyreDesignColour", "TyreDesignColour"), "F0C020");
     ToggleAt("Canvas/PanelTyreDesign/DesignWall")->SetIsOn(true);
     EXPECT_EQ(f.ws->GetArraySettingString1("TyreDesign", "TyreDesign"), "Wall");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorkshopEngine, TheMenuPictureFollowsTheKindOfEngine) {
+    WorkshopFixture f;
+    f.ws->ChangeMenus("Engine");
+    f.Frames(1);
+    auto* swap = engine::FindObjectOfType<UIEnginePartImageSwap>();
+    ASSERT_NE(swap, nullptr);
+    auto* image = swap->GetComponent<engine::Image>();
+    EXPECT_EQ(image->sprite, "Icons/Piston") << "a piston engine keeps the image's own picture";
+    f.ws->engineSetToRotary = true;
+    f.Frames(1);
+    EXPECT_EQ(image->sprite, "Icons/Rotary");
+    f.ws->engineSetToRotary = false;
+    f.Frames(1);
+    EXPECT_EQ(image->sprite, "Icons/Piston");
 }
 
 }  // namespace

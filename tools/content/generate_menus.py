@@ -1086,7 +1086,12 @@ def running_gear_panels():
                font=18)], size=(380, 280), pos=(0, -110), active=False)
     fields["PanelEngineSwapChanger"] = sc
     fields["btnEngineSwap"] = er + "/btnEngineSwap"
-    engine_main = side_panel("PanelEngineMain", "ENGINE", slot_buttons + [swapper, inductor, 
+    # The engine's kind as a small badge beside the title: piston or rotary.
+    kind = image("imgEngineKind", (150, 255), (40, 40), color=[1, 1, 1, 1],
+                 extra=[{"type": "UIEnginePartImageSwap", "fields": {
+                     "pistonEngineGraphic": "Icons/Piston", "rotaryEngineGraphic": "Icons/Rotary"}}])
+    kind["components"][1]["fields"]["sprite"] = "Icons/Piston"
+    engine_main = side_panel("PanelEngineMain", "ENGINE", slot_buttons + [kind, swapper, inductor, 
         text("Hint", "Pick a slot, then browse", (62, 79), (230, 40), font=14), changer], height=560)
     for f, _, _ in slots:
         fields[f] = er + "/" + f

@@ -215,6 +215,19 @@ def turbo_icon():
     c.save("Icons/Turbo")
 
 
+def engine_kind_icons():
+    # The engine menu's badge: a piston on its rod, or a rotor in its housing.
+    c = Canvas(64, 64)
+    c.rounded((16, 6, 48, 26), 4, fill=(235, 235, 235, 255))
+    c.poly([(28, 26), (36, 26), (40, 50), (24, 50)], (235, 235, 235, 255))
+    c.circle(32, 52, 8, fill=(235, 235, 235, 255))
+    c.save("Icons/Piston")
+    c = Canvas(64, 64)
+    c.rounded((4, 10, 60, 54), 22, outline=(235, 235, 235, 255), width=4)
+    c.poly([polar(32, 32, 18, 0), polar(32, 32, 18, 120), polar(32, 32, 18, 240)], (235, 235, 235, 255))
+    c.save("Icons/Rotary")
+
+
 # ---- popups and badges ----
 
 def popup_frame():
@@ -321,6 +334,7 @@ def main():
     needle("Gauges/Needle", 256, TACHO_START - 180, 118, 10, (235, 40, 30, 255), 20)
     needle("Gauges/TempNeedle", 128, TEMP_START, 54, 6, (255, 150, 40, 255), 10)
     tyre_icon(), music_icon(), turbo_icon()
+    engine_kind_icons()
     popup_frame()
     for name, (word, colour) in POPUPS.items():
         popup(name, word, colour)

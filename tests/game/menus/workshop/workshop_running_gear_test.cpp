@@ -5,6 +5,8 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
 #include "game/menus/workshop/tyre_toggles.h"
+#include "game/menus/workshop/ui_engine_part_image_swap.h"
+#include "game/car/assembly/catalogue_records.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "tests/game/menus/workshop/workshop_fixture.h"
 
@@ -509,6 +511,55 @@ TEST(WorkshopTyreToggles, RestoreStoredChoicesAndOnlyASwitchedOnToggleWrites) {
     EXPECT_EQ(f.ws->GetArraySettingString1("TyreDesignColour", "TyreDesignColour"), "F0C020");
     ToggleAt("Canvas/PanelTyreDesign/DesignWall")->SetIsOn(true);
     EXPECT_EQ(f.ws->GetArraySettingString1("TyreDesign", "TyreDesign"), "Wall");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorkshopEngine, TheMenuPictureFollowsTheKindOfEngine) {
+    WorkshopFixture f;
+    f.ws->ChangeMenus("Engine");
+    f.Frames(1);
+    auto* swap = engine::FindObjectOfType<UIEnginePartImageSwap>();
+    ASSERT_NE(swap, nullptr);
+    auto* image = swap->GetComponent<engine::Image>();
+    EXPECT_EQ(image->sprite, "Icons/Piston") << "a piston engine keeps the image's own picture";
+    f.ws->engineSetToRotary = true;
+    f.Frames(1);
+    EXPECT_EQ(image->sprite, "Icons/Rotary");
+    f.ws->engineSetToRotary = false;
+    f.Frames(1);
+    EXPECT_EQ(image->sprite, "Icons/Piston");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorkshopWheels, AlternativeSetsCycleAndAreStoredFree) {
+    WorkshopFixture f({.carName = "KestrelGT"});
+    const int cash = f.profile->coins;
+    f.ws->SetPartType("FrontWheels");
+    EXPECT_TRUE(f.Open(f.ws->PanelProWheelsType));
+    const auto& sets = f.assembler().ProWheelsFL;
+    ASSERT_GE(sets.size(), 2u);
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < sets.size() + 1; ++i) {
+        f.ws->ChangeProWheel();
+        seen.push_back(f.ws->SelectedFrontWheelName);
+        int shown = 0;
+        for (const auto& w : sets) shown += w->gameObject().activeSelf();
+        EXPECT_EQ(shown, 1) << "one set on the axle at a time";
+    }
+    // Every set comes round, and the cycle wraps back to where it began.
+    EXPECT_EQ(seen.front(), seen.back());
+    f.ws->ApplyProWheelType();
+    const OwnedCarSelection* e = Entry(f.list(), "ProCarWheels", "Front");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->strOption1.str(), seen.back());
+    EXPECT_EQ(e->value, 0);
+    EXPECT_EQ(f.profile->coins, cash);
 }
 
 }  // namespace

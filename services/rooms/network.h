@@ -123,6 +123,7 @@ private:
     ClientState state_ = ClientState::Disconnected;
     NetworkRoom room_;
     std::int32_t localActor_ = 0;
+    bool leaveRequested_ = false;  // a callback left the room it just joined: its scene is not loaded
     enum class Pending { None, Create, Join, Random } pending_ = Pending::None;
     std::vector<NetworkCallbacks*> targets_;
 };

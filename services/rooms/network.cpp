@@ -239,9 +239,12 @@ void Network::OnMessage(const Message& message) {
             if (!automaticallySyncScene || leaveRequested_) return;
             SetMessageQueueRunning(false);
             engine::AsyncOperation load = engine::SceneManager::LoadSceneAsync(m.scene);
-            load.OnCompleted([this](const engine::AsyncOperation& op) {
-                if (op.failed()) engine::Log::Error("Network: the room's scene did not load: " + op.error());
+            load.OnCompleted([this, scene = m.scene](const engine::AsyncOperation& op) {
                 SetMessageQueueRunning(true);
+                if (!op.failed()) return;
+                engine::Log::Error("Network: the room's scene did not load: " + op.error());
+                const std::string error = op.error();
+                Each([&](NetworkCallbacks& t) { t.OnRoomSceneLoadFailed(scene, error); });
             });
         } else if constexpr (std::is_same_v<T, OperationFailed>) {
             engine::Log::Warning("Network: the server refused an operation: " + m.message);

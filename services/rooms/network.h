@@ -56,6 +56,8 @@ public:
     virtual void OnMasterClientSwitched(const NetworkPlayer& master) { (void)master; }
     virtual void OnPlayerPropertiesUpdate(const NetworkPlayer& player, const Properties& changed) { (void)player; (void)changed; }
     virtual void OnRoomPropertiesUpdate(const Properties& changed) { (void)changed; }
+    // The room's scene could not be loaded here; the player is still in the room.
+    virtual void OnRoomSceneLoadFailed(const std::string& scene, const std::string& error) { (void)scene; (void)error; }
     // Messages for networked objects (creation, calls, streams, ownership) go to
     // the object layer on top; every other callback above is this layer's.
     virtual void OnObjectMessage(const Message& message) { (void)message; }

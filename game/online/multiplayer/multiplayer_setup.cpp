@@ -459,3 +459,13 @@ void MultiplayerSetup::OnJoinedRoom() {
     Show(JoinPanel, false);
     ShowError("Cannot Join", "This session is using a Track you don't own");
 }
+
+void MultiplayerSetup::OnRoomSceneLoadFailed(const std::string& scene, const std::string& error) {
+    // The menu is still up: leave the room for good rather than wait behind the loading screen.
+    engine::Log::Warning("MP: the track's scene \"" + scene + "\" did not load: " + error);
+    Network& network = Network::Current();
+    if (network.inRoom()) network.LeaveRoom(false);
+    ShowLoadingScreen(false);
+    ShowOnly(DefaultPanel);
+    ShowError("Error", "The track \"" + scene + "\" could not be loaded.");
+}

@@ -100,6 +100,7 @@ public:
     void OnJoinRandomFailed(std::int32_t code, const std::string& message) override;
     void OnConnectedToMaster() override;
     void OnCreateRoomFailed(std::int32_t code, const std::string& message) override;
+    void OnRoomSceneLoadFailed(const std::string& scene, const std::string& error) override;
 
     // The name of the room last asked for: a rejoin goes back to this one.
     const std::string& requestedRoom() const { return requestedRoom_; }

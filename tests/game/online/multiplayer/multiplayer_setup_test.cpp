@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "engine/core/engine.h"
@@ -32,7 +33,16 @@ constexpr const char* kPanel = "Canvas/MultiplayerSetupPanel";
 struct OtherPlayer final : services::rooms::NetworkCallbacks {
     Network network;
     bool connected = false, joined = false;
+    std::set<std::string> listed;
     void OnConnectedToMaster() override { connected = true; }
+    void OnRoomListUpdate(const std::vector<services::rooms::RoomInfo>& rooms) override {
+        for (const auto& r : rooms) {
+            if (r.removed)
+                listed.erase(r.name);
+            else
+                listed.insert(r.name);
+        }
+    }
     void OnJoinedRoom() override { joined = true; }
 };
 
@@ -274,14 +284,19 @@ TEST_F(LobbyFixture, APrivateHostedRoomIsUnlistedButJoinableByCode) {
     engine::UiDriver::Find(Panel("HostPanel/tglPrivate"))->GetComponent<engine::Toggle>()->SetIsOn(true);
     menu.Press(Panel("HostPanel/btnHostRoom"));
     ASSERT_TRUE(Until([&] { return Network::Current().inRoom(); }));
-    const auto* room = Network::Current().currentRoom();
-    EXPECT_EQ(room->name, engine::Prefs::Current().GetString("MPRoomName", ""));
-    EXPECT_EQ(room->options.maxPlayers, 5);
-    EXPECT_FALSE(room->options.isVisible);
-    EXPECT_TRUE(Until([&] { return room->scene == "53 Event - Southeast Freeroam"; })) << room->scene;
+    const services::rooms::NetworkRoom room = *Network::Current().currentRoom();
+    EXPECT_EQ(room.name, engine::Prefs::Current().GetString("MPRoomName", ""));
+    EXPECT_EQ(room.options.maxPlayers, 5);
+    EXPECT_FALSE(room.options.isVisible);
+    EXPECT_EQ(lobby()->SceneToLoad, "53 Event - Southeast Freeroam");
 
     AddOther("Guest_2");
-    ASSERT_TRUE(other->network.JoinRoom(room->name));
+    ASSERT_TRUE(other->network.JoinLobby());
+    ASSERT_TRUE(Until([&] { return other->network.inLobby(); }));
+    menu.Frames(10);
+    EXPECT_EQ(other->listed.count(room.name), 0u) << "a private room is never listed";
+    ASSERT_TRUE(other->network.LeaveLobby());
+    ASSERT_TRUE(other->network.JoinRoom(room.name));
     ASSERT_TRUE(Until([&] { return other->joined; }));
 }
 
@@ -303,6 +318,21 @@ TEST_F(LobbyFixture, ARejoinGoesBackToTheRoomJoinedNotTheCodeTyped) {
     ASSERT_TRUE(Until([&] { return Network::Current().inRoom(); }));
     EXPECT_EQ(Network::Current().currentRoom()->name, "1111");
     EXPECT_EQ(engine::Prefs::Current().GetInt("RejoinAttempt", 0), 1);
+}
+
+TEST_F(LobbyFixture, ATrackSceneThatDoesNotLoadReturnsToTheLobby) {
+    const std::string scene = FindMultiplayerTrack("dustfest")->scene;
+    if (engine::SceneManager::Exists(scene)) GTEST_SKIP() << scene << " is in the content: it loads";
+    menu.profile->SetInventoryCount("track|trackdustfestfreeroam", "track|trackdustfestfreeroam", 1);
+    ConnectAs("Racer_1");
+    lobby()->SetMultiplayerMap("dustfest");
+    lobby()->QuickJoin();
+    ASSERT_TRUE(Until([&] { return !Dialogs().empty(); }));
+    EXPECT_EQ(Dialogs(), (std::vector<std::string>{"Error|The track \"" + scene + "\" could not be loaded."}));
+    ASSERT_TRUE(Until([&] { return !Network::Current().inRoom(); }));
+    EXPECT_FALSE(menu.Shown("Canvas/LoadingPanel"));
+    EXPECT_TRUE(menu.Shown(Panel("DefaultPanel")));
+    EXPECT_EQ(menu.ActiveScene(), "MainMenuSimple");
 }
 
 TEST_F(LobbyFixture, MPLockedStopsEveryJoin) {

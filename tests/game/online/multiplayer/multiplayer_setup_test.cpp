@@ -17,6 +17,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_driver.h"
+#include "game/online/multiplayer/multiplayer_reload.h"
 #include "game/online/multiplayer/room_list_entry.h"
 #include "services/rooms/network.h"
 #include "tests/game/menus/menu_fixture.h"
@@ -347,6 +348,28 @@ TEST_F(LobbyFixture, MPLockedStopsEveryJoin) {
     EXPECT_FALSE(Network::Current().inRoom());
     EXPECT_TRUE(Dialogs().empty());
     EXPECT_FALSE(menu.Shown("Canvas/LoadingPanel"));
+}
+
+TEST_F(LobbyFixture, MultiplayerReloadLoadsTheStoredSceneForTheRoom) {
+    Network& network = Network::Current();
+    network.settings.port = *engine::Engine::Current().GetOrAddSubsystem<LocalRoomServer>().EnsureRunning();
+    network.gameVersion = engine::BuildVersion();
+    network.nickName = "Master_1";
+    network.automaticallySyncScene = false;  // the room's scene is checked, not loaded
+    ASSERT_TRUE(network.ConnectUsingSettings());
+    ASSERT_TRUE(Until([&] { return network.isConnected(); }));
+    ASSERT_TRUE(network.CreateRoom("7777", Room("burnoutcity", 8)));
+    ASSERT_TRUE(Until([&] { return network.inRoom(); }));
+    struct Case { const char* stored; const char* scene; } cases[] = {{"", ""}, {"Some Arena", "Some Arena"}};
+    for (const Case& c : cases) {
+        engine::Prefs::Current().SetString("ReloadMultiplayer", c.stored);
+        engine::GameObject::Create("Reload")->AddComponent<MultiplayerReload>();
+        if (std::string(c.stored).empty())
+            menu.Frames(30);  // long enough for a load to have come back
+        else
+            Until([&] { return network.currentRoom()->scene == c.scene; });
+        EXPECT_EQ(network.currentRoom()->scene, c.scene) << "stored \"" << c.stored << "\"";
+    }
 }
 
 }  // namespace

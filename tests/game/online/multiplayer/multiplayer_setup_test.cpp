@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "engine/ui/ui_driver.h"
 #include "game/online/multiplayer/multiplayer_reload.h"
 #include "game/online/multiplayer/room_list_entry.h"
+#include "game/online/online_settings.h"
 #include "services/rooms/network.h"
 #include "tests/game/menus/menu_fixture.h"
 
@@ -38,7 +40,7 @@ struct OtherPlayer final : services::rooms::NetworkCallbacks {
     void OnConnectedToMaster() override { connected = true; }
     void OnRoomListUpdate(const std::vector<services::rooms::RoomInfo>& rooms) override {
         for (const auto& r : rooms) {
-            if (r.removed)
+            if (r.removed || !r.isVisible)
                 listed.erase(r.name);
             else
                 listed.insert(r.name);
@@ -241,7 +243,9 @@ TEST_F(LobbyFixture, ATrackNotOwnedLeavesTheRoomForGood) {
     ASSERT_TRUE(Until([&] { return !Dialogs().empty(); }));
     EXPECT_EQ(Dialogs(), (std::vector<std::string>{"Cannot Join|This session is using a Track you don't own"}));
     ASSERT_TRUE(Until([&] { return !Network::Current().inRoom(); }));
-    EXPECT_EQ(other->network.currentRoom()->players.size(), 1u) << "the player must not stay an inactive member";
+    // A leave for good takes the player off the host's list; an inactive one would stay on it.
+    EXPECT_TRUE(Until([&] { return other->network.currentRoom()->players.size() == 1; }))
+        << "the player must not stay an inactive member";
     EXPECT_FALSE(menu.Shown("Canvas/LoadingPanel"));
 }
 
@@ -348,6 +352,52 @@ TEST_F(LobbyFixture, MPLockedStopsEveryJoin) {
     EXPECT_FALSE(Network::Current().inRoom());
     EXPECT_TRUE(Dialogs().empty());
     EXPECT_FALSE(menu.Shown("Canvas/LoadingPanel"));
+}
+
+TEST(OnlineSettingsRoomServer, HostAndPortAreSplitOrRefused) {
+    struct Case { const char* text; bool ok; const char* host; int port; } cases[] = {
+        {"127.0.0.1:5055", true, "127.0.0.1", 5055}, {"rooms.example.net:1", true, "rooms.example.net", 1},
+        {"rooms:65535", true, "rooms", 65535},        {"rooms:65536", false, "", 0},
+        {"rooms:0", false, "", 0},                    {"rooms", false, "", 0},
+        {":5055", false, "", 0},                      {"rooms:", false, "", 0},
+        {"rooms:50x5", false, "", 0},                 {"rooms:-5", false, "", 0},
+        {"rooms:99999999999", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string host = "unchanged";
+        int port = -1;
+        EXPECT_EQ(OnlineSettings::SplitHostPort(c.text, host, port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host) << c.text;
+            EXPECT_EQ(port, c.port) << c.text;
+        } else {
+            EXPECT_EQ(host, "unchanged") << c.text;
+        }
+    }
+}
+
+void WriteOnlineSettings(const std::string& json) {
+    std::ofstream(engine::Platform::Current().dataFolder() / "online.json") << json;
+}
+
+TEST_F(LobbyFixture, TheRoomServerNamedInTheSettingsIsTheOneReached) {
+    services::rooms::RoomServer named{services::rooms::RoomServerConfig{}};
+    named.Start();
+    WriteOnlineSettings("{\"roomServer\": \"127.0.0.1:" + std::to_string(named.port()) + "\"}");
+    ConnectAs("Racer_1");
+    EXPECT_EQ(Network::Current().settings.port, named.port());
+    EXPECT_EQ(engine::Engine::Current().FindSubsystem<LocalRoomServer>(), nullptr) << "no local server when one is named";
+    named.Stop();
+}
+
+TEST_F(LobbyFixture, AMalformedRoomServerSettingIsReportedAndNothingConnects) {
+    WriteOnlineSettings("{\"roomServer\": \"127.0.0.1\"}");
+    engine::Prefs::Current().SetString("PlayerName", "Racer_1");
+    menu.Press("Canvas/ScreenSpaceUI/btnMultiplayer");
+    menu.Frames(10);
+    EXPECT_FALSE(Network::Current().isConnected());
+    EXPECT_EQ(menu.TextAt(Panel("ConnectionStatus")), "Connection Status: the room server setting is not host:port");
+    EXPECT_TRUE(menu.Shown(Panel("LoginPanel")));
 }
 
 TEST_F(LobbyFixture, MultiplayerReloadLoadsTheStoredSceneForTheRoom) {

@@ -380,6 +380,10 @@ void MultiplayerSetup::OnConnectedToMaster() {
 void MultiplayerSetup::OnDisconnected(const std::string& cause) {
     cachedRoomList.clear();
     RebuildRows();
+    // A drop while joining would otherwise leave the player behind the loading screen;
+    // the name entry's CONNECT is the way back in.
+    ShowLoadingScreen(false);
+    ShowLogin();
     SetStatus("Connection Status: Disconnected (" + cause + ")", false);
 }
 

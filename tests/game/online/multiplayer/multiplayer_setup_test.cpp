@@ -340,6 +340,24 @@ TEST_F(LobbyFixture, ATrackSceneThatDoesNotLoadReturnsToTheLobby) {
     EXPECT_EQ(menu.ActiveScene(), "MainMenuSimple");
 }
 
+TEST_F(LobbyFixture, ADropWhileJoiningReturnsToTheNameEntry) {
+    ConnectAs("Racer_1");
+    AddOther("Host_2");
+    OtherHosts("3333", Room("burnoutcity", 4));
+    lobby()->SetMultiplayerMap("burnoutcity");
+    lobby()->ShowRooms();
+    ASSERT_TRUE(Until([&] { return lobby()->roomListEntries.size() == 1; }));
+    menu.menu()->ShowLoadingScreen(true);
+    lobby()->OnDisconnected("timed out");
+    menu.Frames(2);
+    EXPECT_FALSE(menu.Shown("Canvas/LoadingPanel"));
+    EXPECT_TRUE(menu.Shown(Panel("LoginPanel")));
+    EXPECT_TRUE(lobby()->cachedRoomList.empty());
+    EXPECT_TRUE(lobby()->roomListEntries.empty());
+    EXPECT_EQ(engine::UiDriver::Find(Panel("RoomPanel/RoomListContent"))->transform().childCount(), 0) << "the rows are gone";
+    EXPECT_EQ(menu.TextAt(Panel("ConnectionStatus")), "Connection Status: Disconnected (timed out)");
+}
+
 TEST_F(LobbyFixture, MPLockedStopsEveryJoin) {
     ConnectAs("Racer_1");
     menu.profile->MPLocked = 1;

@@ -233,6 +233,23 @@ TEST_F(LobbyFixture, QuickJoinMeetsOnlyEightPlayerRoomsOfTheTrack) {
     EXPECT_EQ(engine::Prefs::Current().GetInt("RejoinAttempt", -1), 0);
 }
 
+TEST_F(LobbyFixture, QuickJoinFindsAnEightPlayerRoomOfTheChosenTrack) {
+    menu.profile->SetInventoryCount("track|trackraceway", "track|trackraceway", 1);
+    ConnectAs("Racer_1");
+    AddOther("Host_2");
+    OtherHosts("", Room("burnoutcity", 8));
+    const std::string wrongTrack = other->network.currentRoom()->name;
+    auto first = std::move(other);
+    AddOther("Host_3");
+    OtherHosts("", Room("raceway", 8));
+    const std::string meeting = other->network.currentRoom()->name;
+    lobby()->SetMultiplayerMap("raceway");
+    lobby()->QuickJoin();
+    ASSERT_TRUE(Until([&] { return Network::Current().inRoom(); }));
+    EXPECT_EQ(Network::Current().currentRoom()->name, meeting) << "not " << wrongTrack;
+    EXPECT_FALSE(Network::Current().isMasterClient());
+}
+
 TEST_F(LobbyFixture, ATrackNotOwnedLeavesTheRoomForGood) {
     ConnectAs("Racer_1");
     AddOther("Host_2");

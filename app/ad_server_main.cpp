@@ -1,5 +1,5 @@
 // The stand-in advertising service on loopback, for local play and tests:
-//   ad_server [--port N] [--game ID]... [--unit NAME:FILL:OUTCOME:SECONDS]...
+//   ad_server [--port N] [--certificate PEM --key PEM] [--game ID]... [--unit NAME:FILL:OUTCOME:SECONDS]...
 // FILL is "fill" or "nofill", OUTCOME "completed", "skipped" or "failed". Units
 // can also be changed while it runs: POST /admin/units/NAME with JSON.
 
@@ -20,7 +20,8 @@ volatile std::sig_atomic_t stopRequested = 0;
 void StopOnSignal(int) { stopRequested = 1; }
 
 int Usage() {
-    std::cerr << "usage: ad_server [--port N] [--game ID]... [--unit NAME:fill|nofill:completed|skipped|failed:SECONDS]...\n";
+    std::cerr << "usage: ad_server [--port N] [--certificate PEM --key PEM] [--game ID]...\n"
+                 "                 [--unit NAME:fill|nofill:completed|skipped|failed:SECONDS]...\n";
     return 2;
 }
 
@@ -29,6 +30,7 @@ int Usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     int port = 0;
+    std::string certificate, key;
     std::set<std::string> games;
     std::vector<std::pair<std::string, services::AdUnitBehaviour>> units;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
         if (args[i] == "--port") {
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
             if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) return Usage();
+        } else if (args[i] == "--certificate") {
+            certificate = value;
+        } else if (args[i] == "--key") {
+            key = value;
         } else if (args[i] == "--game") {
             games.insert(value);
         } else if (args[i] == "--unit") {
@@ -63,7 +69,8 @@ int main(int argc, char** argv) {
         ++i;
     }
     try {
-        services::AdStandInServer server(port);
+        if (certificate.empty() != key.empty()) return Usage();
+        services::AdStandInServer server(port, certificate, key);
         server.AcceptGames(games);
         for (auto& [name, b] : units) server.SetUnit(name, b);
         std::signal(SIGINT, StopOnSignal);

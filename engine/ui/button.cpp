@@ -1,6 +1,7 @@
 #include "engine/ui/button.h"
 
 #include "engine/core/reflection.h"
+#include "engine/core/scene_manager.h"
 
 namespace engine {
 
@@ -12,6 +13,9 @@ void Button::Describe(TypeRegistrar<Button>& type) {
 
 bool Button::Press() {
     if (!AcceptsInput()) return false;
+    // A handler that loads a scene must not free this button while its
+    // handlers still run: between frames the load waits for the next frame.
+    SceneManager::HandlerScope deferLoads;
     onClick.Invoke();
     return true;
 }

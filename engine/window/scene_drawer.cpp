@@ -67,7 +67,7 @@ void main() {
         vec3 toEye = normalize(uEye - vWorld);
         // Sky above, ground below: surfaces facing up get more of the ambient.
         vec3 light = uAmbient * (0.8 + 0.3 * n.y);
-        vec3 spec = vec3(0.0);
+        vec3 specular = vec3(0.0);
         for (int i = 0; i < uLightCount; ++i) {
             vec3 toLight;
             float fade = 1.0;
@@ -84,10 +84,10 @@ void main() {
             light += uLightColor[i].rgb * facing * fade;
             if (uGloss > 0.0 && facing > 0.0) {
                 vec3 h = normalize(toLight + toEye);
-                spec += uLightColor[i].rgb * pow(max(dot(n, h), 0.0), 12.0 + 160.0 * uGloss) * uGloss * fade;
+                specular += uLightColor[i].rgb * pow(max(dot(n, h), 0.0), 12.0 + 160.0 * uGloss) * uGloss * fade;
             }
         }
-        c.rgb = c.rgb * light + spec;
+        c.rgb = c.rgb * light + specular;
     }
     if (c.a <= 0.002) discard;
     fragColor = c;

@@ -28,7 +28,7 @@ constexpr float kWallMargin = 0.3f;         // the near plane stays on the car's
 constexpr float kDriverTurnRate = 5;        // per second
 
 bool FreeDriveScene() {
-    const std::string& name = engine::SceneManager::GetActiveScene().name();
+    const std::string name = engine::SceneManager::GetActiveScene().name();
     return name.find("Practice Arena") != std::string::npos || name.find("Freeroam") != std::string::npos;
 }
 

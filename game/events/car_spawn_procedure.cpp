@@ -84,22 +84,42 @@ engine::GameObject* Spawn(const std::vector<engine::Ref<CarDetails>>& templates,
                                                : &details->gameObject();
         if (!source) throw std::runtime_error("no car template \"Cars/" + car.CarName + "\"");
         engine::GameObject* spawned = engine::Instantiate(source);
-        auto* assembler = spawned->GetComponent<CarCustomisation>();
-        auto* carDetails = spawned->GetComponent<CarDetails>();
-        if (!assembler || !carDetails) throw std::runtime_error("\"Cars/" + car.CarName + "\" is not a car template");
-        spawned->SetActive(true);
-        assembler->StartManual();
-        carDetails->CarID = car.CarID;
-        carDetails->CarLevelPoints = car.CarLevelPoints;
-        if (profile) profile->CurrentCarLevelPoints = car.CarLevelPoints;
-        carDetails->CarLabel = car.CarLabel;
-        assembler->ApplyCustomisations(car.PartsList);
-        if (def.applyCubeMap)
-            if (auto reflection = engine::RenderSystem::Get().textures().Find(def.cubeMap))
-                assembler->ApplyCubeMap(std::move(reflection));
+        Assemble(*spawned, car, def, profile);
         return spawned;
     }
     return nullptr;
+}
+
+void Assemble(engine::GameObject& spawned, const CarToSpawn& car, const SpawnDef& def, MyGameData* profile) {
+    auto* assembler = spawned.GetComponent<CarCustomisation>();
+    auto* carDetails = spawned.GetComponent<CarDetails>();
+    if (!assembler || !carDetails) throw std::runtime_error("\"Cars/" + car.CarName + "\" is not a car template");
+    spawned.SetActive(true);
+    assembler->StartManual();
+    carDetails->CarID = car.CarID;
+    carDetails->CarLevelPoints = car.CarLevelPoints;
+    if (profile) profile->CurrentCarLevelPoints = car.CarLevelPoints;
+    carDetails->CarLabel = car.CarLabel;
+    assembler->ApplyCustomisations(car.PartsList);
+    if (def.applyCubeMap)
+        if (auto reflection = engine::RenderSystem::Get().textures().Find(def.cubeMap))
+            assembler->ApplyCubeMap(std::move(reflection));
+}
+
+engine::GameObject* SpawnFromResources(const CarToSpawn& car, const SpawnDef& def, MyGameData* profile) {
+    const engine::GameObject* source = car.CarName.empty() ? nullptr : engine::Resources::Load("Cars/" + car.CarName);
+    if (!source) {
+        engine::Log::Error("No car template \"Cars/" + car.CarName + "\"; no car is spawned");
+        return nullptr;
+    }
+    engine::GameObject* spawned = engine::Instantiate(source);
+    try {
+        Assemble(*spawned, car, def, profile);
+    } catch (...) {
+        engine::Object::Destroy(spawned);
+        throw;
+    }
+    return spawned;
 }
 
 void AimCamera(CameraFollow* rig, engine::GameObject& car) {

@@ -62,6 +62,13 @@ std::vector<engine::Ref<CarDetails>> CollectTemplates(engine::GameObject* collec
 engine::GameObject* Spawn(const std::vector<engine::Ref<CarDetails>>& templates, const CarToSpawn& car,
                           const SpawnDef& def, MyGameData* profile);
 
+// Builds the template "Cars/" + `car.CarName` from the resources, without a
+// template list. An unknown name is logged and builds nothing (null).
+engine::GameObject* SpawnFromResources(const CarToSpawn& car, const SpawnDef& def, MyGameData* profile);
+// Activates and assembles an instantiated car template as Spawn does. Throws
+// std::runtime_error when `spawned` is not a car template.
+void Assemble(engine::GameObject& spawned, const CarToSpawn& car, const SpawnDef& def, MyGameData* profile);
+
 // Display rows, by their path under the display root.
 inline constexpr std::string_view kRowAccelSlider = "RaceUI/Control/AccelSlider";
 inline constexpr std::string_view kRowAccel = "RaceUI/Control/Accel";

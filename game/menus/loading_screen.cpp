@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_manager.h"
+#include "engine/prefs/prefs.h"
 
 ENGINE_REGISTER_COMPONENT(LoadingScreen) { type.Method<&LoadingScreen::Toggle>("Toggle"); }
 
@@ -17,5 +18,9 @@ void LoadScene::LoadNewScene(std::string SceneName) {
                            engine::SceneManager::GetActiveScene().name() + "\"");
         return;
     }
+    // Leaving the main menu starts a fresh way: a door's stale "StreetCruise"
+    // would send the next scene's back action to an arena.
+    if (engine::SceneManager::GetActiveScene().name() == "MainMenuSimple")
+        engine::Prefs::Current().SetString("NavigationType", "MainMenu");
     engine::SceneManager::LoadSceneAsync(SceneName);
 }

@@ -1,5 +1,6 @@
 // The save file "_icon.ico" and its backup "_icon.bak": Save, Load and the
 // install date.
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -144,28 +145,32 @@ void MyGameData::SaveFiles() {
     // previous save whole, where truncating in place would leave nothing.
     if (engine::FileResult written = engine::WriteFileAtomically(savePath, view, &saveWriteHooks_); !written)
         throw std::runtime_error("Save failed: " + written.error);
-    ExtData = std::move(bytes);
     // The date just stored is the install date from now on; a later day's
     // save must not move it.
     installdate = progress.installdate;
 
     if (engine::Prefs* prefs = Preferences()) prefs->SetInt("coins", coins);
 
-    // Read the file back; only a save that reads back, and holds progress,
-    // may replace the backup.
+    // Read the file back; only a save that reads back as written, and holds
+    // progress, may replace the backup. The bytes were made from this record by
+    // our own writer, so reading back the same bytes proves what parsing them
+    // again would, at a fraction of the cost.
     try {
         engine::FileRead back = engine::ReadWholeFile(savePath, engine::serial::ReadLimits{}.maxBytes);
         if (!back.exists || !back.error.empty())
             throw std::runtime_error(back.error.empty() ? "the save file is gone" : back.error);
-        auto span = std::span(reinterpret_cast<const std::uint8_t*>(back.bytes.data()), back.bytes.size());
-        PlayerProgress check = DeserializePlayerProgress(span);
-        if (check.rep >= 1) {
+        if (back.bytes.size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(),
+                                                             reinterpret_cast<const std::uint8_t*>(back.bytes.data())))
+            throw std::runtime_error("the save file does not read back as it was written");
+        ExtData = std::move(bytes);
+        if (progress.rep >= 1) {
             engine::FileResult copied = engine::WriteFileAtomically(backupPath, back.bytes, &saveWriteHooks_);
             if (!copied) throw std::runtime_error(copied.error);
         }
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("Save read-back failed, backup left as it was: ") + e.what());
     }
+    if (!bytes.empty()) ExtData = std::move(bytes);
 }
 
 void MyGameData::Load() {

@@ -7,7 +7,20 @@
 
 namespace services {
 
-AdStandInServer::AdStandInServer(int port) : server_(std::make_unique<httplib::Server>()) {
+namespace {
+
+std::unique_ptr<httplib::Server> MakeServer(const std::string& certificate, const std::string& privateKey) {
+    if (certificate.empty()) return std::make_unique<httplib::Server>();
+    auto tls = std::make_unique<httplib::SSLServer>(certificate.c_str(), privateKey.c_str());
+    if (!tls->is_valid())
+        throw std::runtime_error("ad stand-in server: cannot use the certificate " + certificate + " with its key");
+    return tls;
+}
+
+}  // namespace
+
+AdStandInServer::AdStandInServer(int port, const std::string& certificate, const std::string& privateKey)
+    : server_(MakeServer(certificate, privateKey)), tls_(!certificate.empty()) {
     server_->set_payload_max_length(4096);
     server_->Post("/v1/init", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);

@@ -26,12 +26,13 @@ struct AdUnitBehaviour {
 
 class AdStandInServer {
 public:
-    // Binds 127.0.0.1 at `port` (0: a free one). Throws std::runtime_error when it cannot.
-    explicit AdStandInServer(int port = 0);
+    // Binds 127.0.0.1 at `port` (0: a free one), over HTTPS when a certificate
+    // and its key (PEM files) are given. Throws std::runtime_error when it cannot.
+    explicit AdStandInServer(int port = 0, const std::string& certificate = {}, const std::string& privateKey = {});
     ~AdStandInServer();
 
     int port() const { return port_; }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_); }
 
     // Game identifiers accepted by init; empty: any.
     void AcceptGames(std::set<std::string> gameIds);
@@ -46,6 +47,7 @@ private:
 
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    bool tls_ = false;
     std::thread thread_;
     mutable std::mutex mutex_;
     std::set<std::string> games_;

@@ -436,6 +436,20 @@ def multiplayer_panel():
         extra=[{"type": "MultiplayerSetup", "fields": fields}])
 
 
+# The free-roam arenas the menu launches; a launch writes "NavigationType" "MainMenu".
+FREEROAM_ARENAS = [("PRACTICE ARENA", "20 Event - Practice Arena"), ("DOCKLANDS", "25 Freeroam - Docklands")]
+
+
+def freeroam_panel():
+    rows = [text("Title", "FREE ROAM", (0, 150), (520, 50), font=34),
+            text("Text", "Drive where you like: pickups pay at the exit, doors lead to your garage.", (0, 95),
+                 (520, 50), font=18)]
+    for i, (label, scene) in enumerate(FREEROAM_ARENAS):
+        rows.append(button("btn" + label.title().replace(" ", ""), label, (0, 20 - 80 * i), [call("LoadScene", scene)],
+                           size=(440, 64), color=ACCENT if i == 0 else BUTTON))
+    return panel("FreeroamPanel", rows, size=(560, 400), pos=(330, -30), color=PANEL, active=False)
+
+
 def main_menu():
     series = catalogue()
     by_group = lambda g: [(s["EventName"].upper(), s["EventName"]) for s in series if s["EventGroup"] == g]
@@ -478,7 +492,7 @@ def main_menu():
         tier_list("BurnoutShowcasePanel", "SHOWCASE", by_group("Showcase"), "ShowBurnoutShowcaseEventDetails"),
         tier_list("VelorunPanel", "VELORUN NIGHTS", by_group("Velorun"), "ShowVelorunEventDetails"),
         series_panel(), launch_panel(),
-        placeholder("FreeroamPanel", "FREE ROAM", "The free-roam arenas are not open yet."),
+        freeroam_panel(),
         multiplayer_panel(),
         placeholder("ChallengeSelectPanel", "CHALLENGES", "No challenges yet."),
         *header_bar(),

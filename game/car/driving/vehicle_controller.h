@@ -163,6 +163,7 @@ public:
     Ref<TowPoint> towPoint;
     Ref<TrailerController> availableTrailer;
     Ref<TrailerController> connectedTrailer;
+    bool remoteCar = false;                     // driven on another device; the room's car component sets it
     Ref<CarCustomisation> carCustomisation;
     bool needHelp = false;
     // Authored form of rpmTorqueCurve (time, value, in and out tangent per key);
@@ -210,6 +211,11 @@ public:
 
     // The active scene at start-up was a free-drive scene.
     bool IsFreeDrive() const;
+
+    // Towing (game/car/driving/vehicle_controller_trailer.cpp).
+    void ConnectTrailer(TrailerController* trailer);
+    // Drops the towed trailer, if any, where it stands.
+    void DisconnectTrailer();
 
 private:
     bool EngineDead() const;

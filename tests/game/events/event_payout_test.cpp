@@ -236,6 +236,8 @@ TEST(EventPayout, AFailedFinishOpensTheErrorDialogAndStillLeaves) {
     EndWithTotal(f);
     engine::Object::DestroyImmediate(&f.profile->gameObject());
     ASSERT_FALSE(MyGameData::control);
+    // As the finish button runs it: the menu loads after the handler is done.
+    engine::SceneManager::HandlerScope press;
     f.status->FinishLevel();
     const auto open = engine::Platform::Current().dialogs().open();
     ASSERT_EQ(open.size(), 1u);

@@ -13,18 +13,27 @@
 #include "services/ads/ad_stand_in_server.h"
 #include "services/ads/http_ad_network.h"
 #include "services/ads/in_game_ads.h"
+#include "services/http/http_client.h"
 #include "tests/game/profile/profile_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_tls.h"
 
 namespace {
 
 using services::AdUnitBehaviour;
 
-// A profile, the stand-in ad service, and the network initialised against it.
+// A profile, the stand-in ad service over HTTPS, and the network initialised against it.
 struct AdsFixture : ::testing::Test {
-    services::AdStandInServer server;
+    testing_support::TempFolder certificates;
+    testing_support::TlsFiles tls = testing_support::MakeTestTls(certificates.path(), "ads");
+    services::AdStandInServer server{0, tls.serverCertificate.string(), tls.serverKey.string()};
     ProfileFixture run;
 
     void SetUp() override {
+        services::HttpClientSettings trust;
+        trust.caCertificateFile = tls.caCertificate.string();
+        services::HttpClient::Current().SetSettings(trust);
+        ASSERT_TRUE(server.url().starts_with("https://"));
         server.AcceptGames({"4500001"});
         server.Start();
         services::HttpAds().SetServiceUrl(server.url());

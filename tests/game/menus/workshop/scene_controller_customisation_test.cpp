@@ -194,7 +194,7 @@ TEST(WorkshopPurchase, ResaleValueIsHalfThePriceTruncated) {
         EXPECT_EQ(f.profile->coins, 100000 - c.price);
         // The car's value counts the entry once the list is applied.
         const float before = f.assembler().CalculateCarValue();
-        f.assembler().ApplyCustomisations(f.list());
+        f.assembler().ApplyCustomisations(std::vector<OwnedCarSelection>(f.list()));
         EXPECT_EQ(f.assembler().CalculateCarValue(), before + c.value) << c.price;
     }
 }
@@ -294,7 +294,7 @@ TEST(WorkshopPurchase, UpsertsUpdateTheLastMatchingEntry) {
     ASSERT_EQ(f.list().size(), 2u);
     EXPECT_EQ(f.list()[0].strOption1, "4");
     EXPECT_EQ(f.list()[1].strOption1, "6");
-    EXPECT_EQ(f.ws->LoadedCarInformation, f.list());
+    EXPECT_EQ(f.list(), f.ws->LoadedCarInformation);
     f.ws->ApplyArraySettingsFloat("Suspension", "Height", 0.3f, 0, 0, 0);
     EXPECT_EQ(f.list().size(), 3u);
     EXPECT_FLOAT_EQ(f.ws->GetArraySettingfloat("Suspension", "Height", 7), 0.3f);
@@ -302,7 +302,7 @@ TEST(WorkshopPurchase, UpsertsUpdateTheLastMatchingEntry) {
 
 TEST(WorkshopBadInput, UnknownNamesAndPricesChangeNothing) {
     WorkshopFixture f;
-    const auto before = f.list();
+    const std::vector<OwnedCarSelection> before = f.list();
     engine::LogCapture log;
     f.ws->SetPartType("Wheelbarrow");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no part category \"Wheelbarrow\""));

@@ -71,7 +71,8 @@ public:
     const std::filesystem::path& folder() const { return folder_.path(); }
 
     OwnedCar& car() const { return profile->OwnedCars[0]; }
-    std::vector<OwnedCarSelection> list() const { return car().PartsList; }
+    // The profile's own list: references into it stay valid while the list is not grown or shrunk.
+    const RecordArray<OwnedCarSelection>& list() const { return car().PartsList; }
     CarCustomisation& assembler() const { return *ws->Assembler(); }
     int Spares(const std::string& part) const { return profile->GetInventoryCount(car().CarName, part); }
     std::string Shown(const SceneControllerCustomisation::TransformList& parts) const {

@@ -25,7 +25,7 @@ bool Near(engine::Color a, engine::Color b) {
 // A second car built from the stored list shows the same paint as the workshop's.
 struct Rebuilt {
     explicit Rebuilt(WorkshopFixture& f) {
-        f.assembler().ApplyCustomisations(f.list());
+        f.assembler().ApplyCustomisations(std::vector<OwnedCarSelection>(f.list()));
         paint = f.assembler().PaintMaterial();
     }
     std::shared_ptr<engine::Material> paint;

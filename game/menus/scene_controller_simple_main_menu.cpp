@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
@@ -268,6 +269,7 @@ void SceneControllerSimpleMainMenu::ShowFreeroamSelect() {
 void SceneControllerSimpleMainMenu::ShowMultiplayerPanel() {
     BackMenuAction = "Multiplayer";
     Show(MultiplayerSetupPanel, true);
+    CallLobby("DoConnect");
     Show(ScreenSpaceUI, false);
     // The online lobby is not built: the panel says so, and there is nothing to connect.
     PlayNavigate();
@@ -476,6 +478,18 @@ void SceneControllerSimpleMainMenu::OpenLink(std::string url) { engine::Platform
 
 void SceneControllerSimpleMainMenu::ShowLoadingScreen(bool val) { Show(LoadingPanel, val); }
 
+void SceneControllerSimpleMainMenu::CallLobby(const char* method) {
+    // The lobby sits in the online layer above the menus, so it is reached by name, as content reaches it.
+    constexpr const char* kLobby = "MultiplayerSetup";
+    engine::GameObject* panel = MultiplayerSetupPanel.Get();
+    if (!panel || !panel->GetComponent(kLobby)) return;
+    engine::PersistentCall call;
+    call.target = MultiplayerSetupPanel;
+    call.component = kLobby;
+    call.method = method;
+    call.Invoke();
+}
+
 void SceneControllerSimpleMainMenu::DoBackButton() {
     for (const auto* panel : {&LevelSelectPanel, &ChallengeSelectPanel, &BurnoutSelectPanel, &TarmacusPanel, &VelorunPanel,
                               &BurnoutUndergroundPanel, &BurnoutShowcasePanel, &BurnoutEventPanel,
@@ -512,6 +526,7 @@ void SceneControllerSimpleMainMenu::DoBackButton() {
             Show(FreeroamPanel, false);
         }
         Show(this->*step.show, true);
+        if (toOnline) CallLobby("DoBack");
         return;
     }
 }

@@ -82,6 +82,8 @@ public:
 
 private:
     void BuildSelectedCar();
+    // Calls a handler of the online lobby on the multiplayer panel, when the panel carries one.
+    void CallLobby(const char* method);
     void GateChallenges();
     void MigrateCompletions();
     void PlayNavigate();

@@ -36,9 +36,24 @@ OnlineSettings OnlineSettings::Load(const std::filesystem::path& dataFolder) {
     s.supportCodeHost = text("supportCodeHost");
     s.adServiceHost = text("adServiceHost");
     s.caCertificateFile = text("caCertificateFile");
+    s.roomServer = text("roomServer");
     if (!s.caCertificateFile.empty() && std::filesystem::path(s.caCertificateFile).is_relative())
         s.caCertificateFile = (dataFolder / s.caCertificateFile).string();
     return s;
+}
+
+bool OnlineSettings::SplitHostPort(const std::string& text, std::string& host, int& port) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size() || text.size() - colon > 6) return false;
+    int value = 0;
+    for (std::size_t i = colon + 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value < 1 || value > 65535) return false;
+    host = text.substr(0, colon);
+    port = value;
+    return true;
 }
 
 OnlineSettings OnlineSettings::Current() { return Load(engine::Platform::Current().dataFolder()); }

@@ -108,6 +108,7 @@ bool Network::RejoinRoom(const std::string& name) {
 
 bool Network::LeaveRoom(bool becomeInactive) {
     if (!Require(inRoom(), "leave room", "not in a room")) return false;
+    leaveRequested_ = true;
     return SendObjectMessage(rooms::LeaveRoom{becomeInactive});
 }
 
@@ -205,6 +206,7 @@ void Network::OnMessage(const Message& message) {
             room_.masterClientId = m.masterClient;
             room_.scene = m.scene;
             localActor_ = m.actorNumber;
+            leaveRequested_ = false;
             for (const PlayerInfo& p : m.players)
                 room_.players[p.actorNumber] = {p.actorNumber, p.userId, p.nickname, p.actorNumber == m.actorNumber, p.inactive,
                                                 p.properties};
@@ -214,7 +216,7 @@ void Network::OnMessage(const Message& message) {
             // they go first in the queue, which waits for the load.
             for (auto o = m.objects.rbegin(); o != m.objects.rend(); ++o)
                 held_.push_front({ConnectionEvent::Kind::Received, ObjectCreated{*o}, {}});
-            if (automaticallySyncScene && !m.scene.empty()) OnMessage(SceneLoad{m.scene});
+            if (automaticallySyncScene && !m.scene.empty() && !leaveRequested_) OnMessage(SceneLoad{m.scene});
         } else if constexpr (std::is_same_v<T, LeftRoom>) {
             state_ = ClientState::ConnectedToMaster;
             room_ = {};
@@ -250,12 +252,15 @@ void Network::OnMessage(const Message& message) {
             Each([&](NetworkCallbacks& t) { t.OnRoomPropertiesUpdate(m.properties); });
         } else if constexpr (std::is_same_v<T, SceneLoad>) {
             room_.scene = m.scene;
-            if (!automaticallySyncScene) return;
+            if (!automaticallySyncScene || leaveRequested_) return;
             SetMessageQueueRunning(false);
             engine::AsyncOperation load = engine::SceneManager::LoadSceneAsync(m.scene);
-            load.OnCompleted([this](const engine::AsyncOperation& op) {
-                if (op.failed()) engine::Log::Error("Network: the room's scene did not load: " + op.error());
+            load.OnCompleted([this, scene = m.scene](const engine::AsyncOperation& op) {
                 SetMessageQueueRunning(true);
+                if (!op.failed()) return;
+                engine::Log::Error("Network: the room's scene did not load: " + op.error());
+                const std::string error = op.error();
+                Each([&](NetworkCallbacks& t) { t.OnRoomSceneLoadFailed(scene, error); });
             });
         } else if constexpr (std::is_same_v<T, OperationFailed>) {
             engine::Log::Warning("Network: the server refused an operation: " + m.message);

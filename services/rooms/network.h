@@ -56,6 +56,8 @@ public:
     virtual void OnMasterClientSwitched(const NetworkPlayer& master) { (void)master; }
     virtual void OnPlayerPropertiesUpdate(const NetworkPlayer& player, const Properties& changed) { (void)player; (void)changed; }
     virtual void OnRoomPropertiesUpdate(const Properties& changed) { (void)changed; }
+    // The room's scene could not be loaded here; the player is still in the room.
+    virtual void OnRoomSceneLoadFailed(const std::string& scene, const std::string& error) { (void)scene; (void)error; }
     // Messages for networked objects (creation, calls, streams, ownership) go to
     // the object layer on top; every other callback above is this layer's.
     virtual void OnObjectMessage(const Message& message) { (void)message; }
@@ -126,6 +128,7 @@ private:
     ClientState state_ = ClientState::Disconnected;
     NetworkRoom room_;
     std::int32_t localActor_ = 0;
+    bool leaveRequested_ = false;  // a callback left the room it just joined: its scene is not loaded
     enum class Pending { None, Create, Join, Random } pending_ = Pending::None;
     std::string lastRoom_;       // the room last joined, for a rejoin after a lost connection
     bool rejoinOnWelcome_ = false;

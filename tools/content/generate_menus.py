@@ -337,6 +337,104 @@ def launch_panel():
     ], size=(560, 540), pos=(330, -30), color=PANEL, active=False,
         extra=[{"type": "EventLaunchPanelObject", "fields": fields}])
 
+MP = "Canvas/MultiplayerSetupPanel"
+MP_TRACKS = [("burnoutcity", "BURNOUT CITY"), ("suburbs", "SUBURBS"), ("heatfest", "HEATFEST"),
+             ("raceway", "RACEWAY"), ("dustfest", "DUSTFEST"), ("ridgeworksburnout", "RIDGEWORKS BURNOUT"),
+             ("ridgeworks", "RIDGEWORKS")]
+
+
+def mp_call(method, argument=None, dynamic=False):
+    return call(method, argument, target=MP, component="MultiplayerSetup", dynamic=dynamic)
+
+
+def multiplayer_panel():
+    """The online lobby: name entry, track choice, room actions, host, join by code and the room list."""
+    sub = lambda name, children: panel(name, children, size=(540, 420), pos=(0, -40), active=False)
+    login = sub("LoginPanel", [
+        text("Label", "DRIVER NAME", (0, 150), (480, 34), font=22),
+        {"name": "NameInput", "components": [rect((0, 95), (400, 48)), {"type": "Image", "fields": {"color": BUTTON}},
+                                             {"type": "InputField", "fields": {
+                                                 "textComponent": MP + "/LoginPanel/NameInput/Text",
+                                                 "placeholder": MP + "/LoginPanel/NameInput/Placeholder",
+                                                 "characterLimit": 40}}],
+         "children": [text("Text", "", size=(380, 48), font=24),
+                      text("Placeholder", "type a name", size=(380, 48), font=20, color=[0.6, 0.6, 0.65, 1])]},
+        text("Hint", "3 to 25 letters, digits or _", (0, 50), (480, 28), font=16, color=[0.7, 0.7, 0.75, 1]),
+        text("NameStatus", "", (0, 15), (500, 30), font=18, color=[1, 0.4, 0.3, 1]),
+        button("btnConnect", "CONNECT", (0, -50), [mp_call("SetUserNameAndConnect")], size=(300, 60), color=ACCENT),
+    ])
+    level = sub("LevelPanel", [text("Label", "CHOOSE A TRACK", (0, 170), (480, 34), font=22)] + [
+        button("btn_" + key, label, (-135 + 270 * (i % 2), 110 - 70 * (i // 2)), [mp_call("SetMultiplayerMap", key)],
+               size=(250, 56), font=20)
+        for i, (key, label) in enumerate(MP_TRACKS)])
+    default = sub("DefaultPanel", [
+        button("btnQuickJoin", "QUICK JOIN", (0, 130), [mp_call("QuickJoin")], size=(340, 60), color=ACCENT),
+        button("btnHost", "HOST A ROOM", (0, 55), [mp_call("ShowHost")], size=(340, 56)),
+        button("btnJoin", "JOIN BY CODE", (0, -15), [mp_call("ShowJoin")], size=(340, 56)),
+        button("btnRooms", "ROOM LIST", (0, -85), [mp_call("ShowRooms")], size=(340, 56)),
+        button("btnName", "CHANGE NAME", (0, -155), [mp_call("ShowLogin")], size=(240, 44), font=18),
+    ])
+    host_path = MP + "/HostPanel/"
+    host = sub("HostPanel", [
+        text("PlayerLimit", "Player Limit (8)", (0, 150), (480, 34), font=22),
+        slider("sliderPlayerLimit", (0, 105), [mp_call("UpdatePlayerLimit", dynamic=True)], size=(380, 26), lo=2, hi=16,
+               whole=True, parent=host_path),
+        {"name": "tglPrivate", "components": [rect((0, 40), (220, 40)), {"type": "Image", "fields": {"color": BUTTON}},
+                                              {"type": "Toggle", "fields": {"graphic": host_path + "tglPrivate/Check"}}],
+         "children": [image("Box", (-85, 0), (26, 26), color=[0.05, 0.05, 0.06, 1]),
+                      image("Check", (-85, 0), (18, 18), color=ACCENT),
+                      text("Label", "PRIVATE ROOM", (20, 0), (160, 40), font=18, align="MiddleLeft")]},
+        text("Hint", "a private room is joined by its code only", (0, -5), (480, 26), font=15,
+             color=[0.7, 0.7, 0.75, 1]),
+        button("btnHostRoom", "HOST", (0, -80), [mp_call("HostJoin")], size=(300, 60), color=ACCENT),
+    ])
+    host["children"][1]["components"][2]["fields"]["value"] = 8
+    keys = [str(d) for d in range(1, 10)] + ["backspace", "0"]
+    join = sub("JoinPanel", [
+        text("Label", "ROOM CODE", (-130, 170), (240, 30), font=20),
+        {"name": "CodeBox", "components": [rect((-130, 120), (220, 56)), {"type": "Image", "fields": {
+            "color": [0.03, 0.03, 0.04, 1], "raycastTarget": False}}],
+         "children": [text("textRoomCode", "", size=(220, 56), font=36, color=GOLD)]},
+        button("btnJoinRoom", "JOIN", (-130, 30), [mp_call("ClientJoin")], size=(220, 60), color=ACCENT),
+    ] + [button("key_" + k, "<" if k == "backspace" else k, (70 + 70 * (i % 3), 150 - 64 * (i // 3)),
+                [mp_call("DoKeypad", k)], size=(60, 54), font=24) for i, k in enumerate(keys)])
+    join["children"][2]["components"][2]["fields"]["interactable"] = False
+    row_path = MP + "/RoomPanel/RoomListEntryTemplate/"
+    row = {"name": "RoomListEntryTemplate", "active": False, "components": [
+        rect((0, 0), (500, 48)), {"type": "Image", "fields": {"color": BUTTON}},
+        {"type": "LayoutElement", "fields": {"preferredHeight": 48, "preferredWidth": 500}},
+        {"type": "RoomListEntry", "fields": {"RoomNameText": row_path + "RoomNameText",
+                                             "RoomPlayersText": row_path + "RoomPlayersText",
+                                             "JoinRoomButton": row_path + "JoinRoomButton"}}],
+           "children": [text("RoomNameText", "", (-90, 0), (300, 44), font=20, align="MiddleLeft"),
+                        text("RoomPlayersText", "", (105, 0), (90, 44), font=20),
+                        button("JoinRoomButton", "JOIN", (195, 0), [], size=(96, 38), color=ACCENT, font=18)]}
+    rooms = sub("RoomPanel", [
+        text("Label", "OPEN ROOMS", (0, 180), (480, 34), font=22),
+        {"name": "RoomListContent", "components": [
+            rect((0, -20), (500, 360)),
+            {"type": "VerticalLayoutGroup", "fields": {"spacing": 8, "childAlignment": "UpperCenter",
+                                                       "childForceExpandWidth": False, "childForceExpandHeight": False}}]},
+        row,
+    ])
+    loading = panel("LoadingPanel", [text("Text", "CONNECTING...", size=(480, 50), font=26)], size=(540, 420),
+                    pos=(0, -40))
+    fields = {"LoginPanel": MP + "/LoginPanel", "DefaultPanel": MP + "/DefaultPanel", "HostPanel": MP + "/HostPanel",
+              "JoinPanel": MP + "/JoinPanel", "LoadingPanel": MP + "/LoadingPanel", "LevelPanel": MP + "/LevelPanel",
+              "RoomPanel": MP + "/RoomPanel", "playerLimitText": MP + "/HostPanel/PlayerLimit",
+              "ConnectionStatus": MP + "/ConnectionStatus", "playerNameInput": MP + "/LoginPanel/NameInput",
+              "playerNameStatus": MP + "/LoginPanel/NameStatus", "sliderPlayerLimit": MP + "/HostPanel/sliderPlayerLimit",
+              "tglPrivate": MP + "/HostPanel/tglPrivate", "textRoomCode": MP + "/JoinPanel/CodeBox/textRoomCode",
+              "joinAsClientButton": MP + "/JoinPanel/btnJoinRoom",
+              "RoomListContent": MP + "/RoomPanel/RoomListContent",
+              "RoomListEntryTemplate": MP + "/RoomPanel/RoomListEntryTemplate"}
+    return panel("MultiplayerSetupPanel", [
+        text("Title", "ONLINE", (0, 225), (520, 44), font=34),
+        text("ConnectionStatus", "", (0, 192), (520, 26), font=16),
+        login, level, default, host, join, rooms, loading,
+    ], size=(560, 520), pos=(330, -30), color=PANEL, active=False,
+        extra=[{"type": "MultiplayerSetup", "fields": fields}])
+
 
 # The free-roam arenas the menu launches; a launch writes "NavigationType" "MainMenu".
 FREEROAM_ARENAS = [("PRACTICE ARENA", "20 Event - Practice Arena"), ("DOCKLANDS", "25 Freeroam - Docklands")]
@@ -405,7 +503,7 @@ def main_menu():
         tier_list("VelorunPanel", "VELORUN NIGHTS", by_group("Velorun"), "ShowVelorunEventDetails"),
         series_panel(), launch_panel(),
         freeroam_panel(),
-        placeholder("MultiplayerSetupPanel", "ONLINE", "Online play is not available in this build."),
+        multiplayer_panel(),
         challenge_select_panel(),
         *header_bar(),
     ])

@@ -101,7 +101,8 @@ TEST(MainMenu, EveryScreenStepsBackToTheRootOneEscapeAtATime) {
         {"free roam", {"Canvas/ScreenSpaceUI/btnStreetCruise"},
          {{"FreeroamMenu", "Canvas/FreeroamPanel"}, {"Quit", "Canvas/ScreenSpaceUI"}}},
         {"online", {"Canvas/ScreenSpaceUI/btnMultiplayer"},
-         {{"Multiplayer", "Canvas/MultiplayerSetupPanel"}, {"Quit", "Canvas/ScreenSpaceUI"}}},
+         {{"Multiplayer2", "Canvas/MultiplayerSetupPanel/LoginPanel"},
+          {"Multiplayer", "Canvas/MultiplayerSetupPanel/LevelPanel"}, {"Quit", "Canvas/ScreenSpaceUI"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,6 +29,9 @@ struct Recorder final : NetworkCallbacks {
     void OnPlayerEnteredRoom(const NetworkPlayer& p) override { calls.push_back("entered " + p.nickName); }
     void OnPlayerLeftRoom(const NetworkPlayer& p) override { calls.push_back("player left " + p.nickName); }
     void OnMasterClientSwitched(const NetworkPlayer& p) override { calls.push_back("master " + p.nickName); }
+    void OnRoomSceneLoadFailed(const std::string& scene, const std::string&) override {
+        calls.push_back("scene failed " + scene);
+    }
     void OnRoomPropertiesUpdate(const Properties& changed) override {
         for (auto& [k, v] : changed) calls.push_back("room property " + k);
     }
@@ -112,6 +115,19 @@ TEST_F(NetworkFixture, FailuresReachTheCallbackOfWhatWasAsked) {
     ASSERT_TRUE(Pump([&] { return a.recorder.calls.size() > 3; }));
     EXPECT_EQ(a.recorder.calls.back(), "join failed " + std::to_string(kGameDoesNotExist));
     EXPECT_FALSE(a.network.LoadLevel("x")) << "only the master client loads levels";
+}
+
+TEST_F(NetworkFixture, ARoomSceneThatDoesNotLoadIsReportedAndTheQueueRunsAgain) {
+    a.network.automaticallySyncScene = true;
+    ASSERT_TRUE(a.network.CreateRoom("1234", Hosted(8)));
+    ASSERT_TRUE(Pump([&] { return a.recorder.Saw("joined"); }));
+    ASSERT_TRUE(a.network.LoadLevel("No Such Scene"));
+    ASSERT_TRUE(Pump([&] {
+        engine.RunFrame();
+        return a.recorder.Saw("scene failed No Such Scene");
+    }));
+    EXPECT_TRUE(a.network.isMessageQueueRunning());
+    EXPECT_TRUE(a.network.inRoom());
 }
 
 TEST_F(NetworkFixture, MessagesWaitWhileTheQueueIsPaused) {

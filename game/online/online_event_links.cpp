@@ -2,7 +2,9 @@
 
 #include "engine/core/game_object.h"
 #include "game/online/ads.h"
+#include "engine/core/log.h"
 #include "game/online/online_settings.h"
+#include "game/online/playfab_facebook_auth.h"
 #include "services/ads/http_ad_network.h"
 #include "services/http/http_client.h"
 
@@ -30,7 +32,12 @@ bool OnlineEventLinks::RewardedVideoLoaded() {
     return reward && reward->isReady;
 }
 
-void OnlineEventLinks::StartCloudSaves() { EventLinksRecorder().StartCloudSaves(); }
+void OnlineEventLinks::StartCloudSaves() {
+    engine::Log::Info("Start PrepareAndroidCloudSave");
+    if (PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance(); account && account->PlayFabConnected)
+        account->CloudSave();
+    // The saved-game snapshot needs the game services, which this build does not sign in to.
+}
 
 OnlineServices::~OnlineServices() { SetEventLinks(nullptr); }
 

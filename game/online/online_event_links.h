@@ -1,8 +1,9 @@
 #pragma once
 // The event's outside-facing calls, answered by the online pieces this build
 // has: the ads come from the scene's interstitial and rewarded-video
-// components; the leaderboard, zone scores and cloud saves, whose services
-// this build does not run, go to the recorder, which logs and keeps them.
+// components; the cloud save goes to the account singleton; the leaderboard
+// and zone scores, whose services this build does not run, go to the
+// recorder, which logs and keeps them.
 
 #include "game/car/judge/event_links.h"
 

@@ -35,6 +35,7 @@ OnlineSettings OnlineSettings::Load(const std::filesystem::path& dataFolder) {
     };
     s.supportCodeHost = text("supportCodeHost");
     s.adServiceHost = text("adServiceHost");
+    s.accountServiceHost = text("accountServiceHost");
     s.caCertificateFile = text("caCertificateFile");
     s.roomServer = text("roomServer");
     if (!s.caCertificateFile.empty() && std::filesystem::path(s.caCertificateFile).is_relative())

@@ -15,6 +15,7 @@ struct OnlineSettings {
     std::string adServiceHost;      // the advertising network's service; empty: no ads load
     std::string caCertificateFile;  // empty: the system's trusted authorities
     std::string roomServer;         // "host:port"; empty: a room server started in-process for local play
+    std::string accountServiceHost;  // empty: the game runs the account service itself, on loopback
 
     // Reads the settings of `dataFolder`; problems are logged and leave the defaults.
     static OnlineSettings Load(const std::filesystem::path& dataFolder);

@@ -79,6 +79,11 @@ public:
     void Save();
     void Load();
     DateTime GetInstallDate() const;
+    // Takes the record in ExtData (put there by a cloud restore) over. Returns
+    // false, profile unchanged, for a record with no progress (rep 0 or less);
+    // throws for bytes that are not a save or values out of range. Neither
+    // saves nor loads a scene: the caller does both.
+    bool SaveFromCloud();
 
     // Screen and controllers.
     void SetResolution();

@@ -1,6 +1,7 @@
 // The save file "_icon.ico" and its backup "_icon.bak": Save, Load and the
 // install date.
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/log.h"
@@ -99,6 +100,20 @@ void MyGameData::ApplyProgress(PlayerProgress p) {
     eventscomplete = p.eventscomplete;
     settings = std::move(p.settings);
     settingsShape_ = p.settingsShape;
+}
+
+bool MyGameData::SaveFromCloud() {
+    // The hardened reader, bounded by the bytes given; throws for a damaged stream.
+    PlayerProgress p = DeserializePlayerProgress(ExtData);
+    if (p.rep <= 0) return false;
+    // A record that reads but holds impossible values is refused whole before
+    // anything of it replaces the local profile.
+    if (p.cash < 0) throw std::runtime_error("the cloud save holds negative cash");
+    for (std::int32_t counter : {p.pmade, p.othercur, p.coinpur, p.ads_rw, p.ads_in, p.eventscomplete})
+        if (counter < 0) throw std::runtime_error("the cloud save holds a negative counter");
+    ApplyProgress(std::move(p));
+    if (!settings) settings.emplace();
+    return true;
 }
 
 void MyGameData::Save() {

@@ -1,0 +1,562 @@
+#include "game/online/playfab_facebook_auth.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene_manager.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/text/date_time.h"
+#include "game/online/online_settings.h"
+#include "game/profile/my_game_data.h"
+#include "services/account/account_server.h"
+#include "services/analytics/analytics.h"
+
+using nlohmann::json;
+using services::account::AccountResult;
+
+ENGINE_REGISTER_COMPONENT(PlayfabFacebookAuth) {
+    type.Method<&PlayfabFacebookAuth::CheckPlayfabLogin>("CheckPlayfabLogin")
+        .Method<&PlayfabFacebookAuth::Logout>("Logout")
+        .Method<&PlayfabFacebookAuth::FacebookLogout>("FacebookLogout")
+        .Method<&PlayfabFacebookAuth::LogoutApple>("LogoutApple")
+        .Method<&PlayfabFacebookAuth::RemovePlayfabAccount>("RemovePlayfabAccount")
+        .Method<&PlayfabFacebookAuth::DeletePlayerAccount>("DeletePlayerAccount")
+        .Method<&PlayfabFacebookAuth::GetUserData>("GetUserData")
+        .Method<&PlayfabFacebookAuth::CloudSave>("CloudSave")
+        .Method<&PlayfabFacebookAuth::GetCloudSave>("GetCloudSave");
+}
+
+namespace {
+
+constexpr const char* kDefaultPlayerName = "Default_Player_Name_9948437";
+constexpr int kCloudSaveMinimumXp = 200001;
+constexpr const char* kLockRefusal =
+    "This example overly restricts file operations for safety. Careful consideration must be made when doing "
+    "multiple file operations in parallel to avoid conflict.";
+
+bool ParseInt(std::string_view text, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// "#": an integer without separators, and zero as nothing.
+std::string Hash(int value) { return value == 0 ? std::string() : std::to_string(value); }
+
+std::string DataValue(const json& data, const char* key) {
+    auto it = data.find(key);
+    if (it == data.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_object() && it->contains("Value") && (*it)["Value"].is_string()) return (*it)["Value"].get<std::string>();
+    return {};
+}
+
+bool HasKey(const json& data, const char* key) { return data.is_object() && data.contains(key); }
+
+engine::Prefs& Prefs() { return engine::Prefs::Current(); }
+
+}  // namespace
+
+PlayfabFacebookAuth::~PlayfabFacebookAuth() = default;
+
+void PlayfabFacebookAuth::Awake() {
+    PlayfabFacebookAuth* live = _instance.Get();
+    if (live && live != this) {
+        SetEnabled(false);
+        engine::Object::Destroy(&gameObject());
+        return;
+    }
+    _instance = this;
+    engine::Object::DontDestroyOnLoad(&gameObject());
+}
+
+int PlayfabFacebookAuth::TodayNumber() {
+    const engine::DateTime origin(2020, 1, 1, engine::DateTimeKind::Local);
+    return int((engine::DateTime::Now().Ticks() - origin.Ticks()) / engine::DateTime::TicksPerDay);
+}
+
+const std::string& PlayfabFacebookAuth::serviceUrl() const { return serviceUrl_; }
+
+void PlayfabFacebookAuth::UseService(std::string url) {
+    serviceUrl_ = std::move(url);
+    client_ = std::make_unique<services::account::AccountClient>(serviceUrl_);
+}
+
+void PlayfabFacebookAuth::ConnectService() {
+    if (client_) return;
+    std::string host = OnlineSettings::Current().accountServiceHost;
+    if (host.empty()) {
+        // No service named: the player's own, on loopback, keeps their data in the data folder.
+        services::account::AccountServerConfig config;
+        const std::filesystem::path folder = engine::Platform::Current().dataFolder();
+        if (folder.empty()) {
+            config.database = ":memory:";
+        } else {
+            std::error_code ec;
+            std::filesystem::create_directories(folder / "accounts", ec);
+            config.database = folder / "accounts" / "accounts.db";
+        }
+        try {
+            embedded_ = std::make_unique<services::account::AccountServer>(config);
+            embedded_->Start();
+            host = embedded_->url();
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("Account service could not start: ") + e.what());
+            embedded_.reset();
+            return;
+        }
+    }
+    UseService(host);
+}
+
+void PlayfabFacebookAuth::Start() {
+    if (Instance() != this) return;
+    ConnectService();
+    // Start-up order: an earlier Apple sign-in, then a Facebook login, else the
+    // device. Neither of the first two is available here.
+    if (Prefs().GetInt("AutoApple", 0) == 1)
+        engine::Log::Info("Sign in with Apple is not available; logging in with the device");
+    SetMessage("Logging into Facebook...", false);
+    engine::Log::Info("Not Logged In");
+    CheckPlayfabLogin();
+}
+
+void PlayfabFacebookAuth::Update() {
+    if (client_) client_->Poll();
+}
+
+void PlayfabFacebookAuth::SetMessage(const std::string& message, bool error) {
+    _message = message;
+    if (error)
+        engine::Log::Error(message);
+    else
+        engine::Log::Info(message);
+}
+
+void PlayfabFacebookAuth::Notify(const std::string& message) {
+    if (notify) notify(message);
+}
+
+void PlayfabFacebookAuth::CheckPlayfabLogin() {
+    if (!client_) {
+        engine::Log::Warning("playfab log in skipped: no account service");
+        return;
+    }
+    if (client_->HasSession() && PlayFabConnected) {
+        playfabInit = false;
+        PlayFabConnected = true;
+        return;
+    }
+    if (playfabInit) return;  // one login at a time
+    engine::Log::Info("Log in playfab");
+    playfabInit = true;
+    client_->Call("/Client/LoginWithCustomID",
+                  {{"CustomId", engine::Platform::Current().deviceUniqueIdentifier()}, {"CreateAccount", true}},
+                  [this](const AccountResult& r) {
+                      playfabInit = false;
+                      if (!r.ok) {
+                          PlayFabConnected = false;
+                          engine::Log::Error("playfab log in error: " + r.ErrorReport());
+                          return;
+                      }
+                      OnLoginSucceeded(r);
+                  });
+}
+
+void PlayfabFacebookAuth::OnLoginSucceeded(const AccountResult& r) {
+    const json& entity = r.data.value("EntityToken", json::object()).value("Entity", json::object());
+    std::string ticket = r.data.value("SessionTicket", std::string());
+    std::string id = r.data.value("PlayFabId", std::string());
+    if (ticket.empty() || id.empty() || !entity.is_object()) {
+        PlayFabConnected = false;
+        engine::Log::Error("playfab log in error: the answer carries no session");
+        return;
+    }
+    client_->SetSession(std::move(ticket));
+    PlayFabConnected = true;
+    entityId = entity.value("Id", std::string());
+    entityType = entity.value("Type", std::string());
+    engine::Log::Info("Play fab ready");
+    SetUserData();
+    GetUserData();
+    CloudSave();
+    PlayfabID = id;
+    if (MyGameData* profile = MyGameData::control.Get()) profile->PlayFabID = id;
+    UpdatePlayfabDisplayName();
+}
+
+void PlayfabFacebookAuth::FacebookLogout() {
+    // No Facebook user can be logged in here; the link label keeps what it showed.
+}
+
+void PlayfabFacebookAuth::LogoutApple() {
+    Prefs().SetInt("AutoApple", 0);
+    appleConnected = false;
+    if (MyGameData* profile = MyGameData::control.Get()) {
+        profile->AddSettingString("AppleUserID", "", true);
+        profile->AddSettingString("AppleUserName", "", true);
+        try {
+            profile->Save();
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("Apple logout: ") + e.what());
+        }
+    }
+}
+
+void PlayfabFacebookAuth::Logout() {
+    FacebookLogout();
+    LogoutApple();
+}
+
+void PlayfabFacebookAuth::UpdatePlayfabDisplayName() {
+    std::string name = Prefs().GetString("PlayerName", kDefaultPlayerName);
+    if (name == kDefaultPlayerName || !client_) return;
+    client_->Call("/Client/UpdateUserTitleDisplayName", {{"DisplayName", name}}, nullptr);
+}
+
+void PlayfabFacebookAuth::RemovePlayfabAccount() {
+    if (!client_ || !PlayFabConnected) {
+        engine::Log::Error("Error: no account is logged in");
+        Notify("Error");
+        return;
+    }
+    std::string id = MyGameData::control ? MyGameData::control->PlayFabID : PlayfabID;
+    client_->Call("/Client/GetAccountInfo", {{"PlayFabId", id}}, [this](const AccountResult& info) {
+        if (!info.ok) {
+            engine::Log::Error("Error: " + info.ErrorReport());
+            Notify("Error");
+            return;
+        }
+        std::string displayName =
+            info.data.value("AccountInfo", json::object()).value("TitleInfo", json::object()).value("DisplayName", "");
+        if (displayName.empty()) {
+            // The player asked for a removal: saying nothing would read as done.
+            engine::Log::Error("Error deleting account: the account has no display name");
+            Notify("Error Deleting Account");
+            return;
+        }
+        client_->Call("/Client/ExecuteCloudScript", {{"FunctionName", "removeAccount"}, {"GeneratePlayStreamEvent", false}},
+                      [this](const AccountResult& script) {
+                          if (!script.ok) {
+                              engine::Log::Error("Error deleting account: " + script.ErrorReport());
+                              Notify("Error Deleting Account");
+                              return;
+                          }
+                          FacebookLogout();
+                          LogoutApple();
+                          PlayFabConnected = false;
+                          client_->SetSession("");
+                          Notify("Account Removed");
+                      });
+    });
+}
+
+void PlayfabFacebookAuth::SetUserData() {
+    if (!client_) return;
+    json data = json::object();
+    data["DriverXP"] = std::to_string(MyGameData::control ? MyGameData::control->rep : 0);
+    if (!facebookName.empty()) data["FacebookName"] = facebookName;
+    if (!facebookId.empty()) data["FacebookID"] = facebookId;
+    client_->Call("/Client/UpdateUserData", {{"Data", data}}, [](const AccountResult& r) {
+        if (r.ok)
+            engine::Log::Info("Successfully updated user data");
+        else
+            engine::Log::Error("Got error setting user data: " + r.ErrorReport());
+    });
+}
+
+void PlayfabFacebookAuth::GetUserData() {
+    if (!PlayFabConnected || !client_) return;
+    client_->Call("/Client/GetUserReadOnlyData", json::object(), [](const AccountResult& r) {
+        if (!r.ok) {
+            engine::Log::Error("Got error getting user data: " + r.ErrorReport());
+            return;
+        }
+        engine::Log::Info("Successfully got user data");
+        const json data = r.data.value("Data", json::object());
+        if (!HasKey(data, "MPLocked")) return;
+        int locked = 99;
+        if (!ParseInt(DataValue(data, "MPLocked"), locked)) locked = 99;
+        if (locked != 0 && locked != 1) return;
+        Prefs().SetInt("MPLocked", locked);
+        if (MyGameData* profile = MyGameData::control.Get()) {
+            profile->MPLocked = locked;
+            profile->AddSettingInt("MPLocked", locked);
+        }
+    });
+    client_->Call("/Client/GetTime", json::object(), [](const AccountResult& r) {
+        if (!r.ok) {
+            engine::Log::Error("Got error getting Time: " + r.ErrorReport());
+            return;
+        }
+        engine::Log::Info("Successfully got Time data");
+        std::string text = r.data.value("Time", std::string());
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+        if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &y, &mo, &d, &h, &mi, &s) == 6 && y >= 1 &&
+            y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h < 24 && mi < 60 && s < 60) {
+            if (MyGameData* profile = MyGameData::control.Get())
+                profile->playfabDateTime = engine::DateTime(y, mo, d, h, mi, s, engine::DateTimeKind::Utc);
+            engine::Log::Info("Server time " + text);
+        } else {
+            engine::Log::Error("Got error getting Time: the answer holds no time");
+        }
+    });
+    client_->Call("/Client/GetTitleData", json::object(), [](const AccountResult& r) {
+        if (!r.ok) {
+            engine::Log::Error("Got error getting Title data: " + r.ErrorReport());
+            return;
+        }
+        engine::Log::Info("Successfully got Title data");
+        const json data = r.data.value("Data", json::object());
+        MyGameData* profile = MyGameData::control.Get();
+        if (!profile) return;
+        if (HasKey(data, "IgnoredCloudIDs")) {
+            std::string ids = DataValue(data, "IgnoredCloudIDs");
+            if (!ids.empty()) {
+                profile->IgnoredCloudIDs.clear();
+                std::size_t from = 0;
+                for (;;) {
+                    std::size_t at = ids.find(',', from);
+                    profile->IgnoredCloudIDs.push_back(ids.substr(from, at - from));
+                    if (at == std::string::npos) break;
+                    from = at + 1;
+                }
+            }
+        }
+        if (HasKey(data, "PaintBPrice")) {
+            std::string text = DataValue(data, "PaintBPrice");
+            float value = 1;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            bool parsed = !text.empty() && ec == std::errc() && end == text.data() + text.size() && value > 0 &&
+                          value < 1000;
+            profile->PaintPriceAdjustment = parsed ? value : 1.0f;
+        }
+    });
+}
+
+std::vector<PlayfabFacebookAuth::SaveFileEntry> PlayfabFacebookAuth::SaveFiles(const AccountResult& listing) {
+    std::vector<SaveFileEntry> out;
+    const json files = listing.data.value("Metadata", json::array());
+    engine::Log::Info("Loading " + std::to_string(files.is_array() ? files.size() : 0) + " files");
+    if (!files.is_array()) return out;
+    for (const json& f : files) {
+        if (!f.is_object()) continue;
+        std::string name = f.value("FileName", std::string());
+        engine::Log::Info(name);
+        std::size_t at = name.find(".save");
+        if (at == std::string::npos || at == 0) continue;
+        SaveFileEntry entry{name, 0, f.value("DownloadUrl", std::string()), f.value("LastModified", std::string())};
+        int xp = 0;
+        if (name.size() > 5 && ParseInt(std::string_view(name).substr(0, name.size() - 5), xp)) entry.xp = xp;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+void PlayfabFacebookAuth::CloudSave() {
+    MyGameData* profile = MyGameData::control.Get();
+    if (!client_ || !PlayFabConnected || !profile) return;
+    const int today = TodayNumber();
+    const int last = Prefs().GetInt("LastCloudSave", 0);
+    if (last != 0 && today - last < 1) return;
+    if (profile->rep < kCloudSaveMinimumXp) return;
+    if (entityId.empty() || entityType.empty()) return;
+    client_->Call("/File/GetFiles", {{"Entity", {{"Id", entityId}, {"Type", entityType}}}},
+                  [this](const AccountResult& r) {
+                      if (!r.ok) {
+                          engine::Log::Error(r.ErrorReport());
+                          return;
+                      }
+                      OnGetFileMeta(r);
+                  });
+}
+
+void PlayfabFacebookAuth::OnGetFileMeta(const AccountResult& listing) {
+    MyGameData* profile = MyGameData::control.Get();
+    if (!profile) return;
+    std::vector<SaveFileEntry> files = SaveFiles(listing);
+    int highest = -1;
+    for (const SaveFileEntry& f : files) highest = std::max(highest, f.xp);
+    if (highest >= profile->rep) {
+        engine::Log::Info("Current Save File higher than Local.");
+        return;
+    }
+    // The stored files go only once the new one is final: a failed upload must
+    // not leave the account with no cloud save at all.
+    replacedFiles_.clear();
+    for (const SaveFileEntry& f : files) replacedFiles_.push_back(f.name);
+    lockRetries_ = 0;
+    UploadCloudSave();
+}
+
+bool PlayfabFacebookAuth::UploadCloudSave() {
+    MyGameData* profile = MyGameData::control.Get();
+    if (!client_ || !profile) return false;
+    if (GlobalFileLock != 0) {
+        engine::Log::Error(kLockRefusal);
+        return false;
+    }
+    ActiveUploadFileName = std::to_string(profile->rep) + ".save";
+    GlobalFileLock = 1;
+    const json entity = {{"Id", entityId}, {"Type", entityType}};
+    client_->Call(
+        "/File/InitiateFileUploads", {{"Entity", entity}, {"FileNames", {ActiveUploadFileName}}},
+        [this, entity](const AccountResult& r) {
+            if (!r.ok && r.errorCode == services::account::kFileOperationPending) {
+                if (lockRetries_ >= kMaxLockRetries) {
+                    // The lock stays held: a file that stays locked is not fought over for the rest of the run.
+                    engine::Log::Error("File upload gave up after " + std::to_string(lockRetries_) +
+                                       " aborts: " + r.ErrorReport());
+                    return;
+                }
+                ++lockRetries_;
+                client_->Call("/File/AbortFileUploads", {{"Entity", entity}, {"FileNames", {ActiveUploadFileName}}},
+                              [this](const AccountResult& abort) {
+                                  if (!abort.ok) {
+                                      engine::Log::Error(abort.ErrorReport());
+                                      return;
+                                  }
+                                  UploadCloudSave();
+                              });
+                GlobalFileLock = 0;
+                return;
+            }
+            if (!r.ok) {
+                engine::Log::Error(r.ErrorReport());
+                return;
+            }
+            const json details = r.data.value("UploadDetails", json::array());
+            if (!details.is_array() || details.empty() || !details[0].is_object() ||
+                !details[0].contains("UploadUrl") || !details[0]["UploadUrl"].is_string()) {
+                engine::Log::Error("File upload: the answer names no upload address");
+                return;
+            }
+            MyGameData* profile = MyGameData::control.Get();
+            if (!profile) return;
+            try {
+                profile->Save();
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("File upload: ") + e.what());
+                return;
+            }
+            std::string bytes(profile->ExtData.begin(), profile->ExtData.end());
+            client_->PutBytes(details[0]["UploadUrl"].get<std::string>(), std::move(bytes),
+                              [this, entity](const services::HttpResponse& put) {
+                                  if (!put.succeeded()) {
+                                      engine::Log::Error(put.error);
+                                      return;
+                                  }
+                                  client_->Call("/File/FinalizeFileUploads",
+                                                {{"Entity", entity}, {"FileNames", {ActiveUploadFileName}}},
+                                                [this](const AccountResult& fin) {
+                                                    if (!fin.ok) {
+                                                        engine::Log::Error(fin.ErrorReport());
+                                                        return;
+                                                    }
+                                                    OnUploadFinalized();
+                                                });
+                              });
+        });
+    return true;
+}
+
+void PlayfabFacebookAuth::OnUploadFinalized() {
+    engine::Log::Info("File upload success: " + ActiveUploadFileName);
+    GlobalFileLock = 0;
+    Prefs().SetInt("LastCloudSave", TodayNumber());
+    MyGameData* profile = MyGameData::control.Get();
+    client_->Call("/Client/UpdateUserData",
+                  {{"Data",
+                    {{"CloudSaveDeviceID", engine::Platform::Current().deviceUniqueIdentifier()},
+                     {"AndroidGameServiceID", profile ? profile->GameServicesID : std::string()}}}},
+                  [](const AccountResult& r) {
+                      if (r.ok)
+                          engine::Log::Info("Successfully updated user data");
+                      else
+                          engine::Log::Error("Got error setting user data: " + r.ErrorReport());
+                  });
+    std::vector<std::string> old;
+    for (const std::string& name : replacedFiles_)
+        if (name != ActiveUploadFileName) old.push_back(name);
+    replacedFiles_.clear();
+    if (old.empty()) return;
+    client_->Call("/File/DeleteFiles", {{"Entity", {{"Id", entityId}, {"Type", entityType}}}, {"FileNames", old}},
+                  [](const AccountResult& r) {
+                      if (r.ok)
+                          engine::Log::Info("Old Save Removed from PF");
+                      else
+                          engine::Log::Error(r.ErrorReport());
+                  });
+}
+
+void PlayfabFacebookAuth::GetCloudSave() {
+    if (!PlayFabConnected || !client_) return;
+    client_->Call("/File/GetFiles", {{"Entity", {{"Id", entityId}, {"Type", entityType}}}},
+                  [this](const AccountResult& r) {
+                      if (!r.ok) {
+                          engine::Log::Error(r.ErrorReport());
+                          return;
+                      }
+                      std::vector<SaveFileEntry> files = SaveFiles(r);
+                      if (files.empty()) return;
+                      // The one with the most progress, wherever the listing puts it.
+                      const SaveFileEntry* best = &files.front();
+                      for (const SaveFileEntry& f : files)
+                          if (f.xp > best->xp) best = &f;
+                      SaveFileEntry chosen = *best;
+                      client_->GetBytes(chosen.downloadUrl, [this, chosen](const services::HttpResponse& got) {
+                          if (!got.succeeded()) {
+                              engine::Log::Error(got.error);
+                              return;
+                          }
+                          OnDownloadedSaveFile(chosen, got.body);
+                      });
+                  });
+}
+
+void PlayfabFacebookAuth::OnDownloadedSaveFile(const SaveFileEntry& file, const std::string& bytes) {
+    PlayerProgress record;
+    try {
+        record = DeserializePlayerProgress(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Restore failed: the cloud save is damaged: ") + e.what());
+        return;
+    }
+    if (record.rep <= 0) return;
+    int cars = 0;
+    for ([[maybe_unused]] const OwnedCar& car : record.OwnedCars) ++cars;
+    std::string modified = file.lastModified;
+    std::replace(modified.begin(), modified.end(), 'T', ' ');
+    if (!modified.empty() && modified.back() == 'Z') modified.pop_back();
+    std::string message = "Owned Cars: " + Hash(cars) + "\nDriver Level: " +
+                          Hash(MyGameData::GetPlayerLevelExternal(record.rep)) + "\nCash: " + Hash(record.cash) +
+                          "\nModified Date: " + modified + "\n";
+    engine::Platform::Current().dialogs().Show(
+        {"Support Code",
+         message,
+         {{"Restore",
+           [bytes] {
+               engine::Log::Info("Restore button pressed");
+               MyGameData* profile = MyGameData::control.Get();
+               if (!profile) return;
+               engine::Log::Info("Data loaded. data Length: " + std::to_string(bytes.size()));
+               std::vector<std::uint8_t> kept = profile->ExtData;
+               profile->ExtData.assign(bytes.begin(), bytes.end());
+               try {
+                   profile->SaveFromCloud();
+                   profile->Save();
+               } catch (const std::exception& e) {
+                   profile->ExtData = std::move(kept);
+                   engine::Log::Error(std::string("Restore failed: ") + e.what());
+                   return;
+               }
+               if (profile->firebaseinit) services::Analytics().SetUserProperty("is_preFB_user", "true");
+               engine::SceneManager::LoadScene("SplashScreen");
+           }},
+          {"Cancel", [] { engine::Log::Info("Cancel button pressed"); }}}});
+}

@@ -1,0 +1,405 @@
+#include "services/account/account_server.h"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/crypto/secure_random.h"
+
+namespace services::account {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kTokenAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kMaxRequestBytes = 64 * 1024;
+constexpr std::size_t kMaxKeys = 10;
+constexpr std::size_t kMaxKeyLength = 64;
+constexpr std::size_t kMaxValueLength = 10000;
+
+// An answer the caller should see, with the service's error name and code.
+struct CallError {
+    int status;
+    std::string name;
+    int code;
+    std::string message;
+};
+
+std::string Iso8601(std::int64_t seconds) {
+    std::time_t t = std::time_t(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+void Reply(httplib::Response& res, const json& data) {
+    res.status = 200;
+    res.set_content(json{{"code", 200}, {"data", data}}.dump(), "application/json");
+}
+
+void Refuse(httplib::Response& res, const CallError& e) {
+    res.status = e.status;
+    res.set_content(
+        json{{"code", e.status}, {"error", e.name}, {"errorCode", e.code}, {"errorMessage", e.message}}.dump(),
+        "application/json");
+}
+
+const CallError kNotAuthorized{401, "NotAuthorized", 1074, "the session is missing, unknown or expired"};
+
+bool SameSecret(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::map<std::string, std::string> ReadData(const json& body) {
+    auto it = body.find("Data");
+    if (it == body.end() || !it->is_object())
+        throw CallError{400, "InvalidParams", 1000, "Data must be an object of texts"};
+    if (it->size() > kMaxKeys) throw CallError{400, "InvalidParams", 1000, "at most 10 keys per call"};
+    std::map<std::string, std::string> data;
+    for (const auto& [key, value] : it->items()) {
+        if (key.empty() || key.size() > kMaxKeyLength || !value.is_string() ||
+            value.get_ref<const std::string&>().size() > kMaxValueLength)
+            throw CallError{400, "InvalidParams", 1000, "a key or value is empty, too long or not a text"};
+        data[key] = value.get<std::string>();
+    }
+    return data;
+}
+
+std::vector<std::string> ReadFileNames(const json& body) {
+    auto it = body.find("FileNames");
+    if (it == body.end() || !it->is_array() || it->empty() || it->size() > kMaxKeys)
+        throw CallError{400, "InvalidParams", 1000, "FileNames must list one to ten names"};
+    std::vector<std::string> names;
+    for (const auto& n : *it) {
+        if (!n.is_string() || n.get_ref<const std::string&>().empty() ||
+            n.get_ref<const std::string&>().size() > 100 ||
+            n.get_ref<const std::string&>().find_first_of("/\\") != std::string::npos)
+            throw CallError{400, "InvalidParams", 1000, "a file name is empty, too long or holds a slash"};
+        names.push_back(n.get<std::string>());
+    }
+    return names;
+}
+
+std::string Text(const json& body, const char* key) {
+    auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::string TokenDigest(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("accounts: SHA-256 failed");
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHexDigits[digest[i] >> 4];
+        hex += kHexDigits[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem::path& file, std::string* error) {
+    std::ifstream in(file);
+    if (!in) {
+        if (error) *error = "cannot read " + file.string();
+        return std::nullopt;
+    }
+    try {
+        json j = json::parse(in);
+        AccountServerConfig c;
+        const std::filesystem::path folder = file.parent_path();
+        auto path = [&](const std::string& p) {
+            std::filesystem::path value(p);
+            return p == ":memory:" || value.is_absolute() ? value : folder / value;
+        };
+        c.address = j.value("address", c.address);
+        c.port = j.value("port", c.port);
+        c.database = path(j.value("database", std::string("accounts.db")));
+        c.operatorKey = j.value("operatorKey", std::string());
+        c.publicUrl = j.value("publicUrl", std::string());
+        c.sessionSeconds = j.value("sessionSeconds", c.sessionSeconds);
+        c.fileAddressSeconds = j.value("fileAddressSeconds", c.fileAddressSeconds);
+        if (c.port < 0 || c.port > 65535 || c.sessionSeconds <= 0 || c.fileAddressSeconds <= 0)
+            throw std::runtime_error("port, sessionSeconds or fileAddressSeconds is out of range");
+        return c;
+    } catch (const std::exception& e) {
+        if (error) *error = file.string() + ": " + e.what();
+        return std::nullopt;
+    }
+}
+
+AccountServer::AccountServer(AccountServerConfig config)
+    : config_(std::move(config)), store_(config_.database), server_(std::make_unique<httplib::Server>()) {
+    server_->set_payload_max_length(config_.maxFileBytes + kMaxRequestBytes);
+    server_->set_read_timeout(10, 0);
+    server_->set_write_timeout(10, 0);
+    Route();
+    port_ = config_.port == 0 ? server_->bind_to_any_port(config_.address)
+                              : (server_->bind_to_port(config_.address, config_.port) ? config_.port : -1);
+    if (port_ <= 0)
+        throw std::runtime_error("account server: cannot listen on " + config_.address + ":" +
+                                 std::to_string(config_.port));
+}
+
+AccountServer::~AccountServer() { Stop(); }
+
+std::string AccountServer::url() const {
+    if (!config_.publicUrl.empty()) return config_.publicUrl;
+    return "http://" + config_.address + ":" + std::to_string(port_);
+}
+
+void AccountServer::Start() {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+void AccountServer::Stop() {
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::int64_t AccountServer::Now() const {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(now).count() + clockOffset_.load();
+}
+
+int AccountServer::RequestCount(const std::string& path) const {
+    std::lock_guard lock(countsMutex_);
+    auto it = counts_.find(path);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+void AccountServer::Route() {
+    using Handler = std::function<json(const json& body, const Account& caller)>;
+    auto count = [this](const std::string& path) {
+        std::lock_guard lock(countsMutex_);
+        ++counts_[path];
+    };
+    auto parse = [](const httplib::Request& req) {
+        if (req.body.size() > kMaxRequestBytes) throw CallError{413, "RequestTooLarge", 1000, "the request is too long"};
+        json body = json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object())
+            throw CallError{400, "InvalidParams", 1000, "the body is not a JSON object"};
+        return body;
+    };
+    // A call on behalf of a session's account: the session decides who the caller is.
+    auto authorised = [this, count, parse](const std::string& path, Handler handler) {
+        server_->Post(path, [this, path, count, parse, handler](const httplib::Request& req, httplib::Response& res) {
+            count(path);
+            try {
+                json body = parse(req);
+                std::string ticket = req.get_header_value("X-Authorization");
+                if (ticket.empty()) ticket = Text(body, "SessionTicket");
+                if (ticket.empty() || ticket.size() > 200) throw kNotAuthorized;
+                auto accountId = store_.SessionAccount(TokenDigest(ticket), Now());
+                if (!accountId) throw kNotAuthorized;
+                auto account = store_.FindAccount(*accountId);
+                if (!account) throw kNotAuthorized;
+                // File calls name an entity; only the caller's own is served.
+                if (auto entity = body.find("Entity"); entity != body.end()) {
+                    if (!entity->is_object() || Text(*entity, "Id") != account->entityId)
+                        throw CallError{403, "NotAuthorized", 1089, "the entity is not the caller's"};
+                }
+                Reply(res, handler(body, *account));
+            } catch (const CallError& e) {
+                Refuse(res, e);
+            } catch (const std::exception&) {
+                Refuse(res, {500, "InternalServerError", 1123, "the service could not complete the call"});
+            }
+        });
+    };
+
+    server_->Post("/Client/LoginWithCustomID", [this, count, parse](const httplib::Request& req, httplib::Response& res) {
+        count("/Client/LoginWithCustomID");
+        try {
+            json body = parse(req);
+            std::string customId = Text(body, "CustomId");
+            if (customId.empty() || customId.size() > 100)
+                throw CallError{400, "InvalidParams", 1000, "CustomId must be 1 to 100 characters"};
+            std::optional<Account> account = store_.FindByCustomId(customId);
+            bool created = false;
+            if (!account) {
+                if (!body.value("CreateAccount", false))
+                    throw CallError{404, "AccountNotFound", 1001, "no account has this custom ID"};
+                account = store_.CreateAccount(customId, Now());
+                created = true;
+            }
+            std::string ticket = engine::crypto::SecureRandomText(48, kTokenAlphabet);
+            std::int64_t expires = Now() + config_.sessionSeconds;
+            store_.AddSession(TokenDigest(ticket), account->playFabId, expires);
+            Reply(res, {{"PlayFabId", account->playFabId},
+                        {"SessionTicket", ticket},
+                        {"NewlyCreated", created},
+                        {"EntityToken",
+                         {{"EntityToken", ticket},
+                          {"TokenExpiration", Iso8601(expires)},
+                          {"Entity", {{"Id", account->entityId}, {"Type", "title_player_account"}}}}}});
+        } catch (const CallError& e) {
+            Refuse(res, e);
+        } catch (const std::exception&) {
+            Refuse(res, {500, "InternalServerError", 1123, "the service could not complete the call"});
+        }
+    });
+
+    authorised("/Client/UpdateUserData", [this](const json& body, const Account& caller) {
+        store_.SetUserData(caller.playFabId, ReadData(body));
+        return json::object();
+    });
+    authorised("/Client/GetUserData", [this](const json&, const Account& caller) {
+        json data = json::object();
+        for (const auto& [k, v] : store_.UserData(caller.playFabId)) data[k] = {{"Value", v}};
+        return json{{"Data", data}};
+    });
+    authorised("/Client/GetUserReadOnlyData", [this](const json&, const Account& caller) {
+        json data = json::object();
+        for (const auto& [k, v] : store_.ReadOnlyData(caller.playFabId)) data[k] = {{"Value", v}};
+        return json{{"Data", data}};
+    });
+    authorised("/Client/GetTitleData", [this](const json&, const Account&) {
+        json data = json::object();
+        for (const auto& [k, v] : store_.TitleData()) data[k] = v;
+        return json{{"Data", data}};
+    });
+    authorised("/Client/GetTime", [this](const json&, const Account&) { return json{{"Time", Iso8601(Now())}}; });
+    authorised("/Client/UpdateUserTitleDisplayName", [this](const json& body, const Account& caller) {
+        std::string name = Text(body, "DisplayName");
+        if (name.size() < 3 || name.size() > 25)
+            throw CallError{400, "InvalidParams", 1000, "DisplayName must be 3 to 25 characters"};
+        if (!store_.SetDisplayName(caller.playFabId, name))
+            throw CallError{409, "NameNotAvailable", 1058, "another player has this name"};
+        return json{{"DisplayName", name}};
+    });
+    authorised("/Client/GetAccountInfo", [](const json& body, const Account& caller) {
+        std::string asked = Text(body, "PlayFabId");
+        if (!asked.empty() && asked != caller.playFabId)
+            throw CallError{403, "NotAuthorized", 1089, "only the caller's own account is served"};
+        json title = json::object();
+        if (!caller.displayName.empty()) title["DisplayName"] = caller.displayName;
+        return json{{"AccountInfo", {{"PlayFabId", caller.playFabId}, {"Created", Iso8601(caller.created)},
+                                     {"TitleInfo", title}}}};
+    });
+    authorised("/Client/ExecuteCloudScript", [this](const json& body, const Account& caller) {
+        std::string function = Text(body, "FunctionName");
+        if (function != "removeAccount")
+            throw CallError{400, "CloudScriptNotFound", 1339, "no script named \"" + function.substr(0, 64) + "\""};
+        store_.RemoveAccount(caller.playFabId);
+        return json{{"FunctionName", function}, {"FunctionResult", {{"removed", true}}}};
+    });
+
+    authorised("/File/GetFiles", [this](const json&, const Account& caller) {
+        json files = json::array();
+        for (const PlayerFile& f : store_.Files(caller.playFabId)) {
+            std::string token = engine::crypto::SecureRandomText(48, kTokenAlphabet);
+            store_.AddDownload(TokenDigest(token), caller.playFabId, f.name, Now() + config_.fileAddressSeconds);
+            files.push_back({{"FileName", f.name},
+                             {"Size", f.size},
+                             {"LastModified", Iso8601(f.modified)},
+                             {"DownloadUrl", url() + "/download/" + token}});
+        }
+        return json{{"Entity", {{"Id", caller.entityId}, {"Type", "title_player_account"}}}, {"Metadata", files}};
+    });
+    authorised("/File/DeleteFiles", [this](const json& body, const Account& caller) {
+        for (const std::string& name : ReadFileNames(body))
+            if (!store_.DeleteFile(caller.playFabId, name))
+                throw CallError{404, "FileNotFound", 1313, "no file \"" + name + "\""};
+        return json::object();
+    });
+    authorised("/File/InitiateFileUploads", [this](const json& body, const Account& caller) {
+        std::vector<std::string> names = ReadFileNames(body);
+        if (injectedLockErrors_.load() > 0 && injectedLockErrors_.fetch_sub(1) > 0)
+            throw CallError{409, "EntityFileOperationPending", kFileOperationPending,
+                            "an earlier operation on the file is still pending"};
+        json details = json::array();
+        for (const std::string& name : names) {
+            std::string token = engine::crypto::SecureRandomText(48, kTokenAlphabet);
+            if (!store_.BeginUpload(caller.playFabId, name, TokenDigest(token), Now() + config_.fileAddressSeconds,
+                                    Now()))
+                throw CallError{409, "EntityFileOperationPending", kFileOperationPending,
+                                "an upload of \"" + name + "\" is pending"};
+            details.push_back({{"FileName", name}, {"UploadUrl", url() + "/upload/" + token}});
+        }
+        return json{{"UploadDetails", details}};
+    });
+    authorised("/File/AbortFileUploads", [this](const json& body, const Account& caller) {
+        for (const std::string& name : ReadFileNames(body)) store_.AbortUpload(caller.playFabId, name);
+        return json::object();
+    });
+    authorised("/File/FinalizeFileUploads", [this](const json& body, const Account& caller) {
+        for (const std::string& name : ReadFileNames(body))
+            if (!store_.FinalizeUpload(caller.playFabId, name, Now()))
+                throw CallError{400, "NoFileUploaded", 1000, "nothing was uploaded for \"" + name + "\""};
+        return json::object();
+    });
+
+    server_->Put(R"(/upload/([A-Za-z0-9]{1,64}))", [this, count](const httplib::Request& req, httplib::Response& res) {
+        count("/upload");
+        if (req.body.size() > config_.maxFileBytes) {
+            res.status = 413;
+            return;
+        }
+        res.status = store_.ReceiveUpload(TokenDigest(req.matches[1].str()), req.body, Now()) ? 200 : 404;
+    });
+    server_->Get(R"(/download/([A-Za-z0-9]{1,64}))", [this, count](const httplib::Request& req, httplib::Response& res) {
+        count("/download");
+        auto bytes = store_.TakeDownload(TokenDigest(req.matches[1].str()), Now());
+        if (!bytes) {
+            res.status = 404;
+            return;
+        }
+        res.status = 200;
+        res.set_content(std::move(*bytes), "application/octet-stream");
+    });
+
+    // Operators set what the service reads back to players.
+    auto admin = [this, parse](const std::string& path, std::function<json(const json&)> handler) {
+        server_->Post(path, [this, parse, handler](const httplib::Request& req, httplib::Response& res) {
+            try {
+                if (config_.operatorKey.empty() || !SameSecret(req.get_header_value("X-SecretKey"), config_.operatorKey))
+                    throw CallError{401, "NotAuthorized", 1074, "the operator key is missing or wrong"};
+                Reply(res, handler(parse(req)));
+            } catch (const CallError& e) {
+                Refuse(res, e);
+            } catch (const std::exception&) {
+                Refuse(res, {500, "InternalServerError", 1123, "the service could not complete the call"});
+            }
+        });
+    };
+    admin("/Admin/SetTitleData", [this](const json& body) {
+        std::string key = Text(body, "Key");
+        if (key.empty() || key.size() > kMaxKeyLength || !body.contains("Value") || !body["Value"].is_string())
+            throw CallError{400, "InvalidParams", 1000, "Key and Value must be texts"};
+        store_.SetTitleData(key, body["Value"].get<std::string>());
+        return json::object();
+    });
+    admin("/Admin/UpdateUserReadOnlyData", [this](const json& body) {
+        std::string id = Text(body, "PlayFabId");
+        if (!store_.FindAccount(id)) throw CallError{404, "AccountNotFound", 1001, "no such account"};
+        store_.SetReadOnlyData(id, ReadData(body));
+        return json::object();
+    });
+    admin("/Admin/InjectUploadLockError", [this](const json&) {
+        InjectUploadLockErrors(1);
+        return json::object();
+    });
+    admin("/Admin/SetClock", [this](const json& body) {
+        if (!body.contains("OffsetSeconds") || !body["OffsetSeconds"].is_number_integer())
+            throw CallError{400, "InvalidParams", 1000, "OffsetSeconds must be a whole number"};
+        SetClockOffset(body["OffsetSeconds"].get<std::int64_t>());
+        return json{{"Time", Iso8601(Now())}};
+    });
+}
+
+}  // namespace services::account

@@ -1,0 +1,87 @@
+#pragma once
+// The account service over HTTP with JSON. Every call is a POST of a JSON
+// object to "/Client/<Operation>" or "/File/<Operation>" and is answered with
+// {"code": 200, "data": {...}} or {"code": <status>, "error": <name>,
+// "errorCode": <number>, "errorMessage": <text>}. All but the login name the
+// caller by the "SessionTicket" its login returned (in the body or the
+// "X-Authorization" header); the account acted on is always the session's,
+// whatever ID a request carries. Player files move through single-use,
+// expiring addresses "/upload/<token>" (PUT) and "/download/<token>" (GET).
+// "/Admin/<Operation>" serves the operators, authorised by the operator key of
+// the configuration; without one those calls are refused.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "services/account/account_store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace services::account {
+
+// The error code an upload of a file with another operation pending answers.
+inline constexpr int kFileOperationPending = 1350;
+
+struct AccountServerConfig {
+    std::string address = "127.0.0.1";
+    int port = 0;                       // 0: a free port, see port()
+    std::filesystem::path database;     // SQLite file; ":memory:" for none
+    std::string operatorKey;            // empty: the operator calls are refused
+    std::string publicUrl;              // base of the file addresses; empty: http://address:port
+    int sessionSeconds = 24 * 3600;
+    int fileAddressSeconds = 15 * 60;   // how long an upload or download address lives
+    std::size_t maxFileBytes = 4u << 20;
+};
+
+// Reads a JSON file with the fields above (same names); relative paths are
+// taken from the file's folder. Empty with `error` set when it cannot.
+std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem::path& file, std::string* error);
+
+// Lower-case hex of the SHA-256 of `text`: what the store keeps of a token.
+std::string TokenDigest(std::string_view text);
+
+class AccountServer {
+public:
+    // Opens the database and binds the address. Throws std::runtime_error saying what failed.
+    explicit AccountServer(AccountServerConfig config);
+    ~AccountServer();  // stops serving
+
+    int port() const { return port_; }
+    std::string url() const;  // where clients reach it
+    AccountStore& store() { return store_; }
+
+    void Start();  // serves on threads of its own
+    void Stop();
+
+    // The server's clock: the system's, moved by the operator's offset.
+    std::int64_t Now() const;
+    void SetClockOffset(std::int64_t seconds) { clockOffset_ = seconds; }
+    // The next `count` upload initiations fail with kFileOperationPending.
+    void InjectUploadLockErrors(int count) { injectedLockErrors_ += count; }
+    // How many requests reached `path` (a test counts what the game sent).
+    int RequestCount(const std::string& path) const;
+
+private:
+    void Route();
+
+    AccountServerConfig config_;
+    AccountStore store_;
+    std::unique_ptr<httplib::Server> server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<std::int64_t> clockOffset_{0};
+    std::atomic<int> injectedLockErrors_{0};
+    mutable std::mutex countsMutex_;
+    std::map<std::string, int> counts_;  // guarded by countsMutex_
+};
+
+}  // namespace services::account

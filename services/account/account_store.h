@@ -1,0 +1,94 @@
+#pragma once
+// AccountStore: the account service's data in one SQLite file: accounts found
+// by their custom (device) ID, sessions, user data, read-only data, title
+// data, player files and the single-use addresses that upload and download
+// them. Every statement is prepared with its values bound, never spliced in.
+// Session and address tokens are kept only as SHA-256 digests, so a copy of
+// the file does not hand out anyone's session. Safe to call from many threads.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace services::account {
+
+struct Account {
+    std::string playFabId;
+    std::string entityId;
+    std::string displayName;  // empty: none set
+    std::int64_t created = 0;  // unix seconds
+};
+
+struct PlayerFile {
+    std::string name;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // unix seconds
+};
+
+struct PendingUpload {
+    std::string accountId;
+    std::string name;
+};
+
+class AccountStore {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    // ":memory:" keeps everything in memory. Throws std::runtime_error when the file cannot be opened.
+    explicit AccountStore(const std::filesystem::path& database);
+    ~AccountStore();
+    AccountStore(const AccountStore&) = delete;
+    AccountStore& operator=(const AccountStore&) = delete;
+
+    int SchemaVersion();
+
+    std::optional<Account> FindByCustomId(std::string_view customId);
+    std::optional<Account> FindAccount(std::string_view playFabId);
+    Account CreateAccount(std::string_view customId, std::int64_t now);
+    // False when another account holds the name.
+    bool SetDisplayName(std::string_view playFabId, std::string_view name);
+    // Deletes the account with its sessions, data and files.
+    void RemoveAccount(std::string_view playFabId);
+
+    void AddSession(std::string_view tokenDigest, std::string_view playFabId, std::int64_t expires);
+    // The account of a session that has not expired at `now`.
+    std::optional<std::string> SessionAccount(std::string_view tokenDigest, std::int64_t now);
+
+    void SetUserData(std::string_view playFabId, const std::map<std::string, std::string>& data);
+    std::map<std::string, std::string> UserData(std::string_view playFabId);
+    void SetReadOnlyData(std::string_view playFabId, const std::map<std::string, std::string>& data);
+    std::map<std::string, std::string> ReadOnlyData(std::string_view playFabId);
+    void SetTitleData(std::string_view key, std::string_view value);
+    std::map<std::string, std::string> TitleData();
+
+    std::vector<PlayerFile> Files(std::string_view playFabId);  // by name
+    bool DeleteFile(std::string_view playFabId, std::string_view name);
+    // False when an upload of that file is pending and unexpired at `now`.
+    bool BeginUpload(std::string_view playFabId, std::string_view name, std::string_view tokenDigest,
+                     std::int64_t expires, std::int64_t now);
+    // Stores the bytes of the upload the token names, once: the token is spent.
+    std::optional<PendingUpload> ReceiveUpload(std::string_view tokenDigest, std::string_view bytes, std::int64_t now);
+    // Moves a received upload into the player's files. False when none was received.
+    bool FinalizeUpload(std::string_view playFabId, std::string_view name, std::int64_t now);
+    void AbortUpload(std::string_view playFabId, std::string_view name);
+    void AddDownload(std::string_view tokenDigest, std::string_view playFabId, std::string_view name,
+                     std::int64_t expires);
+    // The file's bytes, once per token, before it expires.
+    std::optional<std::string> TakeDownload(std::string_view tokenDigest, std::int64_t now);
+
+private:
+    void Exec(const char* sql);
+    void Migrate();
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace services::account

@@ -14,7 +14,7 @@ namespace {
 
 using S = SceneControllerCustomisation;
 
-const OwnedCarSelection* Entry(const std::vector<OwnedCarSelection>& list, const std::string& cat,
+const OwnedCarSelection* Entry(const RecordArray<OwnedCarSelection>& list, const std::string& cat,
                                const std::string& sub) {
     const OwnedCarSelection* found = nullptr;
     for (const OwnedCarSelection& e : list)

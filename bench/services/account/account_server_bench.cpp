@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -51,7 +52,7 @@ void BM_TwoHundredPlayersSaveAtOnce(benchmark::State& state) {
             r.body = body.dump();
             r.contentType = "application/json";
             services::account::AccountResult result = services::account::ReadAccountReply(timed(r));
-            if (!result.ok) ++errors;
+            if (!result.ok && errors++ < 3) std::fprintf(stderr, "%s: %s\n", op.c_str(), result.ErrorReport().c_str());
             return result;
         };
         auto begin = std::chrono::steady_clock::now();

@@ -169,6 +169,9 @@ std::string AccountServer::url() const {
 void AccountServer::Start() {
     if (thread_.joinable()) return;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop that came before the accept loop began would be missed, and the
+    // join in Stop would wait for ever.
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void AccountServer::Stop() {

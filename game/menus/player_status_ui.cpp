@@ -69,6 +69,9 @@ ENGINE_REGISTER_COMPONENT(PlayerStatusUI) {
         .Method<&P::ShowSettingsPanel>("ShowSettingsPanel")
         .Method<&P::CloseSettingsPanel>("CloseSettingsPanel")
         .Method<&P::ShowDeleteAccount>("ShowDeleteAccount")
+        .Method<&P::FacebookLogout>("FacebookLogout")
+        .Method<&P::RemoteAccountDelete>("RemoteAccountDelete")
+        .Method<&P::HideDeleteAccount>("HideDeleteAccount")
         .Method<&P::DEBUGAddCash>("DEBUGAddCash")
         .Method<&P::SetVolume>("SetVolume")
         .Method<&P::SetMusicVolume>("SetMusicVolume")
@@ -129,6 +132,7 @@ void PlayerStatusUI::Start() {
     platform.quality().SetLevel(prefs.GetInt("Quality", 2), true);
     engine::SoundManager::Get().globalMusicVolume = prefs.GetFloat("MusicVolume", 0.5f);
     if (engine::Text* t = txtDeviceID.Get()) t->text = "Device ID: " + platform.deviceUniqueIdentifier();
+    ConnectAccountNotifications();
     engine::Log::Info("Start: " + engine::SceneManager::GetActiveScene().name());
     if (engine::Button* b = btnDeleteAccount.Get()) b->gameObject().SetActive(false);
     Show(PanelCloudSaveConfirmAndroid, false);

@@ -53,6 +53,10 @@ public:
     void ShowSettingsPanel();
     void CloseSettingsPanel();
     void ShowDeleteAccount();
+    // Account actions of the settings panel (player_status_ui_account.cpp).
+    void FacebookLogout();
+    void RemoteAccountDelete();
+    void HideDeleteAccount();
     void DEBUGAddCash();
 
     void SetVolume(float value);
@@ -69,5 +73,6 @@ public:
     void ToggleDebug(bool value);
 
 private:
+    void ConnectAccountNotifications();
     void ShowMoney();
 };

@@ -27,6 +27,7 @@
 #include "game/events/event_panel_object.h"
 #include "game/menus/menu_widgets.h"
 #include "game/menus/player_status_ui.h"
+#include "game/online/playfab_facebook_auth.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
 
@@ -110,6 +111,7 @@ constexpr std::array<const char*, 5> kMigratedSuffixes = {"||6Cyl", "||8Cyl", "|
 void SceneControllerSimpleMainMenu::Start() {
     MyGameData* profile = MyGameData::control.Get();
     if (profile) EventsArray = profile->EventsArray;
+    if (PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance()) account->GetUserData();
     Usable(StartChallenge, false);
 
     for (const auto* panel : {&LevelSelectPanel, &ChallengeSelectPanel, &BurnoutSelectPanel, &FreeroamPanel,

@@ -18,6 +18,8 @@
 #include "services/analytics/analytics.h"
 
 using nlohmann::json;
+// Routine progress goes to the debug log: its results arrive when the network
+// answers, and a scripted run must print the same lines every time.
 using services::account::AccountResult;
 
 ENGINE_REGISTER_COMPONENT(PlayfabFacebookAuth) {
@@ -120,9 +122,9 @@ void PlayfabFacebookAuth::Start() {
     // Start-up order: an earlier Apple sign-in, then a Facebook login, else the
     // device. Neither of the first two is available here.
     if (Prefs().GetInt("AutoApple", 0) == 1)
-        engine::Log::Info("Sign in with Apple is not available; logging in with the device");
+        engine::Log::Debug("Sign in with Apple is not available; logging in with the device");
     SetMessage("Logging into Facebook...", false);
-    engine::Log::Info("Not Logged In");
+    engine::Log::Debug("Not Logged In");
     CheckPlayfabLogin();
 }
 
@@ -135,7 +137,7 @@ void PlayfabFacebookAuth::SetMessage(const std::string& message, bool error) {
     if (error)
         engine::Log::Error(message);
     else
-        engine::Log::Info(message);
+        engine::Log::Debug(message);
 }
 
 void PlayfabFacebookAuth::Notify(const std::string& message) {
@@ -153,7 +155,7 @@ void PlayfabFacebookAuth::CheckPlayfabLogin() {
         return;
     }
     if (playfabInit) return;  // one login at a time
-    engine::Log::Info("Log in playfab");
+    engine::Log::Debug("Log in playfab");
     playfabInit = true;
     client_->Call("/Client/LoginWithCustomID",
                   {{"CustomId", engine::Platform::Current().deviceUniqueIdentifier()}, {"CreateAccount", true}},
@@ -181,7 +183,7 @@ void PlayfabFacebookAuth::OnLoginSucceeded(const AccountResult& r) {
     PlayFabConnected = true;
     entityId = entity.value("Id", std::string());
     entityType = entity.value("Type", std::string());
-    engine::Log::Info("Play fab ready");
+    engine::Log::Debug("Play fab ready");
     SetUserData();
     GetUserData();
     CloudSave();
@@ -264,7 +266,7 @@ void PlayfabFacebookAuth::SetUserData() {
     if (!facebookId.empty()) data["FacebookID"] = facebookId;
     client_->Call("/Client/UpdateUserData", {{"Data", data}}, [](const AccountResult& r) {
         if (r.ok)
-            engine::Log::Info("Successfully updated user data");
+            engine::Log::Debug("Successfully updated user data");
         else
             engine::Log::Error("Got error setting user data: " + r.ErrorReport());
     });
@@ -277,7 +279,7 @@ void PlayfabFacebookAuth::GetUserData() {
             engine::Log::Error("Got error getting user data: " + r.ErrorReport());
             return;
         }
-        engine::Log::Info("Successfully got user data");
+        engine::Log::Debug("Successfully got user data");
         const json data = r.data.value("Data", json::object());
         if (!HasKey(data, "MPLocked")) return;
         int locked = 99;
@@ -294,14 +296,14 @@ void PlayfabFacebookAuth::GetUserData() {
             engine::Log::Error("Got error getting Time: " + r.ErrorReport());
             return;
         }
-        engine::Log::Info("Successfully got Time data");
+        engine::Log::Debug("Successfully got Time data");
         std::string text = r.data.value("Time", std::string());
         int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
         if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &y, &mo, &d, &h, &mi, &s) == 6 && y >= 1 &&
             y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h < 24 && mi < 60 && s < 60) {
             if (MyGameData* profile = MyGameData::control.Get())
                 profile->playfabDateTime = engine::DateTime(y, mo, d, h, mi, s, engine::DateTimeKind::Utc);
-            engine::Log::Info("Server time " + text);
+            engine::Log::Debug("Server time " + text);
         } else {
             engine::Log::Error("Got error getting Time: the answer holds no time");
         }
@@ -311,7 +313,7 @@ void PlayfabFacebookAuth::GetUserData() {
             engine::Log::Error("Got error getting Title data: " + r.ErrorReport());
             return;
         }
-        engine::Log::Info("Successfully got Title data");
+        engine::Log::Debug("Successfully got Title data");
         const json data = r.data.value("Data", json::object());
         MyGameData* profile = MyGameData::control.Get();
         if (!profile) return;
@@ -342,12 +344,12 @@ void PlayfabFacebookAuth::GetUserData() {
 std::vector<PlayfabFacebookAuth::SaveFileEntry> PlayfabFacebookAuth::SaveFiles(const AccountResult& listing) {
     std::vector<SaveFileEntry> out;
     const json files = listing.data.value("Metadata", json::array());
-    engine::Log::Info("Loading " + std::to_string(files.is_array() ? files.size() : 0) + " files");
+    engine::Log::Debug("Loading " + std::to_string(files.is_array() ? files.size() : 0) + " files");
     if (!files.is_array()) return out;
     for (const json& f : files) {
         if (!f.is_object()) continue;
         std::string name = f.value("FileName", std::string());
-        engine::Log::Info(name);
+        engine::Log::Debug(name);
         std::size_t at = name.find(".save");
         if (at == std::string::npos || at == 0) continue;
         SaveFileEntry entry{name, 0, f.value("DownloadUrl", std::string()), f.value("LastModified", std::string())};
@@ -383,7 +385,7 @@ void PlayfabFacebookAuth::OnGetFileMeta(const AccountResult& listing) {
     int highest = -1;
     for (const SaveFileEntry& f : files) highest = std::max(highest, f.xp);
     if (highest >= profile->rep) {
-        engine::Log::Info("Current Save File higher than Local.");
+        engine::Log::Debug("Current Save File higher than Local.");
         return;
     }
     // The stored files go only once the new one is final: a failed upload must
@@ -466,7 +468,7 @@ bool PlayfabFacebookAuth::UploadCloudSave() {
 }
 
 void PlayfabFacebookAuth::OnUploadFinalized() {
-    engine::Log::Info("File upload success: " + ActiveUploadFileName);
+    engine::Log::Debug("File upload success: " + ActiveUploadFileName);
     GlobalFileLock = 0;
     Prefs().SetInt("LastCloudSave", TodayNumber());
     MyGameData* profile = MyGameData::control.Get();
@@ -476,7 +478,7 @@ void PlayfabFacebookAuth::OnUploadFinalized() {
                      {"AndroidGameServiceID", profile ? profile->GameServicesID : std::string()}}}},
                   [](const AccountResult& r) {
                       if (r.ok)
-                          engine::Log::Info("Successfully updated user data");
+                          engine::Log::Debug("Successfully updated user data");
                       else
                           engine::Log::Error("Got error setting user data: " + r.ErrorReport());
                   });
@@ -488,7 +490,7 @@ void PlayfabFacebookAuth::OnUploadFinalized() {
     client_->Call("/File/DeleteFiles", {{"Entity", {{"Id", entityId}, {"Type", entityType}}}, {"FileNames", old}},
                   [](const AccountResult& r) {
                       if (r.ok)
-                          engine::Log::Info("Old Save Removed from PF");
+                          engine::Log::Debug("Old Save Removed from PF");
                       else
                           engine::Log::Error(r.ErrorReport());
                   });
@@ -541,10 +543,10 @@ void PlayfabFacebookAuth::OnDownloadedSaveFile(const SaveFileEntry& file, const 
          message,
          {{"Restore",
            [bytes] {
-               engine::Log::Info("Restore button pressed");
+               engine::Log::Debug("Restore button pressed");
                MyGameData* profile = MyGameData::control.Get();
                if (!profile) return;
-               engine::Log::Info("Data loaded. data Length: " + std::to_string(bytes.size()));
+               engine::Log::Debug("Data loaded. data Length: " + std::to_string(bytes.size()));
                std::vector<std::uint8_t> kept = profile->ExtData;
                profile->ExtData.assign(bytes.begin(), bytes.end());
                try {
@@ -558,5 +560,5 @@ void PlayfabFacebookAuth::OnDownloadedSaveFile(const SaveFileEntry& file, const 
                if (profile->firebaseinit) services::Analytics().SetUserProperty("is_preFB_user", "true");
                engine::SceneManager::LoadScene("SplashScreen");
            }},
-          {"Cancel", [] { engine::Log::Info("Cancel button pressed"); }}}});
+          {"Cancel", [] { engine::Log::Debug("Cancel button pressed"); }}}});
 }

@@ -1,5 +1,7 @@
 #include "services/account/account_server.h"
 
+// 200 players finishing at once must not find the listen queue full.
+#define CPPHTTPLIB_LISTEN_BACKLOG 512
 #include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -144,6 +146,9 @@ std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem
 AccountServer::AccountServer(AccountServerConfig config)
     : config_(std::move(config)), store_(config_.database), server_(std::make_unique<httplib::Server>()) {
     server_->set_payload_max_length(config_.maxFileBytes + kMaxRequestBytes);
+    // Many players save at the end of the same event: more workers than cores,
+    // since most of a request's time is spent waiting on the socket.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     Route();
@@ -164,6 +169,9 @@ std::string AccountServer::url() const {
 void AccountServer::Start() {
     if (thread_.joinable()) return;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop that came before the accept loop began would be missed, and the
+    // join in Stop would wait for ever.
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void AccountServer::Stop() {

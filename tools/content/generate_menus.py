@@ -244,7 +244,9 @@ STARTING_CASH = 10000
 
 
 def profile_object():
-    return {"name": "GameData", "components": [{"type": "MyGameData", "fields": {"coins": STARTING_CASH}}]}
+    # The account singleton rides on the profile's object: both live for the whole run.
+    return {"name": "GameData", "components": [{"type": "MyGameData", "fields": {"coins": STARTING_CASH}},
+                                               {"type": "PlayfabFacebookAuth"}]}
 
 
 def catalogue_templates():

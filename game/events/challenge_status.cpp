@@ -308,16 +308,14 @@ void ChallengeStatus::SetVolume(float value) { event_menu::SetVolume(value); }
 void ChallengeStatus::SetMusicVolume(float value) { event_menu::SetMusicVolume(value); }
 
 void ChallengeStatus::ShowPhotoMode() {
-    CameraFollow* rig = CameraControl.Get();
-    if (rig && !rig->PhotoModeFlag) tmpCameraID = rig->EnterPhotoMode();
+    event_menu::OpenPhotoMode(CameraControl.Get(), tmpCameraID);
     Show(PhotoModePanel, true);
     Show(PausePanel, false);
     Show(RaceUI, false);
 }
 
 void ChallengeStatus::HidePhotoMode() {
-    CameraFollow* rig = CameraControl.Get();
-    if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(tmpCameraID);
+    event_menu::ClosePhotoMode(CameraControl.Get(), tmpCameraID);
     Show(PhotoModePanel, false);
     Show(PausePanel, true);
     if (!ended_) Show(RaceUI, true);

@@ -8,8 +8,10 @@
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/slider.h"
+#include "game/camera/camera_follow.h"
 
 namespace event_menu {
 
@@ -55,6 +57,21 @@ std::optional<float> CrowdMidTarget(float total) {
 
 void MoveCrowdMid(engine::AudioSource* source, float target, float dt) {
     if (source) source->volume += (target - source->volume) * std::min(10 * dt, 1.0f);
+}
+
+void TintQualityButtons(const std::array<engine::Button*, 3>& buttons, int quality) {
+    if (quality < 0 || quality > 2) return;
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (engine::Button* b = buttons[i])
+            b->normalColor = int(i) == quality ? engine::Color{1, 1, 1, 1} : engine::Color{0.5f, 0.5f, 0.5f, 1};
+}
+
+void OpenPhotoMode(CameraFollow* rig, int& remembered) {
+    if (rig && !rig->PhotoModeFlag) remembered = rig->EnterPhotoMode();
+}
+
+void ClosePhotoMode(CameraFollow* rig, int remembered) {
+    if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(remembered);
 }
 
 }  // namespace event_menu

@@ -2,14 +2,18 @@
 // What every mode controller's pause, settings and crowd do alike, written
 // once: the controllers stay separate types and call these.
 
+#include <array>
 #include <optional>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 
+class CameraFollow;
+
 namespace engine {
 class AudioSource;
+class Button;
 class Dropdown;
 class Slider;
 }  // namespace engine
@@ -41,6 +45,15 @@ int LoadSettingsControls(engine::Slider* volume, engine::Slider* musicVolume, en
 // audio listener held. ResumeTime undoes it.
 void PauseTime();
 void ResumeTime();
+
+// Tints the low, medium and high quality buttons: the one of `quality` (0..2)
+// white, the others grey; any other level tints none. Any button may be null.
+void TintQualityButtons(const std::array<engine::Button*, 3>& buttons, int quality);
+
+// Photo mode on the camera rig: opening twice keeps the entry the first open
+// remembered in `remembered`, closing goes back to it. A null rig does nothing.
+void OpenPhotoMode(CameraFollow* rig, int& remembered);
+void ClosePhotoMode(CameraFollow* rig, int remembered);
 
 // Store the setting and apply it at once.
 void SetQuality(int level);

@@ -423,11 +423,8 @@ void GameStatus::ShowSettings() {
     Show(PausePanel, false);
     Show(SettingsPanel, true);
     const int quality = event_menu::LoadSettingsControls(sldVolume.Get(), sldMusicVolume.Get(), ddlQuality.Get());
-    const std::array<engine::Button*, 3> buttons = {BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()};
-    const int selected = engine::Mathf::Clamp(quality, 0, 2);
-    for (int i = 0; i < 3; ++i)
-        if (engine::Button* b = buttons[static_cast<std::size_t>(i)])
-            b->normalColor = i == selected ? engine::Color{1, 1, 1, 1} : engine::Color{0.5f, 0.5f, 0.5f, 1};
+    event_menu::TintQualityButtons({BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()},
+                                   engine::Mathf::Clamp(quality, 0, 2));
 }
 
 void GameStatus::HideSettings() {
@@ -445,17 +442,14 @@ void GameStatus::SetVolume(float value) { event_menu::SetVolume(value); }
 void GameStatus::SetMusicVolume(float value) { event_menu::SetMusicVolume(value); }
 
 void GameStatus::ShowPhotoMode() {
-    // A second open keeps the entry remembered by the first.
-    CameraFollow* rig = CameraControl.Get();
-    if (rig && !rig->PhotoModeFlag) tmpCameraID = rig->EnterPhotoMode();
+    event_menu::OpenPhotoMode(CameraControl.Get(), tmpCameraID);
     Show(PhotoModePanel, true);
     Show(PausePanel, false);
     Show(RaceUI, false);
 }
 
 void GameStatus::HidePhotoMode() {
-    CameraFollow* rig = CameraControl.Get();
-    if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(tmpCameraID);
+    event_menu::ClosePhotoMode(CameraControl.Get(), tmpCameraID);
     Show(PhotoModePanel, false);
     Show(PausePanel, true);
     Show(RaceUI, true);

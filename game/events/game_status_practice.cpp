@@ -303,12 +303,8 @@ void GameStatusPractice::ShowSettings() {
     Show(PausePanel, false);
     Show(SettingsPanel, true);
     event_menu::LoadSettingsControls(sldVolume.Get(), sldMusicVolume.Get(), ddlQuality.Get());
-    const int quality = engine::Prefs::Current().GetInt("Quality", 2);
-    if (quality < 0 || quality > 2) return;
-    const std::array<engine::Button*, 3> buttons = {BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()};
-    for (int i = 0; i < 3; ++i)
-        if (engine::Button* b = buttons[static_cast<std::size_t>(i)])
-            b->normalColor = i == quality ? engine::Color{1, 1, 1, 1} : engine::Color{0.5f, 0.5f, 0.5f, 1};
+    event_menu::TintQualityButtons({BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()},
+                                   engine::Prefs::Current().GetInt("Quality", 2));
 }
 
 void GameStatusPractice::HideSettings() {
@@ -326,8 +322,7 @@ void GameStatusPractice::SetVolume(float value) { event_menu::SetVolume(value); 
 void GameStatusPractice::SetMusicVolume(float value) { event_menu::SetMusicVolume(value); }
 
 void GameStatusPractice::ShowPhotoMode() {
-    CameraFollow* rig = CameraControl.Get();
-    if (rig && !rig->PhotoModeFlag) tmpCameraID = rig->EnterPhotoMode();
+    event_menu::OpenPhotoMode(CameraControl.Get(), tmpCameraID);
     Show(PhotoModePanel, true);
     Show(PausePanel, false);
     Show(RaceUI, false);
@@ -335,7 +330,7 @@ void GameStatusPractice::ShowPhotoMode() {
 
 void GameStatusPractice::HidePhotoMode() {
     CameraFollow* rig = CameraControl.Get();
-    if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(tmpCameraID);
+    event_menu::ClosePhotoMode(rig, tmpCameraID);
     Show(PhotoModePanel, false);
     Show(PausePanel, true);
     Show(RaceUI, true);

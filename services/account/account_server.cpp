@@ -1,8 +1,7 @@
 #include "services/account/account_server.h"
 
-// 200 players finishing at once must not find the listen queue full.
-#define CPPHTTPLIB_LISTEN_BACKLOG 512
 #include <httplib.h>
+#include <sys/socket.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -130,12 +129,15 @@ std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem
         c.address = j.value("address", c.address);
         c.port = j.value("port", c.port);
         c.database = path(j.value("database", std::string("accounts.db")));
+        c.postgresql = j.value("postgresql", std::string());
+        c.postgresqlConnections = j.value("postgresqlConnections", c.postgresqlConnections);
         c.operatorKey = j.value("operatorKey", std::string());
         c.publicUrl = j.value("publicUrl", std::string());
         c.sessionSeconds = j.value("sessionSeconds", c.sessionSeconds);
         c.fileAddressSeconds = j.value("fileAddressSeconds", c.fileAddressSeconds);
-        if (c.port < 0 || c.port > 65535 || c.sessionSeconds <= 0 || c.fileAddressSeconds <= 0)
-            throw std::runtime_error("port, sessionSeconds or fileAddressSeconds is out of range");
+        if (c.port < 0 || c.port > 65535 || c.sessionSeconds <= 0 || c.fileAddressSeconds <= 0 ||
+            c.postgresqlConnections < 1 || c.postgresqlConnections > 1000)
+            throw std::runtime_error("port, sessionSeconds, fileAddressSeconds or postgresqlConnections is out of range");
         return c;
     } catch (const std::exception& e) {
         if (error) *error = file.string() + ": " + e.what();
@@ -143,8 +145,13 @@ std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem
     }
 }
 
+std::unique_ptr<SqlDatabase> OpenAccountDatabase(const AccountServerConfig& config) {
+    if (!config.postgresql.empty()) return OpenPostgresDatabase(config.postgresql, config.postgresqlConnections);
+    return OpenSqliteDatabase(config.database.string());
+}
+
 AccountServer::AccountServer(AccountServerConfig config)
-    : config_(std::move(config)), store_(config_.database), server_(std::make_unique<httplib::Server>()) {
+    : config_(std::move(config)), store_(OpenAccountDatabase(config_)), server_(std::make_unique<httplib::Server>()) {
     server_->set_payload_max_length(config_.maxFileBytes + kMaxRequestBytes);
     // Many players save at the end of the same event: more workers than cores,
     // since most of a request's time is spent waiting on the socket.
@@ -152,11 +159,25 @@ AccountServer::AccountServer(AccountServerConfig config)
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     Route();
+    // The system's httplib is a compiled library that listens with a queue of
+    // 5: 200 players finishing at once overflow it, the kernel answers with
+    // SYN cookies and the connections it cannot restore are reset. The socket
+    // is caught as it is made and listened on again with a real queue. Only
+    // SO_REUSEADDR: httplib's default SO_REUSEPORT would let a second server
+    // on the same port silently share its players.
+    int listening = -1;
+    server_->set_socket_options([&listening](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     port_ = config_.port == 0 ? server_->bind_to_any_port(config_.address)
                               : (server_->bind_to_port(config_.address, config_.port) ? config_.port : -1);
     if (port_ <= 0)
         throw std::runtime_error("account server: cannot listen on " + config_.address + ":" +
                                  std::to_string(config_.port));
+    if (listening < 0 || ::listen(listening, SOMAXCONN) != 0)
+        throw std::runtime_error("account server: cannot size the listen queue");
 }
 
 AccountServer::~AccountServer() { Stop(); }

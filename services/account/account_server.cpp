@@ -68,9 +68,11 @@ std::map<std::string, std::string> ReadData(const json& body) {
     if (it->size() > kMaxKeys) throw CallError{400, "InvalidParams", 1000, "at most 10 keys per call"};
     std::map<std::string, std::string> data;
     for (const auto& [key, value] : it->items()) {
-        if (key.empty() || key.size() > kMaxKeyLength || !value.is_string() ||
-            value.get_ref<const std::string&>().size() > kMaxValueLength)
-            throw CallError{400, "InvalidParams", 1000, "a key or value is empty, too long or not a text"};
+        // NUL too: PostgreSQL's texts cannot hold one, and SQLite must not keep what PostgreSQL would refuse.
+        if (key.empty() || key.size() > kMaxKeyLength || key.find('\0') != std::string::npos || !value.is_string() ||
+            value.get_ref<const std::string&>().size() > kMaxValueLength ||
+            value.get_ref<const std::string&>().find('\0') != std::string::npos)
+            throw CallError{400, "InvalidParams", 1000, "a key or value is empty, too long, not a text or holds NUL"};
         data[key] = value.get<std::string>();
     }
     return data;

@@ -38,9 +38,6 @@ constexpr Migration kMigrations[] = {
      " content {bytes}, PRIMARY KEY (account, name));"
      "CREATE TABLE downloads (token TEXT PRIMARY KEY, account TEXT NOT NULL, name TEXT NOT NULL,"
      " expires BIGINT NOT NULL);"},
-    // Sessions and addresses are found by account when an account goes.
-    {"CREATE INDEX sessions_account ON sessions (account);"
-     "CREATE INDEX downloads_account ON downloads (account);"},
 };
 
 // Any fixed number: the key of the PostgreSQL lock that lets one server at a time migrate.

@@ -41,7 +41,7 @@ struct PendingUpload {
 
 class AccountStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 1;
 
     // A SQLite file; ":memory:" keeps everything in memory.
     explicit AccountStore(const std::filesystem::path& database);
@@ -53,7 +53,6 @@ public:
     AccountStore& operator=(const AccountStore&) = delete;
 
     int SchemaVersion();
-    SqlDialect dialect() const { return db_->dialect(); }
 
     std::optional<Account> FindByCustomId(std::string_view customId);
     std::optional<Account> FindAccount(std::string_view playFabId);

@@ -294,6 +294,28 @@ TEST_P(AccountServerTest, RacingTransfersOnOneAddressLandOnceWithEveryByteIntact
     EXPECT_EQ(received, bytes);
 }
 
+TEST_P(AccountServerTest, TwoHundredPlayersLoggingInAtOnceAreAllAnswered) {
+    // As many at once as finish an event together: none may find the door shut.
+    std::atomic<int> answered{0};
+    std::vector<std::string> failures;
+    std::mutex failuresMutex;
+    {
+        std::vector<std::jthread> players;
+        for (int p = 0; p < 200; ++p)
+            players.emplace_back([&, p] {
+                AccountResult r = Call("/Client/LoginWithCustomID",
+                                       {{"CustomId", "crowd-" + std::to_string(p)}, {"CreateAccount", true}});
+                if (r.ok) {
+                    ++answered;
+                    return;
+                }
+                std::lock_guard lock(failuresMutex);
+                failures.push_back(r.ErrorReport());
+            });
+    }
+    EXPECT_EQ(answered.load(), 200) << (failures.empty() ? std::string() : failures.front());
+}
+
 struct AccountStoreTest : ::testing::TestWithParam<Backend> {
     TestDatabase database;
     AccountServerConfig config;

@@ -2,8 +2,10 @@
 //   account_server serve --config FILE
 //   account_server set-title-data --config FILE KEY VALUE
 //   account_server set-read-only-data --config FILE PLAYFAB_ID KEY VALUE
-// The configuration is JSON: {"address", "port", "database", "operatorKey",
-// "publicUrl", "sessionSeconds", "fileAddressSeconds"}.
+// The configuration is JSON: {"address", "port", "database", "postgresql",
+// "postgresqlConnections", "operatorKey", "publicUrl", "sessionSeconds",
+// "fileAddressSeconds"}. "database" names a SQLite file; "postgresql", a libpq
+// connection string, puts the data in PostgreSQL instead.
 
 #include <chrono>
 #include <csignal>
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
             server.Stop();
             return 0;
         }
-        services::account::AccountStore store(config->database);
+        services::account::AccountStore store(services::account::OpenAccountDatabase(*config));
         if (command == "set-title-data" && rest.size() == 2) {
             store.SetTitleData(rest[0], rest[1]);
             return 0;

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
 #include "game/car/assembly/car_details.h"
+#include "game/online/playfab_facebook_auth.h"
 #include "game/profile/my_game_data.h"
 
 namespace app {
@@ -12,6 +13,10 @@ void SeedNewProfile(const std::filesystem::path& dataFolder, std::ostream& out) 
     const bool existing = std::filesystem::exists(save) || std::filesystem::exists(dataFolder / "_icon.bak");
     engine::GameObject* go = engine::GameObject::Create("GameData");
     MyGameData* profile = go->AddComponent<MyGameData>();  // loads the save, if any
+    // As the scenes author "GameData": the profile and the account singleton on
+    // one object. A scene's own copy goes as a duplicate profile, and would take
+    // the run's only account singleton with it, logged in or half-way there.
+    go->AddComponent<PlayfabFacebookAuth>();
     if (existing && !profile->LoadedFromFile()) {
         out << "new profile: " << save.string() << " holds a profile that could not be read ("
             << profile->LoadProblem() << "); no new profile is made over it\n";

@@ -11,7 +11,8 @@ namespace app {
 inline constexpr const char* kStarterCar = "Brawler";
 inline constexpr const char* kStarterCarID = "STARTER-1";
 
-// Creates the run's profile object (it lives for the whole run). When the
+// Creates the run's profile object, with the account singleton beside it as
+// in the scenes (it lives for the whole run). When the
 // data folder holds no save yet, the profile takes the starter car and is
 // saved; an existing save is loaded and kept as it is. Says which on `out`.
 void SeedNewProfile(const std::filesystem::path& dataFolder, std::ostream& out);

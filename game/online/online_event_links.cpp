@@ -39,7 +39,19 @@ void OnlineEventLinks::StartCloudSaves() {
     // The saved-game snapshot needs the game services, which this build does not sign in to.
 }
 
-OnlineServices::~OnlineServices() { SetEventLinks(nullptr); }
+OnlineServices::~OnlineServices() {
+    SetEventLinks(nullptr);
+    // A run ends on its own clock, often before the account service has
+    // answered: the login's follow-up writes, or a cloud save under way, get
+    // a few seconds to land (and an embedded service stays up for them).
+    if (PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance()) {
+        try {
+            account->FinishPendingCalls(kAccountCallsAtExit);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("account service at the end of the run: ") + e.what());
+        }
+    }
+}
 
 OnlineServices::OnlineServices() {
     SetEventLinks(&links_);

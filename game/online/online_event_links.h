@@ -5,6 +5,8 @@
 // and zone scores, whose services this build does not run, go to the
 // recorder, which logs and keeps them.
 
+#include <chrono>
+
 #include "game/car/judge/event_links.h"
 
 class OnlineEventLinks final : public EventLinksClient {
@@ -23,8 +25,11 @@ public:
 // once the platform and its data folder exist.
 class OnlineServices {
 public:
+    // How long the end of a run waits for the account service's calls under way.
+    static constexpr std::chrono::milliseconds kAccountCallsAtExit{5000};
+
     OnlineServices();
-    ~OnlineServices();  // the event links go back to the recorder
+    ~OnlineServices();  // the event links go back to the recorder; the account's calls finish
     OnlineServices(const OnlineServices&) = delete;
     OnlineServices& operator=(const OnlineServices&) = delete;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
@@ -16,6 +17,7 @@
 #include "game/profile/my_game_data.h"
 #include "services/account/account_server.h"
 #include "services/analytics/analytics.h"
+#include "services/http/http_client.h"
 
 using nlohmann::json;
 // Routine progress goes to the debug log: its results arrive when the network
@@ -64,6 +66,7 @@ engine::Prefs& Prefs() { return engine::Prefs::Current(); }
 
 }  // namespace
 
+PlayfabFacebookAuth::PlayfabFacebookAuth() = default;
 PlayfabFacebookAuth::~PlayfabFacebookAuth() = default;
 
 void PlayfabFacebookAuth::Awake() {
@@ -130,6 +133,24 @@ void PlayfabFacebookAuth::Start() {
 
 void PlayfabFacebookAuth::Update() {
     if (client_) client_->Poll();
+}
+
+bool PlayfabFacebookAuth::FinishPendingCalls(std::chrono::milliseconds limit) {
+    if (!client_) return true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    services::HttpClient& http = services::HttpClient::Current();
+    for (;;) {
+        // What a frame does for the client, and nothing else of the frame.
+        http.BeginFrame();
+        client_->Poll();
+        if (client_->pending() == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            engine::Log::Warning("account service: " + std::to_string(client_->pending()) +
+                                 " calls still unanswered at the end of the run");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void PlayfabFacebookAuth::SetMessage(const std::string& message, bool error) {

@@ -10,6 +10,7 @@
 // Facebook and Sign in with Apple are not available in this build: the
 // start-up order falls through to the device-ID login.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ public:
 
     static PlayfabFacebookAuth* Instance() { return _instance.Get(); }
 
+    PlayfabFacebookAuth();
     ~PlayfabFacebookAuth() override;
     void Awake() override;
     void Start() override;
@@ -69,6 +71,12 @@ public:
     static int TodayNumber();
     // How many times one upload aborts and retries a file lock before it gives up.
     static constexpr int kMaxLockRetries = 3;
+
+    // Lets the calls under way, and the calls their answers send, finish for
+    // at most `limit` of real time, without frames: the end of a run must not
+    // drop the login's answer or a write it was about to send. True when
+    // nothing is left in flight.
+    bool FinishPendingCalls(std::chrono::milliseconds limit);
 
     // Where the service is reached; empty before Start.
     const std::string& serviceUrl() const;

@@ -1,8 +1,7 @@
 #include "services/account/account_server.h"
 
-// 200 players finishing at once must not find the listen queue full.
-#define CPPHTTPLIB_LISTEN_BACKLOG 512
 #include <httplib.h>
+#include <sys/socket.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -69,9 +68,11 @@ std::map<std::string, std::string> ReadData(const json& body) {
     if (it->size() > kMaxKeys) throw CallError{400, "InvalidParams", 1000, "at most 10 keys per call"};
     std::map<std::string, std::string> data;
     for (const auto& [key, value] : it->items()) {
-        if (key.empty() || key.size() > kMaxKeyLength || !value.is_string() ||
-            value.get_ref<const std::string&>().size() > kMaxValueLength)
-            throw CallError{400, "InvalidParams", 1000, "a key or value is empty, too long or not a text"};
+        // NUL too: PostgreSQL's texts cannot hold one, and SQLite must not keep what PostgreSQL would refuse.
+        if (key.empty() || key.size() > kMaxKeyLength || key.find('\0') != std::string::npos || !value.is_string() ||
+            value.get_ref<const std::string&>().size() > kMaxValueLength ||
+            value.get_ref<const std::string&>().find('\0') != std::string::npos)
+            throw CallError{400, "InvalidParams", 1000, "a key or value is empty, too long, not a text or holds NUL"};
         data[key] = value.get<std::string>();
     }
     return data;
@@ -130,12 +131,15 @@ std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem
         c.address = j.value("address", c.address);
         c.port = j.value("port", c.port);
         c.database = path(j.value("database", std::string("accounts.db")));
+        c.postgresql = j.value("postgresql", std::string());
+        c.postgresqlConnections = j.value("postgresqlConnections", c.postgresqlConnections);
         c.operatorKey = j.value("operatorKey", std::string());
         c.publicUrl = j.value("publicUrl", std::string());
         c.sessionSeconds = j.value("sessionSeconds", c.sessionSeconds);
         c.fileAddressSeconds = j.value("fileAddressSeconds", c.fileAddressSeconds);
-        if (c.port < 0 || c.port > 65535 || c.sessionSeconds <= 0 || c.fileAddressSeconds <= 0)
-            throw std::runtime_error("port, sessionSeconds or fileAddressSeconds is out of range");
+        if (c.port < 0 || c.port > 65535 || c.sessionSeconds <= 0 || c.fileAddressSeconds <= 0 ||
+            c.postgresqlConnections < 1 || c.postgresqlConnections > 1000)
+            throw std::runtime_error("port, sessionSeconds, fileAddressSeconds or postgresqlConnections is out of range");
         return c;
     } catch (const std::exception& e) {
         if (error) *error = file.string() + ": " + e.what();
@@ -143,8 +147,13 @@ std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem
     }
 }
 
+std::unique_ptr<SqlDatabase> OpenAccountDatabase(const AccountServerConfig& config) {
+    if (!config.postgresql.empty()) return OpenPostgresDatabase(config.postgresql, config.postgresqlConnections);
+    return OpenSqliteDatabase(config.database.string());
+}
+
 AccountServer::AccountServer(AccountServerConfig config)
-    : config_(std::move(config)), store_(config_.database), server_(std::make_unique<httplib::Server>()) {
+    : config_(std::move(config)), store_(OpenAccountDatabase(config_)), server_(std::make_unique<httplib::Server>()) {
     server_->set_payload_max_length(config_.maxFileBytes + kMaxRequestBytes);
     // Many players save at the end of the same event: more workers than cores,
     // since most of a request's time is spent waiting on the socket.
@@ -152,11 +161,25 @@ AccountServer::AccountServer(AccountServerConfig config)
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     Route();
+    // The system's httplib is a compiled library that listens with a queue of
+    // 5: 200 players finishing at once overflow it, the kernel answers with
+    // SYN cookies and the connections it cannot restore are reset. The socket
+    // is caught as it is made and listened on again with a real queue. Only
+    // SO_REUSEADDR: httplib's default SO_REUSEPORT would let a second server
+    // on the same port silently share its players.
+    int listening = -1;
+    server_->set_socket_options([&listening](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     port_ = config_.port == 0 ? server_->bind_to_any_port(config_.address)
                               : (server_->bind_to_port(config_.address, config_.port) ? config_.port : -1);
     if (port_ <= 0)
         throw std::runtime_error("account server: cannot listen on " + config_.address + ":" +
                                  std::to_string(config_.port));
+    if (listening < 0 || ::listen(listening, SOMAXCONN) != 0)
+        throw std::runtime_error("account server: cannot size the listen queue");
 }
 
 AccountServer::~AccountServer() { Stop(); }

@@ -35,6 +35,8 @@ struct AccountServerConfig {
     std::string address = "127.0.0.1";
     int port = 0;                       // 0: a free port, see port()
     std::filesystem::path database;     // SQLite file; ":memory:" for none
+    std::string postgresql;             // a libpq connection string; when set, used instead of `database`
+    int postgresqlConnections = 16;     // how many connections the server opens at most
     std::string operatorKey;            // empty: the operator calls are refused
     std::string publicUrl;              // base of the file addresses; empty: http://address:port
     int sessionSeconds = 24 * 3600;
@@ -45,6 +47,10 @@ struct AccountServerConfig {
 // Reads a JSON file with the fields above (same names); relative paths are
 // taken from the file's folder. Empty with `error` set when it cannot.
 std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem::path& file, std::string* error);
+
+// The database a configuration names: PostgreSQL when it gives a connection
+// string, else the SQLite file. Throws std::runtime_error when it cannot be opened.
+std::unique_ptr<SqlDatabase> OpenAccountDatabase(const AccountServerConfig& config);
 
 // Lower-case hex of the SHA-256 of `text`: what the store keeps of a token.
 std::string TokenDigest(std::string_view text);

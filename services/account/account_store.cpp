@@ -1,7 +1,5 @@
 #include "services/account/account_store.h"
 
-#include <sqlite3.h>
-
 #include <stdexcept>
 
 #include "engine/crypto/secure_random.h"
@@ -10,362 +8,266 @@ namespace services::account {
 
 namespace {
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("accounts: ") + sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    Statement& Bind(int index, std::string_view text) {
-        sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& BindBlob(int index, std::string_view bytes) {
-        sqlite3_bind_blob(stmt_, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int index, std::int64_t value) {
-        sqlite3_bind_int64(stmt_, index, value);
-        return *this;
-    }
-    bool Step() {
-        int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("accounts: ") + sqlite3_errmsg(db_));
-    }
-    // False for a constraint failure (a name or key taken); other errors throw.
-    bool TryStep() {
-        int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-        if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
-        throw std::runtime_error(std::string("accounts: ") + sqlite3_errmsg(db_));
-    }
-    std::string Text(int column) const {
-        auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return t ? std::string(t) : std::string();
-    }
-    std::string Blob(int column) const {
-        auto* b = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
-        return b ? std::string(b, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string();
-    }
-    bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
 constexpr const char* kHex = "0123456789ABCDEF";
 
-// Each entry moves the schema one version up; a database is brought up to
-// date at open, in order, each step in its own transaction.
-constexpr const char* kMigrations[] = {
-    "CREATE TABLE accounts (id TEXT PRIMARY KEY, custom_id TEXT NOT NULL UNIQUE, entity_id TEXT NOT NULL UNIQUE,"
-    " display_name TEXT UNIQUE, created INTEGER NOT NULL);"
-    "CREATE TABLE sessions (token TEXT PRIMARY KEY, account TEXT NOT NULL, expires INTEGER NOT NULL);"
-    "CREATE TABLE user_data (account TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (account, key));"
-    "CREATE TABLE read_only_data (account TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
-    " PRIMARY KEY (account, key));"
-    "CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-    "CREATE TABLE files (account TEXT NOT NULL, name TEXT NOT NULL, content BLOB NOT NULL, modified INTEGER NOT NULL,"
-    " PRIMARY KEY (account, name));"
-    "CREATE TABLE uploads (account TEXT NOT NULL, name TEXT NOT NULL, token TEXT UNIQUE, expires INTEGER NOT NULL,"
-    " content BLOB, PRIMARY KEY (account, name));"
-    "CREATE TABLE downloads (token TEXT PRIMARY KEY, account TEXT NOT NULL, name TEXT NOT NULL, expires INTEGER NOT NULL);",
+// One step of the schema. `sql` is written in the SQL both back ends share
+// (TEXT, BIGINT, ON CONFLICT upserts) and runs on both, with "{bytes}" standing
+// for the type of a byte column; a back end whose dialect differs for a step
+// has its own text beside it, which then runs instead.
+struct Migration {
+    const char* sql;
+    const char* sqlite = nullptr;
+    const char* postgres = nullptr;
 };
+
+// Each entry moves the schema one version up, in order, each in its own
+// transaction. Entries are only ever added at the end: a database that has
+// run an entry never runs it again.
+constexpr Migration kMigrations[] = {
+    {"CREATE TABLE accounts (id TEXT PRIMARY KEY, custom_id TEXT NOT NULL UNIQUE, entity_id TEXT NOT NULL UNIQUE,"
+     " display_name TEXT UNIQUE, created BIGINT NOT NULL);"
+     "CREATE TABLE sessions (token TEXT PRIMARY KEY, account TEXT NOT NULL, expires BIGINT NOT NULL);"
+     "CREATE TABLE user_data (account TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+     " PRIMARY KEY (account, key));"
+     "CREATE TABLE read_only_data (account TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+     " PRIMARY KEY (account, key));"
+     "CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+     "CREATE TABLE files (account TEXT NOT NULL, name TEXT NOT NULL, content {bytes} NOT NULL,"
+     " modified BIGINT NOT NULL, PRIMARY KEY (account, name));"
+     "CREATE TABLE uploads (account TEXT NOT NULL, name TEXT NOT NULL, token TEXT UNIQUE, expires BIGINT NOT NULL,"
+     " content {bytes}, PRIMARY KEY (account, name));"
+     "CREATE TABLE downloads (token TEXT PRIMARY KEY, account TEXT NOT NULL, name TEXT NOT NULL,"
+     " expires BIGINT NOT NULL);"},
+};
+
+// Any fixed number: the key of the PostgreSQL lock that lets one server at a time migrate.
+constexpr std::int64_t kMigrationLock = 0x6163636f756e7473;
+
+std::string MigrationText(const Migration& m, SqlDialect dialect) {
+    const char* own = dialect == SqlDialect::kSqlite ? m.sqlite : m.postgres;
+    std::string sql = own ? own : m.sql;
+    const std::string bytes = dialect == SqlDialect::kSqlite ? "BLOB" : "BYTEA";
+    for (std::size_t at; (at = sql.find("{bytes}")) != std::string::npos;) sql.replace(at, 7, bytes);
+    return sql;
+}
+
+int StoredVersion(SqlConnection& c) {
+    SqlResult r = c.Run("SELECT MAX(version) FROM schema_version");
+    return r.empty() ? 0 : int(r.front().Int(0));
+}
+
+Account ReadAccount(const SqlRow& r) { return {r.Text(0), r.Text(1), r.Text(2), r.Int(3)}; }
+
+std::map<std::string, std::string> ReadPairs(const SqlResult& r) {
+    std::map<std::string, std::string> out;
+    for (const SqlRow& row : r.rows) out[row.Text(0)] = row.Text(1);
+    return out;
+}
 
 }  // namespace
 
-AccountStore::AccountStore(const std::filesystem::path& database) {
-    if (sqlite3_open_v2(database.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot open account database " + database.string() + ": " + why);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    try {
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
-        Migrate();
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
+AccountStore::AccountStore(const std::filesystem::path& database) : AccountStore(OpenSqliteDatabase(database)) {}
+
+AccountStore::AccountStore(std::unique_ptr<SqlDatabase> database) : db_(std::move(database)) {
+    if (!db_) throw std::runtime_error("accounts: no database");
+    Migrate();
 }
 
-AccountStore::~AccountStore() { sqlite3_close(db_); }
-
-void AccountStore::Exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string why = message ? message : "unknown error";
-        sqlite3_free(message);
-        throw std::runtime_error("accounts: " + why);
-    }
-}
+AccountStore::~AccountStore() = default;
 
 void AccountStore::Migrate() {
-    Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-    int version = 0;
-    {
-        Statement s(db_, "SELECT MAX(version) FROM schema_version");
-        if (s.Step() && !s.IsNull(0)) version = int(s.Int(0));
-    }
-    if (version > kSchemaVersion)
-        throw std::runtime_error("accounts: the database has schema version " + std::to_string(version) +
-                                 ", newer than this server's " + std::to_string(kSchemaVersion));
-    for (int next = version; next < kSchemaVersion; ++next) {
-        Exec("BEGIN IMMEDIATE");
-        try {
-            Exec(kMigrations[next]);
-            Statement(db_, "INSERT INTO schema_version (version) VALUES (?)").Bind(1, std::int64_t(next + 1)).Step();
-            Exec("COMMIT");
-        } catch (...) {
-            Exec("ROLLBACK");
-            throw;
-        }
+    static_assert(std::size(kMigrations) == kSchemaVersion, "one migration per schema version");
+    auto c = db_->Connect();
+    for (bool current = false; !current;) {
+        current = InTransaction(*c, [&] {
+            // Servers sharing one database start together: one migrates, the others then find it done.
+            if (db_->dialect() == SqlDialect::kPostgres) c->Run("SELECT pg_advisory_xact_lock(?)", {kMigrationLock});
+            c->RunScript("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+            const int version = StoredVersion(*c);
+            if (version > kSchemaVersion)
+                throw std::runtime_error("accounts: the database has schema version " + std::to_string(version) +
+                                         ", newer than this server's " + std::to_string(kSchemaVersion));
+            if (version == kSchemaVersion) return true;
+            c->RunScript(MigrationText(kMigrations[version], db_->dialect()));
+            c->Run("INSERT INTO schema_version (version) VALUES (?)", {version + 1});
+            return false;
+        });
     }
 }
 
 int AccountStore::SchemaVersion() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT MAX(version) FROM schema_version");
-    return s.Step() ? int(s.Int(0)) : 0;
+    auto c = db_->Connect();
+    return StoredVersion(*c);
 }
 
-namespace {
-Account ReadAccount(const Statement& s) { return {s.Text(0), s.Text(1), s.Text(2), s.Int(3)}; }
-}  // namespace
-
 std::optional<Account> AccountStore::FindByCustomId(std::string_view customId) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT id, entity_id, display_name, created FROM accounts WHERE custom_id = ?");
-    s.Bind(1, customId);
-    if (!s.Step()) return std::nullopt;
-    return ReadAccount(s);
+    SqlResult r = db_->Connect()->Run(
+        "SELECT id, entity_id, display_name, created FROM accounts WHERE custom_id = ?", {customId});
+    if (r.empty()) return std::nullopt;
+    return ReadAccount(r.front());
 }
 
 std::optional<Account> AccountStore::FindAccount(std::string_view playFabId) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT id, entity_id, display_name, created FROM accounts WHERE id = ?");
-    s.Bind(1, playFabId);
-    if (!s.Step()) return std::nullopt;
-    return ReadAccount(s);
+    SqlResult r =
+        db_->Connect()->Run("SELECT id, entity_id, display_name, created FROM accounts WHERE id = ?", {playFabId});
+    if (r.empty()) return std::nullopt;
+    return ReadAccount(r.front());
 }
 
 Account AccountStore::CreateAccount(std::string_view customId, std::int64_t now) {
-    std::lock_guard lock(mutex_);
+    auto c = db_->Connect();
     // Two first logins of one device at once: the second finds the first's row.
-    Statement insert(db_, "INSERT INTO accounts (id, custom_id, entity_id, created) VALUES (?, ?, ?, ?) "
-                          "ON CONFLICT (custom_id) DO NOTHING");
-    insert.Bind(1, engine::crypto::SecureRandomText(16, kHex))
-        .Bind(2, customId)
-        .Bind(3, engine::crypto::SecureRandomText(16, kHex))
-        .Bind(4, now);
-    insert.Step();
-    Statement s(db_, "SELECT id, entity_id, display_name, created FROM accounts WHERE custom_id = ?");
-    s.Bind(1, customId);
-    if (!s.Step()) throw std::runtime_error("accounts: the new account is missing");
-    return ReadAccount(s);
+    c->Run("INSERT INTO accounts (id, custom_id, entity_id, created) VALUES (?, ?, ?, ?) "
+           "ON CONFLICT (custom_id) DO NOTHING",
+           {engine::crypto::SecureRandomText(16, kHex), customId, engine::crypto::SecureRandomText(16, kHex), now});
+    SqlResult r = c->Run("SELECT id, entity_id, display_name, created FROM accounts WHERE custom_id = ?", {customId});
+    if (r.empty()) throw std::runtime_error("accounts: the new account is missing");
+    return ReadAccount(r.front());
 }
 
 bool AccountStore::SetDisplayName(std::string_view playFabId, std::string_view name) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "UPDATE accounts SET display_name = ? WHERE id = ?");
-    s.Bind(1, name).Bind(2, playFabId);
-    return s.TryStep();
+    try {
+        db_->Connect()->Run("UPDATE accounts SET display_name = ? WHERE id = ?", {name, playFabId});
+        return true;
+    } catch (const SqlConstraintError&) {
+        return false;
+    }
 }
 
 void AccountStore::RemoveAccount(std::string_view playFabId) {
-    std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE");
-    try {
+    auto c = db_->Connect();
+    InTransaction(*c, [&] {
         for (const char* sql : {"DELETE FROM sessions WHERE account = ?", "DELETE FROM user_data WHERE account = ?",
                                 "DELETE FROM read_only_data WHERE account = ?", "DELETE FROM files WHERE account = ?",
                                 "DELETE FROM uploads WHERE account = ?", "DELETE FROM downloads WHERE account = ?",
                                 "DELETE FROM accounts WHERE id = ?"})
-            Statement(db_, sql).Bind(1, playFabId).Step();
-        Exec("COMMIT");
-    } catch (...) {
-        Exec("ROLLBACK");
-        throw;
-    }
+            c->Run(sql, {playFabId});
+    });
 }
 
 void AccountStore::AddSession(std::string_view tokenDigest, std::string_view playFabId, std::int64_t expires) {
-    std::lock_guard lock(mutex_);
-    Statement(db_, "INSERT INTO sessions (token, account, expires) VALUES (?, ?, ?)")
-        .Bind(1, tokenDigest)
-        .Bind(2, playFabId)
-        .Bind(3, expires)
-        .Step();
+    db_->Connect()->Run("INSERT INTO sessions (token, account, expires) VALUES (?, ?, ?)",
+                        {tokenDigest, playFabId, expires});
 }
 
 std::optional<std::string> AccountStore::SessionAccount(std::string_view tokenDigest, std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT account FROM sessions WHERE token = ? AND expires > ?");
-    s.Bind(1, tokenDigest).Bind(2, now);
-    if (!s.Step()) return std::nullopt;
-    return s.Text(0);
+    SqlResult r = db_->Connect()->Run("SELECT account FROM sessions WHERE token = ? AND expires > ?", {tokenDigest, now});
+    if (r.empty()) return std::nullopt;
+    return r.front().Text(0);
 }
-
-namespace {
-std::map<std::string, std::string> ReadPairs(Statement& s) {
-    std::map<std::string, std::string> out;
-    while (s.Step()) out[s.Text(0)] = s.Text(1);
-    return out;
-}
-}  // namespace
 
 void AccountStore::SetUserData(std::string_view playFabId, const std::map<std::string, std::string>& data) {
-    std::lock_guard lock(mutex_);
-    for (const auto& [key, value] : data)
-        Statement(db_, "INSERT INTO user_data (account, key, value) VALUES (?, ?, ?) "
-                       "ON CONFLICT (account, key) DO UPDATE SET value = excluded.value")
-            .Bind(1, playFabId)
-            .Bind(2, key)
-            .Bind(3, value)
-            .Step();
+    auto c = db_->Connect();
+    // All keys of one call or none.
+    InTransaction(*c, [&] {
+        for (const auto& [key, value] : data)
+            c->Run("INSERT INTO user_data (account, key, value) VALUES (?, ?, ?) "
+                   "ON CONFLICT (account, key) DO UPDATE SET value = excluded.value",
+                   {playFabId, key, value});
+    });
 }
 
 std::map<std::string, std::string> AccountStore::UserData(std::string_view playFabId) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT key, value FROM user_data WHERE account = ?");
-    s.Bind(1, playFabId);
-    return ReadPairs(s);
+    return ReadPairs(db_->Connect()->Run("SELECT key, value FROM user_data WHERE account = ?", {playFabId}));
 }
 
 void AccountStore::SetReadOnlyData(std::string_view playFabId, const std::map<std::string, std::string>& data) {
-    std::lock_guard lock(mutex_);
-    for (const auto& [key, value] : data)
-        Statement(db_, "INSERT INTO read_only_data (account, key, value) VALUES (?, ?, ?) "
-                       "ON CONFLICT (account, key) DO UPDATE SET value = excluded.value")
-            .Bind(1, playFabId)
-            .Bind(2, key)
-            .Bind(3, value)
-            .Step();
+    auto c = db_->Connect();
+    InTransaction(*c, [&] {
+        for (const auto& [key, value] : data)
+            c->Run("INSERT INTO read_only_data (account, key, value) VALUES (?, ?, ?) "
+                   "ON CONFLICT (account, key) DO UPDATE SET value = excluded.value",
+                   {playFabId, key, value});
+    });
 }
 
 std::map<std::string, std::string> AccountStore::ReadOnlyData(std::string_view playFabId) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT key, value FROM read_only_data WHERE account = ?");
-    s.Bind(1, playFabId);
-    return ReadPairs(s);
+    return ReadPairs(db_->Connect()->Run("SELECT key, value FROM read_only_data WHERE account = ?", {playFabId}));
 }
 
 void AccountStore::SetTitleData(std::string_view key, std::string_view value) {
-    std::lock_guard lock(mutex_);
-    Statement(db_, "INSERT INTO title_data (key, value) VALUES (?, ?) "
-                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
-        .Bind(1, key)
-        .Bind(2, value)
-        .Step();
+    db_->Connect()->Run("INSERT INTO title_data (key, value) VALUES (?, ?) "
+                        "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                        {key, value});
 }
 
 std::map<std::string, std::string> AccountStore::TitleData() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT key, value FROM title_data");
-    return ReadPairs(s);
+    return ReadPairs(db_->Connect()->Run("SELECT key, value FROM title_data"));
 }
 
 std::vector<PlayerFile> AccountStore::Files(std::string_view playFabId) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT name, length(content), modified FROM files WHERE account = ? ORDER BY name");
-    s.Bind(1, playFabId);
+    SqlResult r = db_->Connect()->Run(
+        "SELECT name, length(content), modified FROM files WHERE account = ? ORDER BY name", {playFabId});
     std::vector<PlayerFile> out;
-    while (s.Step()) out.push_back({s.Text(0), s.Int(1), s.Int(2)});
+    for (const SqlRow& row : r.rows) out.push_back({row.Text(0), row.Int(1), row.Int(2)});
     return out;
 }
 
 bool AccountStore::DeleteFile(std::string_view playFabId, std::string_view name) {
-    std::lock_guard lock(mutex_);
-    Statement(db_, "DELETE FROM files WHERE account = ? AND name = ?").Bind(1, playFabId).Bind(2, name).Step();
-    return sqlite3_changes(db_) > 0;
+    return db_->Connect()->Run("DELETE FROM files WHERE account = ? AND name = ?", {playFabId, name}).changes > 0;
 }
 
 bool AccountStore::BeginUpload(std::string_view playFabId, std::string_view name, std::string_view tokenDigest,
                                std::int64_t expires, std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    Statement(db_, "DELETE FROM uploads WHERE account = ? AND name = ? AND expires <= ?")
-        .Bind(1, playFabId)
-        .Bind(2, name)
-        .Bind(3, now)
-        .Step();
-    Statement s(db_, "INSERT INTO uploads (account, name, token, expires) VALUES (?, ?, ?, ?)");
-    s.Bind(1, playFabId).Bind(2, name).Bind(3, tokenDigest).Bind(4, expires);
-    return s.TryStep();
+    auto c = db_->Connect();
+    c->Run("DELETE FROM uploads WHERE account = ? AND name = ? AND expires <= ?", {playFabId, name, now});
+    try {
+        c->Run("INSERT INTO uploads (account, name, token, expires) VALUES (?, ?, ?, ?)",
+               {playFabId, name, tokenDigest, expires});
+        return true;
+    } catch (const SqlConstraintError&) {
+        return false;
+    }
 }
 
 std::optional<PendingUpload> AccountStore::ReceiveUpload(std::string_view tokenDigest, std::string_view bytes,
                                                          std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    Statement find(db_, "SELECT account, name FROM uploads WHERE token = ? AND expires > ? AND content IS NULL");
-    find.Bind(1, tokenDigest).Bind(2, now);
-    if (!find.Step()) return std::nullopt;
-    PendingUpload upload{find.Text(0), find.Text(1)};
-    // The token goes with the bytes: the address takes one upload only.
-    Statement(db_, "UPDATE uploads SET content = ?, token = NULL WHERE token = ?")
-        .BindBlob(1, bytes)
-        .Bind(2, tokenDigest)
-        .Step();
-    return upload;
+    // One statement finds the upload and spends its token, so two PUTs racing
+    // on one address cannot both land.
+    SqlResult r = db_->Connect()->Run(
+        "UPDATE uploads SET content = ?, token = NULL WHERE token = ? AND expires > ? AND content IS NULL "
+        "RETURNING account, name",
+        {SqlParam::Bytes(bytes), tokenDigest, now});
+    if (r.empty()) return std::nullopt;
+    return PendingUpload{r.front().Text(0), r.front().Text(1)};
 }
 
 bool AccountStore::FinalizeUpload(std::string_view playFabId, std::string_view name, std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE");
-    try {
-        Statement move(db_, "INSERT INTO files (account, name, content, modified) "
-                            "SELECT account, name, content, ? FROM uploads "
+    auto c = db_->Connect();
+    return InTransaction(*c, [&] {
+        bool moved = c->Run("INSERT INTO files (account, name, content, modified) "
+                            "SELECT account, name, content, CAST(? AS BIGINT) FROM uploads "
                             "WHERE account = ? AND name = ? AND content IS NOT NULL "
                             "ON CONFLICT (account, name) DO UPDATE SET content = excluded.content, "
-                            "modified = excluded.modified");
-        move.Bind(1, now).Bind(2, playFabId).Bind(3, name).Step();
-        bool moved = sqlite3_changes(db_) > 0;
-        if (moved)
-            Statement(db_, "DELETE FROM uploads WHERE account = ? AND name = ?").Bind(1, playFabId).Bind(2, name).Step();
-        Exec("COMMIT");
+                            "modified = excluded.modified",
+                            {now, playFabId, name})
+                         .changes > 0;
+        if (moved) c->Run("DELETE FROM uploads WHERE account = ? AND name = ?", {playFabId, name});
         return moved;
-    } catch (...) {
-        Exec("ROLLBACK");
-        throw;
-    }
+    });
 }
 
 void AccountStore::AbortUpload(std::string_view playFabId, std::string_view name) {
-    std::lock_guard lock(mutex_);
-    Statement(db_, "DELETE FROM uploads WHERE account = ? AND name = ?").Bind(1, playFabId).Bind(2, name).Step();
+    db_->Connect()->Run("DELETE FROM uploads WHERE account = ? AND name = ?", {playFabId, name});
 }
 
 void AccountStore::AddDownload(std::string_view tokenDigest, std::string_view playFabId, std::string_view name,
                                std::int64_t expires) {
-    std::lock_guard lock(mutex_);
-    Statement(db_, "INSERT INTO downloads (token, account, name, expires) VALUES (?, ?, ?, ?)")
-        .Bind(1, tokenDigest)
-        .Bind(2, playFabId)
-        .Bind(3, name)
-        .Bind(4, expires)
-        .Step();
+    db_->Connect()->Run("INSERT INTO downloads (token, account, name, expires) VALUES (?, ?, ?, ?)",
+                        {tokenDigest, playFabId, name, expires});
 }
 
 std::optional<std::string> AccountStore::TakeDownload(std::string_view tokenDigest, std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    Statement find(db_, "SELECT f.content, d.expires FROM downloads d JOIN files f "
-                        "ON f.account = d.account AND f.name = d.name WHERE d.token = ?");
-    find.Bind(1, tokenDigest);
-    bool found = find.Step();
-    std::optional<std::string> bytes;
-    if (found && find.Int(1) > now) bytes = find.Blob(0);
-    Statement(db_, "DELETE FROM downloads WHERE token = ? OR expires <= ?").Bind(1, tokenDigest).Bind(2, now).Step();
-    return bytes;
+    auto c = db_->Connect();
+    // Taking the token out is what spends it: of two GETs racing, one finds it.
+    SqlResult token =
+        c->Run("DELETE FROM downloads WHERE token = ? RETURNING account, name, expires", {tokenDigest});
+    c->Run("DELETE FROM downloads WHERE expires <= ?", {now});
+    if (token.empty() || token.front().Int(2) <= now) return std::nullopt;
+    SqlResult file = c->Run("SELECT content FROM files WHERE account = ? AND name = ?",
+                            {token.front().Text(0), token.front().Text(1)});
+    if (file.empty()) return std::nullopt;
+    return file.front().Text(0);
 }
 
 }  // namespace services::account

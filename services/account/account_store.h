@@ -1,21 +1,23 @@
 #pragma once
-// AccountStore: the account service's data in one SQLite file: accounts found
-// by their custom (device) ID, sessions, user data, read-only data, title
-// data, player files and the single-use addresses that upload and download
-// them. Every statement is prepared with its values bound, never spliced in.
-// Session and address tokens are kept only as SHA-256 digests, so a copy of
-// the file does not hand out anyone's session. Safe to call from many threads.
+// AccountStore: the account service's data: accounts found by their custom
+// (device) ID, sessions, user data, read-only data, title data, player files
+// and the single-use addresses that upload and download them. It runs the
+// same statements and the same versioned migrations on either back end of
+// SqlDatabase (SQLite by default, PostgreSQL for a shared deployment); every
+// statement has its values bound, never spliced in. Session and address
+// tokens are kept only as SHA-256 digests, so a copy of the database does not
+// hand out anyone's session. Safe to call from many threads.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+#include "services/account/sql_database.h"
 
 namespace services::account {
 
@@ -41,8 +43,11 @@ class AccountStore {
 public:
     static constexpr int kSchemaVersion = 1;
 
-    // ":memory:" keeps everything in memory. Throws std::runtime_error when the file cannot be opened.
+    // A SQLite file; ":memory:" keeps everything in memory.
     explicit AccountStore(const std::filesystem::path& database);
+    // Brings the database's schema up to date first. Throws std::runtime_error
+    // when it cannot be reached or is newer than this server.
+    explicit AccountStore(std::unique_ptr<SqlDatabase> database);
     ~AccountStore();
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
@@ -84,11 +89,9 @@ public:
     std::optional<std::string> TakeDownload(std::string_view tokenDigest, std::int64_t now);
 
 private:
-    void Exec(const char* sql);
     void Migrate();
 
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqlDatabase> db_;
 };
 
 }  // namespace services::account

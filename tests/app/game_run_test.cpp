@@ -15,6 +15,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
 #include "game/profile/my_game_data.h"
+#include "services/account/account_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace app {
@@ -265,6 +266,29 @@ TEST(GameRun, NewProfileNeverReplacesAProfileItCouldNotRead) {
         if (!c.save.empty()) EXPECT_EQ(kept, c.save) << c.label << ": the unread save is left as it was";
         else EXPECT_FALSE(kept.empty()) << c.label;
     }
+}
+
+TEST(GameRun, ARunEndingBeforeTheAccountServiceAnswersStillWritesTheUserData) {
+    // Three frames take a few milliseconds: far less than the login and the
+    // writes its answer sends. The seeded profile carries the account singleton.
+    TempFolder dir;
+    services::account::AccountServerConfig config;
+    config.database = dir / "accounts.db";
+    services::account::AccountServer server(config);
+    server.Start();
+    auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "online.json") << "{\"accountServiceHost\": \"" << server.url() << "\"}";
+    RunOutput r = Play(dir, {"--headless", "--new-profile", "--data", data.string(), "--max-seconds", "0.05"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    std::ifstream idFile(data / "device_id");
+    std::string device;
+    std::getline(idFile, device);
+    auto account = server.store().FindByCustomId(device);
+    ASSERT_TRUE(account) << "the run did not log in\n" << r.out;
+    auto userData = server.store().UserData(account->playFabId);
+    ASSERT_TRUE(userData.contains("DriverXP")) << "the login's write was lost at the end of the run\n" << r.out;
+    EXPECT_EQ(userData.at("DriverXP"), "0");
 }
 
 TEST(GameRun, QuittingEndsTheRunWithTheGamesCode) {

@@ -1,6 +1,8 @@
 // 200 players at once against the account service on loopback: each logs in,
 // writes user data and uploads a 100 KB save through the file calls. Reports
-// requests per second, the 99th-percentile latency and the errors (expected 0).
+// requests per second, the 99th-percentile latency and the errors (expected 0),
+// on SQLite and on PostgreSQL (the database ACCOUNT_TEST_POSTGRESQL names, e.g.
+// `tools/postgres-cluster run build/bench/services/account/bench_account_server`).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -17,13 +20,18 @@
 #include "services/account/account_client.h"
 #include "services/account/account_server.h"
 #include "services/http/http_client.h"
+#include "tests/support/postgres_schema.h"
 
 namespace {
 
 using nlohmann::json;
 
-void BM_TwoHundredPlayersSaveAtOnce(benchmark::State& state) {
+void TwoHundredPlayersSaveAtOnce(benchmark::State& state, bool postgres) {
     const int players = int(state.range(0));
+    if (postgres && testing_support::PostgresSchema::ServerConnection().empty()) {
+        state.SkipWithError("no PostgreSQL database named: set ACCOUNT_TEST_POSTGRESQL");
+        return;
+    }
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("account_bench_" + std::to_string(::getpid()));
     for (auto _ : state) {
@@ -31,6 +39,11 @@ void BM_TwoHundredPlayersSaveAtOnce(benchmark::State& state) {
         std::filesystem::create_directories(folder);
         services::account::AccountServerConfig c;
         c.database = folder / "accounts.db";
+        std::optional<testing_support::PostgresSchema> schema;
+        if (postgres) {
+            schema.emplace();
+            c.postgresql = schema->connection();
+        }
         services::account::AccountServer server(c);
         server.Start();
         const std::string save(100 * 1024, 'S');
@@ -84,6 +97,9 @@ void BM_TwoHundredPlayersSaveAtOnce(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_TwoHundredPlayersSaveAtOnce)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_TwoHundredPlayersSaveAtOnceSqlite(benchmark::State& state) { TwoHundredPlayersSaveAtOnce(state, false); }
+void BM_TwoHundredPlayersSaveAtOncePostgres(benchmark::State& state) { TwoHundredPlayersSaveAtOnce(state, true); }
+BENCHMARK(BM_TwoHundredPlayersSaveAtOnceSqlite)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoHundredPlayersSaveAtOncePostgres)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "game/online/playfab_facebook_auth.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -118,6 +122,35 @@ TEST_F(AccountRoad, ALoginNamesTheAccountWritesUserDataAndReadsTheTitle) {
     EXPECT_GT(run.profile().playfabDateTime.Ticks(), 0);
     EXPECT_EQ(server->RequestCount("/Client/UpdateUserTitleDisplayName"), 0) << "no name was chosen";
     EXPECT_EQ(server->RequestCount("/File/GetFiles"), 0) << "XP below the cloud-save threshold";
+}
+
+TEST_F(AccountRoad, TheEndOfARunLetsCallsUnderWayLandWithinItsBound) {
+    run.profile().rep = 4321;
+    engine::GameObject* go = engine::GameObject::Create("Account");
+    account = go->AddComponent<PlayfabFacebookAuth>();
+    account->UseService(server->url());
+    run.engine().RunFrame();  // Start sends the login; its answer has not come yet
+    ASSERT_EQ(server->RequestCount("/Client/UpdateUserData"), 0);
+    EXPECT_TRUE(account->FinishPendingCalls(std::chrono::seconds(10)));
+    ASSERT_TRUE(account->PlayFabConnected);
+    EXPECT_EQ(server->store().UserData(account->PlayfabID).at("DriverXP"), "4321")
+        << "the write the login's answer sends lands too";
+
+    // A service that takes the connection and never answers holds the end of the run only as long as the bound.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    account->UseService("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    account->GetUserData();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(account->FinishPendingCalls(std::chrono::milliseconds(200)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ::close(silent);  // the client's calls end with the socket; the engine waits for them at teardown
 }
 
 TEST_F(AccountRoad, TitleAndReadOnlyValuesApplyOnlyWhenTheyAreValid) {

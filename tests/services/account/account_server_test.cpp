@@ -3,30 +3,70 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "services/account/account_client.h"
 #include "services/http/http_client.h"
+#include "tests/support/postgres_schema.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using nlohmann::json;
 using services::account::AccountResult;
+using services::account::AccountServerConfig;
 
 struct Login {
     std::string playFabId, ticket, entityId;
 };
 
-// A real server on a loopback port with its database in a temporary folder.
-struct AccountServerTest : ::testing::Test {
+// Every test here runs on each storage back end.
+enum class Backend { kSqlite, kPostgres };
+
+void PrintTo(Backend backend, std::ostream* out) { *out << (backend == Backend::kSqlite ? "Sqlite" : "Postgres"); }
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::kSqlite ? "Sqlite" : "Postgres";
+}
+
+// Where one test's accounts live: a SQLite file in a temporary folder, or a
+// schema of the test's own in the PostgreSQL database the environment names.
+struct TestDatabase {
     testing_support::TempFolder folder;
+    std::optional<testing_support::PostgresSchema> schema;
+
+    static bool Available(Backend backend) {
+        return backend == Backend::kSqlite || !testing_support::PostgresSchema::ServerConnection().empty();
+    }
+    void Configure(Backend backend, AccountServerConfig& c) {
+        c.database = folder.path() / "accounts.db";
+        if (backend == Backend::kPostgres) {
+            if (!schema) schema.emplace();
+            c.postgresql = schema->connection();
+        }
+    }
+};
+
+#define SKIP_WITHOUT(backend)                                                                       \
+    if (!TestDatabase::Available(backend))                                                          \
+    GTEST_SKIP() << "no PostgreSQL database is named: run the tests through CTest, which starts one " \
+                    "with tools/postgres-cluster, or set ACCOUNT_TEST_POSTGRESQL"
+
+// A real server on a loopback port with its own database.
+struct AccountServerTest : ::testing::TestWithParam<Backend> {
+    TestDatabase database;
     std::unique_ptr<services::account::AccountServer> server;
 
     void SetUp() override {
-        services::account::AccountServerConfig c;
-        c.database = folder.path() / "accounts.db";
+        SKIP_WITHOUT(GetParam());
+        AccountServerConfig c;
+        database.Configure(GetParam(), c);
         c.operatorKey = "operator-key-for-tests";
         c.sessionSeconds = 3600;
         c.fileAddressSeconds = 600;
@@ -78,7 +118,7 @@ const std::vector<std::pair<std::string, json>> kSessionCalls = {
     {"/File/FinalizeFileUploads", {{"FileNames", {"1.save"}}}},
 };
 
-TEST_F(AccountServerTest, EveryCallIsRefusedWithoutAValidSession) {
+TEST_P(AccountServerTest, EveryCallIsRefusedWithoutAValidSession) {
     Login someone = LoginAs("device-a");
     const std::vector<std::pair<std::string, std::string>> tickets = {
         {"no ticket", ""}, {"made-up ticket", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
@@ -98,7 +138,7 @@ TEST_F(AccountServerTest, EveryCallIsRefusedWithoutAValidSession) {
     EXPECT_TRUE(Call("/Client/GetTime", {}, someone.ticket).ok);
 }
 
-TEST_F(AccountServerTest, ALoginFindsTheSameAccountAndRefusesAnUnknownOneWithoutCreate) {
+TEST_P(AccountServerTest, ALoginFindsTheSameAccountAndRefusesAnUnknownOneWithoutCreate) {
     Login first = LoginAs("device-a");
     Login again = LoginAs("device-a");
     EXPECT_EQ(first.playFabId, again.playFabId);
@@ -113,7 +153,7 @@ TEST_F(AccountServerTest, ALoginFindsTheSameAccountAndRefusesAnUnknownOneWithout
     }
 }
 
-TEST_F(AccountServerTest, AnotherAccountsDataAndFilesStayOutOfReach) {
+TEST_P(AccountServerTest, AnotherAccountsDataAndFilesStayOutOfReach) {
     Login a = LoginAs("device-a");
     Login b = LoginAs("device-b");
     ASSERT_TRUE(Call("/Client/UpdateUserData", {{"Data", {{"DriverXP", "900"}}}, {"PlayFabId", b.playFabId}}, a.ticket).ok);
@@ -139,7 +179,7 @@ TEST_F(AccountServerTest, AnotherAccountsDataAndFilesStayOutOfReach) {
     EXPECT_EQ(Call("/Client/ExecuteCloudScript", {{"FunctionName", "grantCash"}}, a.ticket).errorCode, 1339);
 }
 
-TEST_F(AccountServerTest, FileAddressesTakeOneTransferAndExpire) {
+TEST_P(AccountServerTest, FileAddressesTakeOneTransferAndExpire) {
     Login a = LoginAs("device-a");
     std::string upload = UploadUrl(a, "250000.save");
     EXPECT_TRUE(Send("PUT", upload, "first").succeeded());
@@ -165,7 +205,7 @@ TEST_F(AccountServerTest, FileAddressesTakeOneTransferAndExpire) {
     EXPECT_EQ(Send("PUT", server->url() + "/upload/guessed", "x").status, 404);
 }
 
-TEST_F(AccountServerTest, APendingUploadAndAnInjectedLockAnswerTheLockCode) {
+TEST_P(AccountServerTest, APendingUploadAndAnInjectedLockAnswerTheLockCode) {
     Login a = LoginAs("device-a");
     UploadUrl(a, "1.save");
     AccountResult again = Call("/File/InitiateFileUploads", {{"FileNames", {"1.save"}}}, a.ticket);
@@ -184,7 +224,7 @@ TEST_F(AccountServerTest, APendingUploadAndAnInjectedLockAnswerTheLockCode) {
     EXPECT_FALSE(UploadUrl(a, "2.save").empty()) << "one injected error fails one initiation";
 }
 
-TEST_F(AccountServerTest, DisplayNamesAreUniqueAndDataLimitsHold) {
+TEST_P(AccountServerTest, DisplayNamesAreUniqueAndDataLimitsHold) {
     Login a = LoginAs("device-a");
     Login b = LoginAs("device-b");
     EXPECT_TRUE(Call("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "Smokey"}}, a.ticket).ok);
@@ -195,13 +235,14 @@ TEST_F(AccountServerTest, DisplayNamesAreUniqueAndDataLimitsHold) {
         {"a number value", {{"Data", {{"k", 5}}}}},
         {"an empty key", {{"Data", {{"", "v"}}}}},
         {"a value too long", {{"Data", {{"k", std::string(10001, 'v')}}}}},
+        {"a value holding NUL", {{"Data", {{"k", std::string("a\0b", 3)}}}}},
     };
     for (const auto& [label, body] : bad)
         EXPECT_EQ(Call("/Client/UpdateUserData", body, a.ticket).status, 400) << label;
     EXPECT_EQ(Call("/File/InitiateFileUploads", {{"FileNames", {"../x"}}}, a.ticket).status, 400);
 }
 
-TEST_F(AccountServerTest, OperatorsSetTitleAndReadOnlyDataThatPlayersRead) {
+TEST_P(AccountServerTest, OperatorsSetTitleAndReadOnlyDataThatPlayersRead) {
     Login a = LoginAs("device-a");
     httplib::Client http("127.0.0.1", server->port());
     auto admin = [&](const std::string& op, json body, const std::string& key) {
@@ -221,18 +262,161 @@ TEST_F(AccountServerTest, OperatorsSetTitleAndReadOnlyDataThatPlayersRead) {
     EXPECT_EQ(Call("/Client/GetUserReadOnlyData", {}, a.ticket).data["Data"]["MPLocked"]["Value"], "1");
 }
 
-TEST(AccountStore, ReopeningKeepsTheSchemaAndValuesAreBoundNotSpliced) {
-    testing_support::TempFolder folder;
-    const auto db = folder.path() / "accounts.db";
+TEST_P(AccountServerTest, RacingTransfersOnOneAddressLandOnceWithEveryByteIntact) {
+    Login a = LoginAs("device-a");
+    std::string bytes;
+    for (int round = 0; round < 40; ++round)
+        for (int b = 0; b < 256; ++b) bytes += char(b);  // NUL and 0xFF too
+    // Eight clients at once on one address: exactly one transfer may land.
+    auto race = [&](const std::string& method, const std::string& url, const std::string& body,
+                    std::string* received) {
+        std::atomic<int> landed{0};
+        std::mutex receivedMutex;
+        std::vector<std::jthread> clients;
+        for (int i = 0; i < 8; ++i)
+            clients.emplace_back([&] {
+                services::HttpResponse r = Send(method, url, body, "application/octet-stream");
+                if (!r.succeeded()) return;
+                ++landed;
+                std::lock_guard lock(receivedMutex);
+                if (received) *received = r.body;
+            });
+        clients.clear();
+        return landed.load();
+    };
+    EXPECT_EQ(race("PUT", UploadUrl(a, "1.save"), bytes, nullptr), 1);
+    ASSERT_TRUE(Call("/File/FinalizeFileUploads", {{"FileNames", {"1.save"}}}, a.ticket).ok);
+    json files = Call("/File/GetFiles", {}, a.ticket).data["Metadata"];
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0]["Size"], bytes.size());
+    std::string received;
+    EXPECT_EQ(race("GET", files[0]["DownloadUrl"], "", &received), 1);
+    EXPECT_EQ(received, bytes);
+}
+
+TEST_P(AccountServerTest, TwoHundredPlayersLoggingInAtOnceAreAllAnswered) {
+    // As many at once as finish an event together: none may find the door shut.
+    std::atomic<int> answered{0};
+    std::vector<std::string> failures;
+    std::mutex failuresMutex;
     {
-        services::account::AccountStore store(db);
+        std::vector<std::jthread> players;
+        for (int p = 0; p < 200; ++p)
+            players.emplace_back([&, p] {
+                AccountResult r = Call("/Client/LoginWithCustomID",
+                                       {{"CustomId", "crowd-" + std::to_string(p)}, {"CreateAccount", true}});
+                if (r.ok) {
+                    ++answered;
+                    return;
+                }
+                std::lock_guard lock(failuresMutex);
+                failures.push_back(r.ErrorReport());
+            });
+    }
+    EXPECT_EQ(answered.load(), 200) << (failures.empty() ? std::string() : failures.front());
+}
+
+struct AccountStoreTest : ::testing::TestWithParam<Backend> {
+    TestDatabase database;
+    AccountServerConfig config;
+
+    void SetUp() override {
+        SKIP_WITHOUT(GetParam());
+        database.Configure(GetParam(), config);
+    }
+    services::account::AccountStore Open() {
+        return services::account::AccountStore(services::account::OpenAccountDatabase(config));
+    }
+};
+
+TEST_P(AccountStoreTest, ReopeningKeepsTheSchemaAndValuesAreBoundNotSpliced) {
+    {
+        auto store = Open();
         EXPECT_EQ(store.SchemaVersion(), services::account::AccountStore::kSchemaVersion);
         store.CreateAccount("device-a", 1);
     }
     {
-        services::account::AccountStore store(db);
+        auto store = Open();
+        EXPECT_EQ(store.SchemaVersion(), services::account::AccountStore::kSchemaVersion);
         EXPECT_TRUE(store.FindByCustomId("device-a").has_value());
         EXPECT_FALSE(store.FindByCustomId("device-a' OR '1'='1").has_value());
+    }
+}
+
+TEST_P(AccountStoreTest, ServersStartingTogetherMigrateOnceAndANewerSchemaIsRefused) {
+    std::atomic<int> failures{0};
+    {
+        std::vector<std::jthread> servers;
+        for (int i = 0; i < 6; ++i)
+            servers.emplace_back([&] {
+                try {
+                    auto store = Open();
+                    if (store.SchemaVersion() != services::account::AccountStore::kSchemaVersion) ++failures;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                    ++failures;
+                }
+            });
+    }
+    EXPECT_EQ(failures.load(), 0);
+    auto db = services::account::OpenAccountDatabase(config);
+    auto c = db->Connect();
+    EXPECT_EQ(c->Run("SELECT COUNT(*) FROM schema_version").front().Int(0),
+              services::account::AccountStore::kSchemaVersion)
+        << "each step ran once";
+    c->Run("INSERT INTO schema_version (version) VALUES (?)", {services::account::AccountStore::kSchemaVersion + 1});
+    c.reset();
+    try {
+        Open();
+        ADD_FAILURE() << "a database from a newer server was opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AccountServerTest, ::testing::Values(Backend::kSqlite, Backend::kPostgres),
+                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AccountStoreTest, ::testing::Values(Backend::kSqlite, Backend::kPostgres),
+                         BackendName);
+
+TEST(AccountStorage, PlaceholdersAreNumberedOutsideQuotesOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"SELECT a FROM t WHERE b = ? AND c > ?", "SELECT a FROM t WHERE b = $1 AND c > $2"},
+        {"SELECT '?' FROM t WHERE b = ?", "SELECT '?' FROM t WHERE b = $1"},
+        {"SELECT 'it''s ?', \"od?d\" FROM t WHERE b = ?", "SELECT 'it''s ?', \"od?d\" FROM t WHERE b = $1"},
+        {"SELECT 1", "SELECT 1"},
+    };
+    for (const auto& [shared, numbered] : cases) EXPECT_EQ(services::account::NumberedPlaceholders(shared), numbered);
+}
+
+TEST(AccountStorage, TheConfigurationChoosesTheBackEnd) {
+    testing_support::TempFolder folder;
+    auto load = [&](const std::string& text) {
+        std::ofstream(folder / "server.json") << text;
+        std::string error;
+        auto c = services::account::LoadAccountServerConfig(folder / "server.json", &error);
+        return std::make_pair(c, error);
+    };
+    auto [sqlite, sqliteError] = load(R"({"database": "data/accounts.db"})");
+    ASSERT_TRUE(sqlite) << sqliteError;
+    EXPECT_TRUE(sqlite->postgresql.empty());
+    EXPECT_EQ(sqlite->database, folder / "data/accounts.db");
+    auto [pg, pgError] = load(R"({"postgresql": "host=db.internal dbname=accounts", "postgresqlConnections": 32})");
+    ASSERT_TRUE(pg) << pgError;
+    EXPECT_EQ(pg->postgresql, "host=db.internal dbname=accounts");
+    EXPECT_EQ(pg->postgresqlConnections, 32);
+    for (const char* bad : {R"({"postgresqlConnections": 0})", R"({"postgresql": 5})"})
+        EXPECT_FALSE(load(bad).first) << bad;
+
+    // A database that cannot be reached stops the start, and its password stays out of the message.
+    AccountServerConfig unreachable;
+    unreachable.postgresql = "host=127.0.0.1 port=1 user=accounts password=sekrit-word connect_timeout=5";
+    try {
+        services::account::OpenAccountDatabase(unreachable);
+        ADD_FAILURE() << "a database on a closed port was opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).find("sekrit-word"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("PostgreSQL"), std::string::npos) << e.what();
     }
 }
 

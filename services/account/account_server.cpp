@@ -1,7 +1,6 @@
 #include "services/account/account_server.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -13,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/crypto/secure_random.h"
+#include "services/http/http_listen.h"
 
 namespace services::account {
 
@@ -161,25 +161,10 @@ AccountServer::AccountServer(AccountServerConfig config)
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     Route();
-    // The system's httplib is a compiled library that listens with a queue of
-    // 5: 200 players finishing at once overflow it, the kernel answers with
-    // SYN cookies and the connections it cannot restore are reset. The socket
-    // is caught as it is made and listened on again with a real queue. Only
-    // SO_REUSEADDR: httplib's default SO_REUSEPORT would let a second server
-    // on the same port silently share its players.
-    int listening = -1;
-    server_->set_socket_options([&listening](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening = sock;
-    });
-    port_ = config_.port == 0 ? server_->bind_to_any_port(config_.address)
-                              : (server_->bind_to_port(config_.address, config_.port) ? config_.port : -1);
+    port_ = BindServer(*server_, config_.address, config_.port);
     if (port_ <= 0)
         throw std::runtime_error("account server: cannot listen on " + config_.address + ":" +
                                  std::to_string(config_.port));
-    if (listening < 0 || ::listen(listening, SOMAXCONN) != 0)
-        throw std::runtime_error("account server: cannot size the listen queue");
 }
 
 AccountServer::~AccountServer() { Stop(); }

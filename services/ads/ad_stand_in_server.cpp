@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "services/http/http_listen.h"
+
 namespace services {
 
 namespace {
@@ -62,7 +64,7 @@ AdStandInServer::AdStandInServer(int port, const std::string& certificate, const
         if (j.contains("seconds") && j["seconds"].is_number()) b.seconds = j["seconds"].get<float>();
         SetUnit(req.matches[1], b);
     });
-    port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    port_ = BindServer(*server_, "127.0.0.1", port);
     if (port_ <= 0) throw std::runtime_error("ad stand-in server: cannot listen on 127.0.0.1:" + std::to_string(port));
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/crypto/base64.h"
+#include "services/http/http_listen.h"
 
 namespace services {
 
@@ -92,8 +93,7 @@ SupportCodeServer::SupportCodeServer(SupportCodeServerConfig config)
             res.set_content("ERROR", "text/plain");
         }
     });
-    port_ = config_.port == 0 ? server_->bind_to_any_port(config_.address)
-                              : (server_->bind_to_port(config_.address, config_.port) ? config_.port : -1);
+    port_ = BindServer(*server_, config_.address, config_.port);
     if (port_ <= 0)
         throw std::runtime_error("support-code server: cannot listen on " + config_.address + ":" +
                                  std::to_string(config_.port));

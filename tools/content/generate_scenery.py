@@ -107,6 +107,23 @@ def pad_mark(multiplier):
     save(img.resize((n, n), Image.LANCZOS), "Textures/PadMark%d" % multiplier)
 
 
+def water_ripples():
+    # Dark water with lighter, wavy crests; tileable, so it can roll under the
+    # water's moving texture offset without a seam.
+    n = 128
+    img = Image.new("RGB", (n, n))
+    px = img.load()
+    import math
+    for y in range(n):
+        for x in range(n):
+            u, v = 2 * math.pi * x / n, 2 * math.pi * y / n
+            w = math.sin(3 * u + 2 * math.sin(v)) + 0.6 * math.sin(2 * v - u) + 0.4 * math.sin(5 * u + 3 * v)
+            c = max(0.0, min(1.0, (w + 2) / 4))
+            crest = max(0.0, c - 0.72) * 3
+            px[x, y] = (int(18 + 40 * c + 150 * crest), int(60 + 50 * c + 150 * crest), int(90 + 60 * c + 140 * crest))
+    save(img.filter(ImageFilter.GaussianBlur(0.8)), "Textures/WaterRipples")
+
+
 def material(name, shader, colour, texture=None, scale=None, floats=None):
     m = {"shader": shader, "colors": {"_Color": colour}}
     if floats:
@@ -123,7 +140,7 @@ def material(name, shader, colour, texture=None, scale=None, floats=None):
 
 
 def main():
-    asphalt(), concrete(), barrier(), crowd(), pad_mark(1), pad_mark(2)
+    asphalt(), concrete(), barrier(), crowd(), pad_mark(1), pad_mark(2), water_ripples()
     material("Asphalt", "Standard", [1, 1, 1, 1], "Textures/Asphalt", [60, 60])
     material("Concrete", "Standard", [1, 1, 1, 1], "Textures/Concrete", [4, 1])
     material("Barrier", "Standard", [1, 1, 1, 1], "Textures/Barrier", [3, 1])
@@ -132,6 +149,7 @@ def main():
     material("LightPole", "Standard", [0.55, 0.57, 0.6, 1], floats={"_Glossiness": 0.6})
     material("PadMark1", "Transparent", [1, 1, 1, 1], "Textures/PadMark1")
     material("PadMark2", "Transparent", [1, 1, 1, 1], "Textures/PadMark2")
+    material("HarbourWater", "Standard", [1, 1, 1, 1], "Textures/WaterRipples", [6, 3], floats={"_Glossiness": 0.7})
 
 
 if __name__ == "__main__":

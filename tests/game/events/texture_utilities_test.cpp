@@ -1,0 +1,78 @@
+// The atlas enciphering tool: assets that decipher to the source pixels, a
+// missing source skipped, a source that is no image refused with the old
+// asset left as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/texture.h"
+#include "game/events/image_asset_cipher.h"
+#include "game/events/texture_utilities.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// A 2 x 2 uncompressed 24-bit BMP, all one colour.
+std::vector<std::uint8_t> Bmp() {
+    std::vector<std::uint8_t> b(54 + 16, 0);
+    b[0] = 'B', b[1] = 'M', b[2] = 70, b[10] = 54, b[14] = 40, b[18] = 2, b[22] = 2, b[26] = 1, b[28] = 24;
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < 2; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(row * 8 + x * 3);
+            b[at] = 10, b[at + 1] = 200, b[at + 2] = 30;  // blue, green, red
+        }
+    return b;
+}
+
+void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TextureUtilities, EnciphersTheAtlasesSkipsWhatIsMissingAndRefusesWhatIsNoImage) {
+    engine::Engine engine;
+    testing_support::TempFolder folder;
+    const ImageCipherKey key = ImageCipherKey::FromSeed("test-seed");
+    std::vector<TextureAtlasFile> atlases = TextureUtilities::Atlases(folder.path());
+    ASSERT_EQ(atlases.size(), 2u);
+    Write(atlases[0].image, Bmp());                              // the suburbs atlas; the roadside one is missing
+    const TextureAtlasFile notImage{folder / "Notes.png", folder / "Notes.bytes"};
+    Write(notImage.image, {'h', 'e', 'l', 'l', 'o'});
+    Write(notImage.bytes, {1, 2, 3});
+    atlases.push_back(notImage);
+
+    const TextureUtilitiesReport report = TextureUtilities::EncryptTextures(atlases, key);
+    ASSERT_EQ(report.written.size(), 1u);
+    EXPECT_EQ(report.written[0], atlases[0].bytes);
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_EQ(report.skipped[0], atlases[1].image);
+    EXPECT_FALSE(std::filesystem::exists(atlases[1].bytes));
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_NE(report.errors[0].find("not an image"), std::string::npos) << report.errors[0];
+    EXPECT_EQ(Read(notImage.bytes), (std::vector<std::uint8_t>{1, 2, 3})) << "the old asset is left as it was";
+
+    const std::vector<std::uint8_t> sealed = Read(atlases[0].bytes);
+    EXPECT_NE(sealed, Bmp()) << "enciphered, not the plain image";
+    const auto texture = DecryptImage(sealed, 64, key);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width(), 2);
+    const engine::Color32 pixel = texture->GetPixel32(1, 1);
+    EXPECT_EQ(pixel.r, 30);
+    EXPECT_EQ(pixel.g, 200);
+    EXPECT_EQ(pixel.b, 10);
+    EXPECT_THROW(DecryptImage(sealed, 64, ImageCipherKey::FromSeed("other-seed")), ImageAssetError)
+        << "only the same seed reads it back";
+}
+
+}  // namespace

@@ -524,7 +524,7 @@ def clouds(name, y, puffs, drift):
 
 def blimp(radius, height, speed):
     """A blimp circling the arena, carried round by a turntable at its middle."""
-    body = {"name": "Blimp", "position": [radius, 0, 0], "children": [
+    body = {"name": "Blimp", "position": [0, 0, radius], "rotation": [0, 90, 0], "children": [
         mesh("Sphere", "FreeroamBlimp", scale=(4, 4, 13), name="Envelope"),
         mesh("Cube", "FreeroamBand", (0, 0, 0), (4.1, 1.0, 6), name="Band"),
         mesh("Cube", "FreeroamSteel", (0, -2.2, 0.5), (1.2, 0.8, 3), name="Gondola"),
@@ -606,11 +606,11 @@ def docklands_scenery():
     return [
         {"name": "Water", "components": [{"type": "Water", "fields": {
             "UvRotateSpeed": 8, "UvRotateDistance": 0.5, "UvBumpRotateSpeed": 12, "UvBumpRotateDistance": 1}}]},
-        water_basin("Basin", (38, -108), (30, 14)),
-        windsock("Windsock", (18, -98)),
+        water_basin("Basin", (26, -100), (22, 12)),
+        windsock("Windsock", (11, -93)),
         windsock("QuaySock", (-120, -140)),
         crane("Crane", (-40, -100)),
-        wind_turbine("Turbine", (70, -60)),
+        wind_turbine("Turbine", (42, -48)),
         crate_stack("Crates", -20, -112),
         barrels("Barrels", 60, -125),
         bollards("Bollards", (-60, -143), (6, 0), 20),

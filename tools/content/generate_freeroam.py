@@ -620,10 +620,8 @@ def docklands_scenery():
 
 
 def write_scenery_materials():
-    for name, colour in SCENERY_COLOURS.items():
-        write(os.path.join(MATERIALS, name + ".material"),
-              (json.dumps({"shader": "Toon", "colors": {"_Color": colour}}, indent=2) + "\n").encode())
-    for name, m in SCENERY_SHADED.items():
+    shaded = {name: {"shader": "Toon", "colors": {"_Color": colour}} for name, colour in SCENERY_COLOURS.items()}
+    for name, m in {**shaded, **SCENERY_SHADED}.items():
         write(os.path.join(MATERIALS, name + ".material"), (json.dumps(m, indent=2) + "\n").encode())
 
 

@@ -1,6 +1,7 @@
-// texture_utilities [FOLDER]: enciphers the suburbs and roadside-objects
-// atlases in FOLDER (default: the content's Textures folder) into their
-// ".bytes" assets, with the image cipher of this build's seed.
+// texture_utilities [SOURCES [ASSETS]]: enciphers the suburbs and roadside-
+// objects atlases found in SOURCES (default: tools/content/atlases) into their
+// ".bytes" assets in ASSETS (default: the content's Textures folder), with the
+// image cipher of this build's seed.
 
 #include <cstdio>
 #include <filesystem>
@@ -8,14 +9,15 @@
 #include "game/events/texture_utilities.h"
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        std::fprintf(stderr, "usage: texture_utilities [FOLDER]\n");
+    if (argc > 3 || (argc > 1 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: texture_utilities [SOURCES [ASSETS]]\n");
         return 2;
     }
-    const std::filesystem::path folder =
-        argc == 2 ? std::filesystem::path(argv[1]) : std::filesystem::path(GAME_CONTENT_DIR) / "resources" / "Textures";
-    const auto atlases = TextureUtilities::Atlases(folder);
-    const TextureUtilitiesReport report = TextureUtilities::EncryptTextures(atlases);
+    const std::filesystem::path sources =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(GAME_SOURCE_DIR) / "tools" / "content" / "atlases";
+    const std::filesystem::path assets =
+        argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::path(GAME_CONTENT_DIR) / "resources" / "Textures";
+    const TextureUtilitiesReport report = TextureUtilities::EncryptTextures(TextureUtilities::Atlases(sources, assets));
     for (const auto& path : report.written) std::printf("wrote %s\n", path.string().c_str());
     for (const auto& path : report.skipped) std::printf("skipped %s: no such image\n", path.string().c_str());
     for (const auto& error : report.errors) std::fprintf(stderr, "texture_utilities: %s\n", error.c_str());

@@ -7,9 +7,10 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/render/texture.h"
 
-std::vector<TextureAtlasFile> TextureUtilities::Atlases(const std::filesystem::path& folder) {
-    return {{folder / "SuburbsAtlas.png", folder / "SuburbsAtlas.bytes"},
-            {folder / "RoadsideObjectsAtlas.png", folder / "RoadsideObjectsAtlas.bytes"}};
+std::vector<TextureAtlasFile> TextureUtilities::Atlases(const std::filesystem::path& sources,
+                                                        const std::filesystem::path& assets) {
+    return {{sources / "SuburbsAtlas.png", assets / "SuburbsAtlas.bytes"},
+            {sources / "RoadsideObjectsAtlas.png", assets / "RoadsideObjectsAtlas.bytes"}};
 }
 
 TextureUtilitiesReport TextureUtilities::EncryptTextures(std::span<const TextureAtlasFile> atlases,
@@ -33,6 +34,12 @@ TextureUtilitiesReport TextureUtilities::EncryptTextures(std::span<const Texture
             continue;
         }
         const std::vector<std::uint8_t> sealed = EncryptImage(plain, cipher);
+        std::error_code madeFolder;
+        if (atlas.bytes.has_parent_path()) std::filesystem::create_directories(atlas.bytes.parent_path(), madeFolder);
+        if (madeFolder) {
+            report.errors.push_back("cannot make " + atlas.bytes.parent_path().string() + ": " + madeFolder.message());
+            continue;
+        }
         const engine::FileResult put = engine::WriteFileAtomically(
             atlas.bytes, std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size()));
         if (!put) {

@@ -23,8 +23,10 @@ struct TextureUtilitiesReport {
 
 class TextureUtilities {
 public:
-    // The suburbs atlas and the roadside-objects atlas in `folder`.
-    static std::vector<TextureAtlasFile> Atlases(const std::filesystem::path& folder);
+    // The suburbs atlas and the roadside-objects atlas: source images in
+    // `sources`, their assets written to `assets` (the plain images need not ship).
+    static std::vector<TextureAtlasFile> Atlases(const std::filesystem::path& sources,
+                                                 const std::filesystem::path& assets);
 
     // Enciphers each source into its asset. A missing source is skipped; a
     // source that is no image is refused, so no asset ever holds something

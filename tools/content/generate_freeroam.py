@@ -581,6 +581,19 @@ def wind_turbine(name, pos, facing=180):
             {"type": "Turntable", "fields": {"rotationSpeed": 40}}], "children": blades}]}
 
 
+def billboard(name, pos, facing=0):
+    """A roadside board: blank at first, its enciphered advert swapped in two seconds on."""
+    x, z = pos
+    return {"name": name, "position": [x, 0, z], "rotation": [0, facing, 0], "components": [
+        {"type": "BoxCollider", "fields": {"center": [0, 2.5, 0.2], "size": [8.4, 5, 0.5]}},
+        {"type": "TextureExchange", "fields": {
+            "material": "Materials/RoadsideBillboard", "file": "Textures/RoadsideObjectsAtlas",
+            "defaultTexture": "Textures/BillboardBlank", "imageSize": 512}}], "children": [
+        mesh("Cube", "FreeroamSteel", (-3.2, 2.5, 0.25), (0.25, 5, 0.25), name="PostL"),
+        mesh("Cube", "FreeroamSteel", (3.2, 2.5, 0.25), (0.25, 5, 0.25), name="PostR"),
+        mesh("Plane", "RoadsideBillboard", (0, 4.2, 0), (0.8, 1, 0.4), rot=(-90, 0, 0), name="Board")]}
+
+
 def practice_scenery():
     """What moves and breaks in the practice arena; the centre line stays clear."""
     return [
@@ -590,6 +603,7 @@ def practice_scenery():
         solid("YardFence", "FreeroamSteel", (-52, 0.8, -58), (12, 1.6, 0.2)),
         {"name": "GlassGate", "children": [glass_pane("Pane", (0, 0, -66))]},
         sign("GlassSign", "SMASH THROUGH", (0, 4.2, -66), size=1.4),
+        billboard("Billboard", (-24, -40)),
         crate_stack("Crates", 30, -50),
         barrels("Barrels", -62, -46),
         bollards("BollardsWest", (-6, -90), (0, 5), 9),

@@ -31,7 +31,7 @@ TEST(TextureUtilities, EnciphersTheAtlasesSkipsWhatIsMissingAndRefusesWhatIsNoIm
     engine::Engine engine;
     testing_support::TempFolder folder;
     const ImageCipherKey key = ImageCipherKey::FromSeed("test-seed");
-    std::vector<TextureAtlasFile> atlases = TextureUtilities::Atlases(folder.path());
+    std::vector<TextureAtlasFile> atlases = TextureUtilities::Atlases(folder.path(), folder / "assets");
     ASSERT_EQ(atlases.size(), 2u);
     Write(atlases[0].image, Bmp());                              // the suburbs atlas; the roadside one is missing
     const TextureAtlasFile notImage{folder / "Notes.png", folder / "Notes.bytes"};
@@ -60,6 +60,19 @@ TEST(TextureUtilities, EnciphersTheAtlasesSkipsWhatIsMissingAndRefusesWhatIsNoIm
     EXPECT_EQ(pixel.b, 10);
     EXPECT_THROW(DecryptImage(sealed, 64, ImageCipherKey::FromSeed("other-seed")), ImageAssetError)
         << "only the same seed reads it back";
+}
+
+TEST(TextureUtilities, TheShippedRoadsideAtlasIsInStepWithItsSourceImage) {
+    // Assets are enciphered under the development seed; a build with a seed of
+    // its own enciphers them again with texture_utilities.
+    const ImageCipherKey game = ImageCipherKey::Game(), development = ImageCipherKey::FromSeed("dev-image-seed-0001");
+    if (game.key != development.key || game.iv != development.iv) GTEST_SKIP() << "a build seed of its own";
+    engine::Engine engine;
+    const std::vector<std::uint8_t> source = Read(GAME_SOURCE_DIR "/tools/content/atlases/RoadsideObjectsAtlas.png");
+    const std::vector<std::uint8_t> sealed = Read(GAME_CONTENT_DIR "/resources/Textures/RoadsideObjectsAtlas.bytes");
+    ASSERT_FALSE(source.empty());
+    ASSERT_FALSE(sealed.empty());
+    EXPECT_EQ(sealed, EncryptImage(source, game)) << "run build/app/texture_utilities after changing the atlas";
 }
 
 }  // namespace

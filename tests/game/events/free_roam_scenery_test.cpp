@@ -8,9 +8,11 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/platform.h"
 #include "engine/math/quat.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
@@ -70,6 +72,27 @@ TEST(FreeRoamScenery, ThePracticeArenaMovesBreaksAndKeepsItsProps) {
     f.input.Release(engine::Key::W);
     EXPECT_GT(f.car()->transform().position().z, -60) << "past the wall";
     EXPECT_FALSE(pane->enabled()) << "broken";
+}
+
+TEST(FreeRoamScenery, TheLowestQualityThinsTheBollardsAndDropsTheLightTowers) {
+    const struct {
+        int level;
+        bool towers;
+        int fewestBollards, mostBollards;   // of 16
+    } cases[] = {{0, false, 9, 15}, {1, false, 11, 16}, {2, true, 16, 16}, {4, true, 16, 16}};
+    for (const auto& c : cases) {
+        FreeRoamFixture f(FreeRoamSetup{.scene = ""});
+        engine::Platform::Current().quality().SetLevel(c.level, false);
+        engine::SceneManager::LoadScene(kPracticeArena);
+        f.Frames(2);
+        EXPECT_EQ(f.Shown("Floodlights"), c.towers) << "level " << c.level;
+        int shown = 0;
+        for (const char* row : {"BollardsWest", "BollardsEast"})
+            for (engine::Transform* b : f.FindAny(row)->transform().children()) shown += b->gameObject().activeSelf();
+        EXPECT_GE(shown, c.fewestBollards) << "level " << c.level;
+        EXPECT_LE(shown, c.mostBollards) << "level " << c.level;
+        ASSERT_TRUE(f.car()) << "the arena set itself up, level " << c.level;
+    }
 }
 
 TEST(FreeRoamScenery, TheBillboardSwapsInItsDecipheredAdvert) {

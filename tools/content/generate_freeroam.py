@@ -30,6 +30,18 @@ COLOURS = {
     "FreeroamContainerB": [0.1, 0.4, 0.6, 1], "FreeroamContainerC": [0.2, 0.55, 0.3, 1],
     "FreeroamWater": [0.1, 0.3, 0.45, 1], "FreeroamCollectable": [0.8, 0.2, 0.9, 1],
 }
+# Scenery movers and props: flat toon colours, and two of other shaders.
+SCENERY_COLOURS = {
+    "FreeroamSteel": [0.5, 0.52, 0.56, 1], "FreeroamCrane": [0.95, 0.7, 0.1, 1],
+    "FreeroamCrate": [0.6, 0.42, 0.22, 1], "FreeroamBarrel": [0.15, 0.35, 0.7, 1],
+    "FreeroamBollard": [0.95, 0.8, 0.15, 1], "FreeroamSock": [1.0, 0.4, 0.1, 1],
+    "FreeroamBlimp": [0.85, 0.86, 0.9, 1], "FreeroamBand": [0.8, 0.12, 0.1, 1],
+    "FreeroamShowCar": [0.1, 0.55, 0.85, 1], "FreeroamTurbine": [0.93, 0.93, 0.95, 1],
+}
+SCENERY_SHADED = {
+    "FreeroamGlass": {"shader": "Transparent", "colors": {"_Color": [0.65, 0.85, 1.0, 0.35]}},
+    "FreeroamCloud": {"shader": "Unlit", "colors": {"_Color": [0.97, 0.98, 1.0, 1]}},
+}
 
 
 def material(name):
@@ -280,8 +292,7 @@ def trailer(pos):
     on the car's tow point, and the body trails behind it."""
     b = -2.0  # the bed's centre behind the hitch
     wheel = lambda side, x: {"name": "Wheel" + side, "position": [x, 0.35, b], "components": [
-        {"type": "WheelCollider", "fields": {"radius": 0.33, "suspensionDistance": 0.2, "mass": 15}}],
-        "children": [mesh("Cylinder", "FreeroamTyreShop", scale=(0.66, 0.12, 0.66), rot=(0, 0, 90), name="Tyre")]}
+        {"type": "WheelCollider", "fields": {"radius": 0.33, "suspensionDistance": 0.2, "mass": 15}}]}
     return {"name": "Trailer", "position": list(pos), "components": [
         {"type": "Rigidbody", "fields": {"mass": 250, "isKinematic": True, "canSleep": False}},
         {"type": "BoxCollider", "fields": {"center": [0, 0.45, b], "size": [1.8, 0.5, 2.6]}},
@@ -290,7 +301,7 @@ def trailer(pos):
             "cog": "Trailer/COG", "leftWheel": "Trailer/WheelL", "rightWheel": "Trailer/WheelR",
             "boxCollider": "Trailer"}}], "children": [
         {"name": "COG", "position": [0, 0.2, b + 0.3]},
-        wheel("L", -0.95), wheel("R", 0.95),
+        wheel("L", -0.95), wheel("R", 0.95), *trailer_wheel_models(b),
         mesh("Cube", "FreeroamTrailer", (0, 0.45, b), (1.8, 0.5, 2.6), name="Bed"),
         mesh("Cube", "FreeroamTrailer", (0, 0.3, -0.35), (0.12, 0.12, 0.7), name="DrawBar"),
         {"name": "Reach", "position": [0, 0.6, 0.6], "components": [
@@ -338,11 +349,11 @@ def arena_scene(level, half, buildings, groups, world, spawn, service_spots, car
         "dynamicFriction": 0.8, "staticFriction": 0.8}}], "children": [
         mesh("Plane", "FreeroamGrass", (0, -0.02, 0), (half / 2.5, 1, half / 2.5), name="Grass"),
         mesh("Plane", "FreeroamAsphalt", (0, 0, 0), (half / 5 - 0.4, 1, half / 5 - 0.4), name="Asphalt")]}
-    walls = {"name": "Walls", "children": [
+    walls = merged({"name": "Walls", "children": [
         solid("North", "FreeroamConcrete", (0, 0.75, half), (half * 2, 1.5, 1)),
         solid("South", "FreeroamConcrete", (0, 0.75, -half), (half * 2, 1.5, 1)),
         solid("East", "FreeroamConcrete", (half, 0.75, 0), (1, 1.5, half * 2)),
-        solid("West", "FreeroamConcrete", (-half, 0.75, 0), (1, 1.5, half * 2))]}
+        solid("West", "FreeroamConcrete", (-half, 0.75, 0), (1, 1.5, half * 2))]})
     offtrack = {"name": "Offtrack", "children": [
         zone("Verge%d" % i, pos, size, [{"type": "TriggerOfftrack"}]) for i, (pos, size) in enumerate([
             ((0, 1, half + 6), (half * 2, 2, 10)), ((0, 1, -half - 6), (half * 2, 2, 10))])]}
@@ -373,8 +384,7 @@ def arena_scene(level, half, buildings, groups, world, spawn, service_spots, car
     skid = {"name": "Skidmarks", "components": [
         {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/Skidmarks"]}},
         {"type": "Skidmarks"}]}
-    lights = {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "fields": {
-        "type": "Directional", "intensity": 1.1}}]}
+    lights = sun()
     profile = {"name": "GameData", "components": [{"type": "MyGameData"}]}
     objects = [profile, ground, walls, kerbs(half), offtrack, lights, skid, ev.main_camera()]
     objects += [obj for b in buildings for obj in building(*b)]
@@ -382,6 +392,251 @@ def arena_scene(level, half, buildings, groups, world, spawn, service_spots, car
     objects += [pickup_template(), pickup_groups(groups), spots(*spawn)] + camera_rig()
     objects += [collection, controller, car_ui(level, unlock)]
     return {"objects": objects}
+
+
+# ---- scenery movers and props ----
+
+def sun(intensity=1.1):
+    """The arena's sun, circling the origin: a day of about six minutes (the first
+    one four), a quick night. It starts where the fixed light pointed from."""
+    return {"name": "Sun", "position": [64, 153, -111], "rotation": [50, -30, 0], "components": [
+        {"type": "Light", "fields": {"type": "Directional", "intensity": intensity}},
+        {"type": "Sun", "fields": {"DaySpeed": 0.5, "NightSpeed": 15, "lightmax": intensity, "lightmin": 0.1}}]}
+
+
+def merged(obj, same_material=False):
+    """Merges the meshes under obj when the scene starts: one draw per material."""
+    obj.setdefault("components", []).append({"type": "CombineChildrenSameMat" if same_material else "CombineChildren"})
+    return obj
+
+
+def trailer_wheel_models(b):
+    """Tyres that sit where the wheel colliders put their wheels, roll and steer."""
+    return [{"name": "WheelModel" + side, "position": [x, 0.35, b], "components": [
+        {"type": "WheelAlignScript", "fields": {"CorrespondingCollider": "Trailer/Wheel" + side}}], "children": [
+        mesh("Cylinder", "FreeroamTyreShop", scale=(0.66, 0.12, 0.66), rot=(0, 0, 90), name="Tyre")]}
+        for side, x in (("L", -0.95), ("R", 0.95))]
+
+
+def turntable(name, pos, speed, deck):
+    """A deck turning about the vertical: the turner's own z points up, and the
+    deck under it is turned back so its contents are laid out as usual."""
+    return {"name": name, "position": list(pos), "rotation": [-90, 0, 0],
+            "components": [{"type": "Turntable", "fields": {"rotationSpeed": speed}}],
+            "children": [{"name": "Deck", "rotation": [90, 0, 0], "children": deck}]}
+
+
+def showroom(pos):
+    plinth = solid("Plinth", "FreeroamConcrete", (pos[0], 0.2, pos[2]), (7, 0.4, 7))
+    car = [mesh("Cylinder", "FreeroamSteel", (0, 0.45, 0), (6.4, 0.05, 6.4), name="Disc"),
+           mesh("Cube", "FreeroamShowCar", (0, 0.95, 0), (1.8, 0.7, 4.2), name="Body"),
+           mesh("Cube", "FreeroamShowCar", (0, 1.55, -0.3), (1.5, 0.55, 2.0), name="Cabin"),
+           *[mesh("Cylinder", "FreeroamTyreShop", (x, 0.8, z), (0.66, 0.12, 0.66), rot=(0, 0, 90), name="Tyre%d" % i)
+             for i, (x, z) in enumerate([(-0.95, 1.3), (0.95, 1.3), (-0.95, -1.3), (0.95, -1.3)])]]
+    return [plinth, turntable("Showroom", pos, 20, car),
+            sign("ShowroomSign", "CAR OF THE WEEK", (pos[0], 4.2, pos[2]), size=1.6)]
+
+
+def boom_gate(pos, length=5.0):
+    """A barrier arm that lifts and drops on its post, on real time."""
+    x, y, z = pos
+    return [solid("BoomPost", "FreeroamBand", (x, 0.6, z), (0.4, 1.2, 0.4)),
+            {"name": "BoomArm", "position": [x, 1.1, z], "components": [
+                {"type": "RotateByAxis", "fields": {"axis": "Z", "anglelimit": -80, "m_frequency": 0.2}}],
+             "children": [mesh("Cube", "FreeroamKerbWhite", (-length / 2 - 0.2, 0, 0), (length, 0.15, 0.15), name="Arm"),
+                          mesh("Cube", "FreeroamKerbRed", (-length / 2 - 0.2, 0, 0), (length / 5, 0.17, 0.17),
+                               name="Band")]}]
+
+
+def swing_gate(pos, width=4.0):
+    """A yard gate that swings open to 90 degrees and closed again."""
+    x, y, z = pos
+    return [solid("GatePost", "FreeroamSteel", (x, 0.8, z), (0.25, 1.6, 0.25)),
+            {"name": "Gate", "position": [x, 0, z], "components": [{"type": "ObjectRotateSimple"}], "children": [
+                mesh("Cube", "FreeroamSteel", (width / 2, 0.9, 0), (width, 0.08, 0.08), name="Top"),
+                mesh("Cube", "FreeroamSteel", (width / 2, 0.3, 0), (width, 0.08, 0.08), name="Bottom"),
+                *[mesh("Cube", "FreeroamSteel", (width * k / 4, 0.6, 0), (0.06, 0.66, 0.06), name="Bar%d" % k)
+                  for k in range(1, 5)]]}]
+
+
+def glass_pane(name, pos, size=(6, 3)):
+    """A pane a car body drives through: it vanishes in a shower of shards."""
+    return {"name": name, "position": [pos[0], size[1] / 2, pos[2]], "scale": [size[0], size[1], 0.12],
+            "components": [
+                {"type": "MeshFilter", "fields": {"sharedMesh": "Primitives/Cube"}},
+                {"type": "MeshRenderer", "fields": {"sharedMaterials": [material("FreeroamGlass")]}},
+                {"type": "BoxCollider", "fields": {"isTrigger": True}},
+                {"type": "ParticleSystem", "fields": {
+                    "loop": False, "playOnAwake": False, "duration": 0.2, "startLifetime": 1.4,
+                    "startLifetimeMinFraction": 0.5, "startSpeed": 5, "startSpeedMinFraction": 0.3,
+                    "startSize": 0.14, "startSizeMinFraction": 0.4, "gravityModifier": 1, "rateOverTime": 0,
+                    "burstTimes": [0], "burstCounts": [80], "shapeType": "Sphere", "shapeRadius": 0.4,
+                    "simulationSpace": "World", "startColor": [0.75, 0.9, 1, 0.9], "maxParticles": 200}},
+                {"type": "AudioSource", "fields": {"clip": "Audio/HardCrash", "playOnAwake": False}},
+                {"type": "BreakingGlass"}]}
+
+
+def loose_prop(name, mat, pos, size, mass=15, primitive="Cube"):
+    """A prop a car can knock over; it clears itself away two seconds after."""
+    collider = {"type": "BoxCollider", "fields": {"size": list(size)}}
+    return {"name": name, "position": list(pos), "components": [
+        {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.2}}, collider, {"type": "RigidBodyManager"}],
+        "children": [mesh(primitive, mat, scale=size, name="Mesh")]}
+
+
+def crate_stack(name, x, z):
+    crates = [loose_prop("Crate%d" % i, "FreeroamCrate", (x + dx, 0.5 + dy, z), (1, 1, 1))
+              for i, (dx, dy) in enumerate([(-1.05, 0), (0, 0), (1.05, 0), (-0.52, 1.0), (0.52, 1.0), (0, 2.0)])]
+    return {"name": name, "children": crates}
+
+
+def barrels(name, x, z, count=4):
+    return {"name": name, "children": [
+        loose_prop("Barrel%d" % i, "FreeroamBarrel", (x + 1.0 * i, 0.6, z), (0.7, 1.2, 0.7), mass=20,
+                   primitive="Cylinder") for i in range(count)]}
+
+
+def bollards(name, start, step, count):
+    """Roadside detail thinned out at the lowest qualities."""
+    return {"name": name, "children": [
+        {**mesh("Cylinder", "FreeroamBollard", (start[0] + step[0] * i, 0.45, start[1] + step[1] * i),
+                (0.25, 0.9, 0.25), name="Bollard%d" % i),
+         "components": mesh("Cylinder", "FreeroamBollard")["components"] + [
+             {"type": "QualityToggle", "fields": {"RandomRate": 10}}]} for i in range(count)]}
+
+
+def floodlights(name, spots):
+    """Light towers shown above the low qualities only."""
+    return {"name": name, "components": [{"type": "QualityToggle", "fields": {"QualityLevel": 1, "SetStatus": False}}],
+            "children": [{"name": "Tower%d" % i, "position": [x, 0, z], "children": [
+                mesh("Cube", "FreeroamSteel", (0, 6, 0), (0.35, 12, 0.35), name="Mast"),
+                mesh("Cube", "FreeroamKerbWhite", (0, 12.2, 0), (2.4, 0.8, 0.5), name="Lamps")]}
+                for i, (x, z) in enumerate(spots)]}
+
+
+def clouds(name, y, puffs, drift):
+    """A bank of cloud puffs merged into one mesh, drifting across the sky."""
+    return merged({"name": name, "components": [{"type": "MoveObject", "fields": {"MoveSpeed": list(drift)}}],
+                   "children": [mesh("Sphere", "FreeroamCloud", (x, y + dy, z), (sx, sx * 0.35, sx * 0.7),
+                                     name="Puff%d" % i) for i, (x, dy, z, sx) in enumerate(puffs)]},
+                  same_material=True)
+
+
+def blimp(radius, height, speed):
+    """A blimp circling the arena, carried round by a turntable at its middle."""
+    body = {"name": "Blimp", "position": [0, 0, radius], "rotation": [0, 90, 0], "children": [
+        mesh("Sphere", "FreeroamBlimp", scale=(4, 4, 13), name="Envelope"),
+        mesh("Cube", "FreeroamBand", (0, 0, 0), (4.1, 1.0, 6), name="Band"),
+        mesh("Cube", "FreeroamSteel", (0, -2.2, 0.5), (1.2, 0.8, 3), name="Gondola"),
+        mesh("Cube", "FreeroamBand", (0, 1.6, -5.6), (0.2, 2.6, 2.2), name="Fin")]}
+    return turntable("BlimpRoute", (0, height, 0), speed, [body])
+
+
+def water_basin(name, pos, size):
+    """Open water behind a low wall the cars bump against."""
+    x, z = pos
+    w, d = size
+    wall = [solid("North", "FreeroamConcrete", (x, 0.3, z + d / 2), (w + 1, 0.6, 0.5)),
+            solid("South", "FreeroamConcrete", (x, 0.3, z - d / 2), (w + 1, 0.6, 0.5)),
+            solid("East", "FreeroamConcrete", (x + w / 2, 0.3, z), (0.5, 0.6, d)),
+            solid("West", "FreeroamConcrete", (x - w / 2, 0.3, z), (0.5, 0.6, d))]
+    surface = {**mesh("Plane", "HarbourWater", (x, 0.05, z), (w / 10, 1, d / 10), name="Surface")}
+    surface["components"] = surface["components"] + [{"type": "OceanMovement"}]
+    return {"name": name, "children": [surface] + wall}
+
+
+def windsock(name, pos):
+    """A pole with a sock that turns with the wind the water sets."""
+    x, z = pos
+    return {"name": name, "position": [x, 0, z], "children": [
+        mesh("Cube", "FreeroamSteel", (0, 3, 0), (0.15, 6, 0.15), name="Pole"),
+        {"name": "Sock", "position": [0, 5.7, 0], "components": [{"type": "WindZoneRot"}], "children": [
+            mesh("Cylinder", "FreeroamSock", (0, 0, 1.2), (0.6, 1.2, 0.6), rot=(90, 0, 0), name="Cloth")]}]}
+
+
+def crane(name, pos):
+    """A dockside crane whose jib swings to and fro over the quay."""
+    x, z = pos
+    return {"name": name, "position": [x, 0, z], "components": [{"type": "BoxCollider", "fields": {
+        "center": [0, 9, 0], "size": [2, 18, 2]}}], "children": [
+        mesh("Cube", "FreeroamCrane", (0, 9, 0), (1.6, 18, 1.6), name="Tower"),
+        {"name": "Jib", "position": [0, 18.4, 0], "components": [
+            {"type": "RotateByAxis", "fields": {"axis": "Y", "anglelimit": 70, "m_frequency": 0.1}}], "children": [
+            mesh("Cube", "FreeroamCrane", (0, 0, 8), (1.2, 1.2, 22), name="Boom"),
+            mesh("Cube", "FreeroamSteel", (0, -0.4, -4.5), (2.4, 2, 3), name="Counterweight"),
+            mesh("Cube", "FreeroamSteel", (0, -4, 17), (0.08, 7, 0.08), name="Cable"),
+            mesh("Cube", "FreeroamContainerB", (0, -8, 17), (2.5, 1.2, 5), name="Load")]}]}
+
+
+def wind_turbine(name, pos, facing=180):
+    """A turbine whose rotor turns about its own z, the way it faces."""
+    x, z = pos
+    blades = [{"name": "Blade%d" % i, "rotation": [0, 0, 120 * i], "children": [
+        mesh("Cube", "FreeroamTurbine", (0, 5.5, 0), (0.7, 11, 0.2), name="Mesh")]} for i in range(3)]
+    return {"name": name, "position": [x, 0, z], "rotation": [0, facing, 0], "components": [
+        {"type": "BoxCollider", "fields": {"center": [0, 13, 0], "size": [1.2, 26, 1.2]}}], "children": [
+        mesh("Cylinder", "FreeroamTurbine", (0, 13, 0), (1.2, 13, 1.2), name="Tower"),
+        mesh("Cube", "FreeroamTurbine", (0, 26.3, -0.6), (1.4, 1.4, 3), name="Nacelle"),
+        {"name": "Rotor", "position": [0, 26.3, 1.1], "components": [
+            {"type": "Turntable", "fields": {"rotationSpeed": 40}}], "children": blades}]}
+
+
+def billboard(name, pos, facing=0):
+    """A roadside board: blank at first, its enciphered advert swapped in two seconds on."""
+    x, z = pos
+    return {"name": name, "position": [x, 0, z], "rotation": [0, facing, 0], "components": [
+        {"type": "BoxCollider", "fields": {"center": [0, 2.5, 0.2], "size": [8.4, 5, 0.5]}},
+        {"type": "TextureExchange", "fields": {
+            "material": "Materials/RoadsideBillboard", "file": "Textures/RoadsideObjectsAtlas",
+            "defaultTexture": "Textures/BillboardBlank", "imageSize": 512}}], "children": [
+        mesh("Cube", "FreeroamSteel", (-3.2, 2.5, 0.25), (0.25, 5, 0.25), name="PostL"),
+        mesh("Cube", "FreeroamSteel", (3.2, 2.5, 0.25), (0.25, 5, 0.25), name="PostR"),
+        mesh("Plane", "RoadsideBillboard", (0, 4.2, 0), (0.8, 1, 0.4), rot=(-90, 0, 0), name="Board")]}
+
+
+def practice_scenery():
+    """What moves and breaks in the practice arena; the centre line stays clear."""
+    return [
+        *showroom((22, 0, -76)),
+        *boom_gate((13, 0, -58)),
+        *swing_gate((-44, 0, -58)),
+        solid("YardFence", "FreeroamSteel", (-52, 0.8, -58), (12, 1.6, 0.2)),
+        {"name": "GlassGate", "children": [glass_pane("Pane", (0, 0, -66))]},
+        sign("GlassSign", "SMASH THROUGH", (0, 4.2, -66), size=1.4),
+        billboard("Billboard", (-24, -40)),
+        crate_stack("Crates", 30, -50),
+        barrels("Barrels", -62, -46),
+        bollards("BollardsWest", (-6, -90), (0, 5), 9),
+        bollards("BollardsEast", (6, -90), (0, 5), 7),
+        floodlights("Floodlights", [(-110, -110), (110, -110), (-110, 110), (110, 110)]),
+        clouds("Clouds", 55, [(-60, 0, 80, 22), (-45, 3, 88, 16), (-30, 0, 78, 20), (40, 2, 120, 26),
+                              (58, 0, 110, 18), (10, 5, 160, 30)], (1.5, 0, 0)),
+        blimp(70, 38, 6),
+    ]
+
+
+def docklands_scenery():
+    """What moves at the docks: water, wind, a crane, a turbine, loose cargo."""
+    return [
+        {"name": "Water", "components": [{"type": "Water", "fields": {
+            "UvRotateSpeed": 8, "UvRotateDistance": 0.5, "UvBumpRotateSpeed": 12, "UvBumpRotateDistance": 1}}]},
+        water_basin("Basin", (26, -100), (22, 12)),
+        windsock("Windsock", (11, -93)),
+        windsock("QuaySock", (-120, -140)),
+        crane("Crane", (-40, -100)),
+        wind_turbine("Turbine", (42, -48)),
+        crate_stack("Crates", -20, -112),
+        barrels("Barrels", 60, -125),
+        bollards("Bollards", (-60, -143), (6, 0), 20),
+        floodlights("Floodlights", [(-140, -140), (140, -140), (-140, 140), (140, 140)]),
+        clouds("Clouds", 60, [(-80, 0, 90, 24), (-60, 4, 100, 18), (30, 0, 140, 28), (50, 3, 130, 20)], (2, 0, 0)),
+    ]
+
+
+def write_scenery_materials():
+    shaded = {name: {"shader": "Toon", "colors": {"_Color": colour}} for name, colour in SCENERY_COLOURS.items()}
+    for name, m in {**shaded, **SCENERY_SHADED}.items():
+        write(os.path.join(MATERIALS, name + ".material"), (json.dumps(m, indent=2) + "\n").encode())
 
 
 def slalom(x0, z0, count, gap, offset):
@@ -421,6 +676,7 @@ def practice_arena():
         mesh("Plane", "FreeroamLine", (0, 0.01, -40), (0.05, 1, 8), name="CentreLine"),
         mesh("Plane", "FreeroamLine", (0, 0.01, 40), (0.05, 1, 8), name="CentreLine2"),
     ]
+    world += practice_scenery()
     spawn = [((0, -95), 0), ((-60, 78), 180), ((0, 78), 180), ((60, 78), 180)]
     service = [(-95, 60), (95, 60), (-95, 20), (0, -112)]
     return arena_scene("Practice Arena", half, buildings, groups, world, spawn, service,
@@ -450,12 +706,14 @@ def docklands():
         [(0, 1, 90)],
     ]
     world = [
-        {"name": "Containers", "children": containers},
-        mesh("Plane", "FreeroamWater", (0, -0.05, -175), (30, 1, 4), name="Harbour"),
+        merged({"name": "Containers", "children": containers}),
+        {**mesh("Plane", "HarbourWater", (0, -0.05, -175), (30, 1, 4), name="Harbour"),
+         "components": mesh("Plane", "HarbourWater")["components"] + [{"type": "OceanMovement"}]},
         cones("Slalom", slalom(-130, -120, 6, 14, 3)),
         trailer((130, 0.4, -120)),
         sign("TrailerSign", "TOW ME", (130, 3, -116), size=1.5),
     ]
+    world += docklands_scenery()
     spawn = [((0, -130), 0), ((-90, 108), 180), ((90, 108), 180), ((0, 108), 180)]
     service = [(-135, 100), (135, 100), (-135, 0), (135, -140)]
     return arena_scene("Docklands", half, buildings, groups, world, spawn, service, reward=1200)
@@ -479,6 +737,7 @@ def main():
     for name, colour in COLOURS.items():
         write(os.path.join(MATERIALS, name + ".material"),
               (json.dumps({"shader": "Toon", "colors": {"_Color": colour}}, indent=2) + "\n").encode())
+    write_scenery_materials()
     for name, build in SCENES_TO_WRITE.items():
         write(os.path.join(ev.SCENES, name + ".json"), (json.dumps(build(), indent=2) + "\n").encode())
 

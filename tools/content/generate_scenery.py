@@ -107,6 +107,61 @@ def pad_mark(multiplier):
     save(img.resize((n, n), Image.LANCZOS), "Textures/PadMark%d" % multiplier)
 
 
+def water_ripples():
+    # Dark water with lighter, wavy crests; tileable, so it can roll under the
+    # water's moving texture offset without a seam.
+    n = 128
+    img = Image.new("RGB", (n, n))
+    px = img.load()
+    import math
+    for y in range(n):
+        for x in range(n):
+            u, v = 2 * math.pi * x / n, 2 * math.pi * y / n
+            w = math.sin(3 * u + 2 * math.sin(v)) + 0.6 * math.sin(2 * v - u) + 0.4 * math.sin(5 * u + 3 * v)
+            c = max(0.0, min(1.0, (w + 2) / 4))
+            crest = max(0.0, c - 0.72) * 3
+            px[x, y] = (int(18 + 40 * c + 150 * crest), int(60 + 50 * c + 150 * crest), int(90 + 60 * c + 140 * crest))
+    save(img.filter(ImageFilter.GaussianBlur(0.8)), "Textures/WaterRipples")
+
+
+ATLASES = os.path.join(ROOT, "tools", "content", "atlases")
+
+
+def painted_words(d, words, size, centre, fill, stroke=1.3):
+    w = stroke_font.text_width(words, size) - size / stroke_font.CAP * 1.4
+    for poly in stroke_font.text_polygons(words, size, (centre[0] - w / 2, centre[1] + size / 2), stroke=stroke):
+        d.polygon(poly, fill=fill)
+
+
+def billboards():
+    # The roadside billboard: a blank board shown first, and the advert that
+    # ships enciphered (tools/content/atlases/, enciphered by texture_utilities
+    # into Textures/RoadsideObjectsAtlas.bytes) and is swapped in over it.
+    w, h, s = 512, 256, 2
+    blank = Image.new("RGB", (w * s, h * s), (208, 210, 214))
+    d = ImageDraw.Draw(blank)
+    d.rectangle([12 * s, 12 * s, (w - 12) * s, (h - 12) * s], outline=(150, 152, 158), width=6 * s)
+    painted_words(d, "YOUR AD HERE", 44 * s, (w * s / 2, h * s / 2), (120, 122, 128))
+    save(blank.resize((w, h), Image.LANCZOS), "Textures/BillboardBlank")
+
+    advert = Image.new("RGB", (w * s, h * s))
+    d = ImageDraw.Draw(advert)
+    for y in range(h * s):
+        t = y / (h * s)
+        d.line([(0, y), (w * s, y)], fill=(int(240 - 60 * t), int(90 - 50 * t), int(20 + 40 * t)))
+    for k in range(3):   # tyres in a row, smoking
+        cx, cy, r = (52 + 56 * k) * s, 196 * s, 26 * s
+        d.ellipse([cx - r - 12 * s, cy - r - 30 * s, cx + r + 20 * s, cy + r - 12 * s], fill=(235, 235, 235))
+        d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(25, 25, 28))
+        d.ellipse([cx - r / 2, cy - r / 2, cx + r / 2, cy + r / 2], fill=(170, 172, 178))
+    painted_words(d, "BURN RUBBER", 34 * s, (330 * s, 80 * s), (255, 245, 210))
+    painted_words(d, "TYRES - WHEELS - SMOKE", 14 * s, (330 * s, 150 * s), (255, 220, 120))
+    os.makedirs(ATLASES, exist_ok=True)
+    path = os.path.join(ATLASES, "RoadsideObjectsAtlas.png")
+    advert.resize((w, h), Image.LANCZOS).save(path, optimize=True)
+    print("wrote", os.path.relpath(path, ROOT))
+
+
 def material(name, shader, colour, texture=None, scale=None, floats=None):
     m = {"shader": shader, "colors": {"_Color": colour}}
     if floats:
@@ -123,7 +178,7 @@ def material(name, shader, colour, texture=None, scale=None, floats=None):
 
 
 def main():
-    asphalt(), concrete(), barrier(), crowd(), pad_mark(1), pad_mark(2)
+    asphalt(), concrete(), barrier(), crowd(), pad_mark(1), pad_mark(2), water_ripples(), billboards()
     material("Asphalt", "Standard", [1, 1, 1, 1], "Textures/Asphalt", [60, 60])
     material("Concrete", "Standard", [1, 1, 1, 1], "Textures/Concrete", [4, 1])
     material("Barrier", "Standard", [1, 1, 1, 1], "Textures/Barrier", [3, 1])
@@ -132,6 +187,8 @@ def main():
     material("LightPole", "Standard", [0.55, 0.57, 0.6, 1], floats={"_Glossiness": 0.6})
     material("PadMark1", "Transparent", [1, 1, 1, 1], "Textures/PadMark1")
     material("PadMark2", "Transparent", [1, 1, 1, 1], "Textures/PadMark2")
+    material("RoadsideBillboard", "Standard", [1, 1, 1, 1], "Textures/BillboardBlank")
+    material("HarbourWater", "Standard", [1, 1, 1, 1], "Textures/WaterRipples", [6, 3], floats={"_Glossiness": 0.7})
 
 
 if __name__ == "__main__":

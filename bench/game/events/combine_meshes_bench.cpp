@@ -1,5 +1,6 @@
-// Merging a 200-object street into one mesh: 200 children of 24-vertex boxes
-// with their own placements, combined on request, as a scene does once.
+// Merging a 200-object street, as a scene does once: 200 children of 24-vertex
+// boxes with their own placements, combined on request into one mesh, and
+// merged per material (four materials, two alike, folding into one slot).
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +10,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/events/combine_children.h"
 #include "game/events/combine_meshes.h"
 
 namespace {
@@ -55,5 +59,42 @@ void BM_CombineTwoHundredObjects(benchmark::State& state) {
     state.counters["objects"] = objects;
 }
 BENCHMARK(BM_CombineTwoHundredObjects)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_CombineChildrenTwoHundredObjects(benchmark::State& state) {
+    const int objects = int(state.range(0));
+    engine::Engine engine{engine::EngineSettings{}};
+    const auto box = Box();
+    std::vector<std::shared_ptr<engine::Material>> paints;
+    for (engine::Color c : {engine::Color{1, 0, 0, 1}, engine::Color{0, 1, 0, 1}, engine::Color{0, 0, 1, 1},
+                            engine::Color{1, 0, 0, 1}}) {
+        paints.push_back(std::make_shared<engine::Material>("Toon"));
+        paints.back()->SetMainColor(c);
+    }
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* root = engine::GameObject::Create("Street");
+        for (int i = 0; i < objects; ++i) {
+            auto* child = engine::GameObject::Create("Piece");
+            child->transform().SetParent(&root->transform());
+            child->transform().SetPosition({float(i % 20) * 3, 0, float(i / 20) * 3});
+            child->AddComponent<engine::MeshFilter>()->SetSharedMesh(box);
+            child->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(paints[std::size_t(i) % paints.size()]);
+        }
+        state.ResumeTiming();
+        root->AddComponent<CombineChildren>();   // merges as it is made
+        state.PauseTiming();
+        triangles = root->transform().Find(CombineChildren::kOutputName)
+                        ->gameObject().GetComponent<engine::MeshFilter>()->GetSharedMesh()->triangleCount();
+        benchmark::DoNotOptimize(triangles);
+        engine::Object::Destroy(root);
+        engine.RunFrames(1);
+        for (auto& p : paints) p->name.clear();  // folding renames them; keep the names short
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(BM_CombineChildrenTwoHundredObjects)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

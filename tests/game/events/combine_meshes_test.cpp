@@ -12,25 +12,11 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "game/events/combine_meshes.h"
+#include "tests/game/events/mesh_fixtures.h"
 
 namespace {
 
-// A grid of `n` x `n` vertices and its triangles, at the origin.
-std::shared_ptr<engine::Mesh> Grid(int n) {
-    auto mesh = std::make_shared<engine::Mesh>("Grid");
-    std::vector<engine::Vec3> v;
-    std::vector<std::uint32_t> t;
-    for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x) v.push_back({static_cast<float>(x) * 0.01f, 0, static_cast<float>(z) * 0.01f});
-    for (int z = 0; z + 1 < n; ++z)
-        for (int x = 0; x + 1 < n; ++x) {
-            const auto a = static_cast<std::uint32_t>(z * n + x), b = a + 1, c = a + static_cast<std::uint32_t>(n);
-            t.insert(t.end(), {a, c, b, b, c, c + 1});
-        }
-    mesh->SetVertices(v);
-    mesh->SetTriangles(t);
-    return mesh;
-}
+using test_meshes::Grid;
 
 TEST(CombineMeshes, MergesEveryChildButTheLastIntoTheOwnFilterInWorldPlace) {
     // children -> vertices merged (the object's own filter starts empty; the last child keeps its mesh)

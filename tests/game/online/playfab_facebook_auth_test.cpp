@@ -74,7 +74,9 @@ struct AccountRoad : ::testing::Test {
         int before = TotalRequests();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         run.engine().RunFrame();
-        return TotalRequests() == before;
+        // Nothing sent in the pause and nothing still waiting for its answer:
+        // on a loaded machine an answer can take longer than the pause.
+        return TotalRequests() == before && (!account || account->FinishPendingCalls(std::chrono::milliseconds(0)));
     }
     int TotalRequests() {
         int n = 0;

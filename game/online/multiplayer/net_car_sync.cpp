@@ -53,12 +53,13 @@ engine::Routine NetCarSync::RebuildCompassLater() {
     if (Compass* compass = engine::FindObjectOfType<Compass>()) compass->UpdateTrackingObjects();
 }
 
-std::string NetCarSync::OwnerName() const {
+std::string NetCarSync::OwnerName() {
     NetView* v = view();
     const services::rooms::NetworkRoom* room = v && v->objects() ? v->objects()->network().currentRoom() : nullptr;
-    if (!room) return {};
-    auto p = room->players.find(v->ownerActor);
-    return p == room->players.end() ? std::string() : p->second.nickName;
+    if (room)
+        if (auto p = room->players.find(v->ownerActor); p != room->players.end()) ownerName_ = p->second.nickName;
+    // Kept for the line written when the car goes, which may be after the room.
+    return ownerName_;
 }
 
 void NetCarSync::CreateLabel(NetView& v) {
@@ -77,6 +78,7 @@ void NetCarSync::CreateLabel(NetView& v) {
 
 void NetCarSync::SetUp(NetView& v) {
     const bool owned = v.IsMine();
+    OwnerName();
     VehicleController* car = gameObject().GetComponent<VehicleController>();
     r = gameObject().GetComponent<engine::Rigidbody>();
     if (engine::Rigidbody* body = r.Get(); body && !owned) {

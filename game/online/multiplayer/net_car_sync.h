@@ -79,7 +79,7 @@ private:
     void SetUp(NetView& view);
     void CreateLabel(NetView& view);
     engine::Routine RebuildCompassLater();
-    std::string OwnerName() const;
+    std::string OwnerName();
     // What a copy showed, or an owner drove, written to the log when the car goes.
     void NoteFrame();
     void DestroyIfOrphaned(NetView& view);
@@ -92,7 +92,8 @@ private:
     void ChatMessage(std::int32_t sender, const std::vector<services::rooms::Value>& a);
 
     net_car::PartsListReceiver received_;
-    std::map<std::int32_t, float> answered_;  // requester -> real time of the last answer
+    std::map<std::int32_t, float> answered_;
+    std::string ownerName_;  // requester -> real time of the last answer
     int refused_ = 0;
     static constexpr float kJump = 20;  // metres in one frame
     struct Travel {

@@ -31,6 +31,14 @@
 #include "game/online/multiplayer/net_objects.h"
 #include "game/online/multiplayer/net_room_controller.h"
 #include "game/online/multiplayer/net_transform_sync.h"
+#include "game/online/multiplayer/player_details_panel.h"
+#include "game/online/multiplayer/player_label.h"
+#include "game/online/multiplayer/player_list_button.h"
+#include "game/online/multiplayer/score_screen.h"
+#include "engine/core/resources.h"
+#include "engine/text/number_format.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/text_mesh.h"
 #include "services/rooms/room_server.h"
 
 namespace {
@@ -348,6 +356,79 @@ TEST_F(TwoPlayers, ZoneScoresKeepTheBest) {
     }
     EXPECT_EQ(b.rc->GetScoresDisplay("Zone1"), "Alice_1: 1500\n");
     EXPECT_EQ(b.rc->GetScoresDisplay("Zone2"), "");
+}
+
+TEST_F(TwoPlayers, ACopyCarriesItsOwnersNameHiddenUntilNamesAreSwitchedOn) {
+    engine::Prefs::Current().SetInt("PlayerLabelsVisible", 1);  // names were on before the car came
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    EXPECT_FALSE(mine->playerLabel) << "the player's own car has no label";
+    PlayerLabel* label = copy->playerLabel.Get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->transform().parent(), &copy->transform());
+    EXPECT_EQ(label->playerName, "Alice_1");
+    Frame();
+    EXPECT_FALSE(label->visible);
+    EXPECT_EQ(label->tmesh->text, "");
+    for (bool shown : {false, true, false}) {
+        b.rc->TogglePlayerNames();
+        Frame();
+        EXPECT_EQ(engine::Prefs::Current().GetInt("PlayerLabelsVisible", -1), shown ? 1 : 0);
+        EXPECT_EQ(label->tmesh->text, shown ? "Alice_1" : "") << shown;
+    }
+}
+
+TEST_F(TwoPlayers, PlayerListRowsOpenTheDetailsOfTheirPlayer) {
+    auto* list = engine::GameObject::Create("PlayerList")->AddComponent<engine::Text>();
+    b.rc->MPPlayerList = list;
+    b.rc->playerListButton = engine::Resources::Load("Online/PlayerListRow");
+    engine::GameObject* panelObject = engine::GameObject::Create("Details");
+    auto* panel = panelObject->AddComponent<PlayerDetailsPanel>();
+    panel->playernicknametext = engine::GameObject::Create("Nick")->AddComponent<engine::Text>();
+    panel->playerhptext = engine::GameObject::Create("HP")->AddComponent<engine::Text>();
+    b.rc->MPPlayerDetailsPanel = panel;
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    mine->SubmitPlayerID();  // the power of the car as assembled
+    const float hp = mine->gameObject().GetComponent<CarCustomisation>()->CalculateCarPower();
+    ASSERT_GT(hp, 0);
+    auto rows = [&] { return list->gameObject().GetComponentsInChildren<PlayerListButton>(); };
+    ASSERT_TRUE(Pump([&] {
+        b.rc->updateplayerlist = true;
+        auto r = rows();
+        return r.size() == 2 && r[0]->playerhp == hp;
+    }));
+    auto r = rows();
+    EXPECT_EQ(r[0]->playernickname, "Alice_1");
+    EXPECT_EQ(r[1]->playernickname, "Bob_22");
+    EXPECT_EQ(r[0]->playerName->text, "Alice_1");
+    b.rc->updateplayerlist = true;
+    Frame();
+    Frame();
+    EXPECT_EQ(rows().size(), 2u) << "a rebuild replaces the rows";
+    PlayerListButton* alice = rows()[0];
+    alice->multiplayerController = b.rc.Get();  // both sides' controllers share this scene
+    alice->gameObject().GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_TRUE(panelObject->activeSelf());
+    EXPECT_EQ(panel->playernicknametext->text, "Alice_1");
+    EXPECT_EQ(panel->playerhptext->text, engine::FormatNumber(hp, "#"));
+}
+
+TEST_F(TwoPlayers, ScoreBoardsFollowTheRoomsBestScores) {
+    auto* board = engine::GameObject::Create("Board")->AddComponent<ScoreScreen>();
+    board->textHolder = board->gameObject().AddComponent<engine::TextMesh>();
+    board->linkedZone = "DonutZone";
+    b.rc->scoreScreens = {board};
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    board->rc = b.rc.Get();  // both sides' controllers share this scene; the board is Bob's
+    board->RefreshScores();
+    EXPECT_EQ(board->textHolder->text, "Score Board\n");
+    mine->SubmitMultiplayerScore("DonutZone", 1500);
+    ASSERT_TRUE(Pump([&] { return board->textHolder->text == "Score Board\nAlice_1: 1500\n"; }, 120)) << board->textHolder->text;
+    mine->SubmitMultiplayerScore("OtherZone", 900);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(board->textHolder->text, "Score Board\nAlice_1: 1500\n") << "another zone's score is not on this board";
 }
 
 TEST_F(TwoPlayers, TheMasterClearsTheCarsOfAPlayerWhoLeftForGood) {

@@ -79,6 +79,7 @@ void NetCarSync::CreateLabel(NetView& v) {
 void NetCarSync::SetUp(NetView& v) {
     const bool owned = v.IsMine();
     OwnerName();
+    travel_.owned = owned;
     VehicleController* car = gameObject().GetComponent<VehicleController>();
     r = gameObject().GetComponent<engine::Rigidbody>();
     if (engine::Rigidbody* body = r.Get(); body && !owned) {
@@ -164,7 +165,6 @@ void NetCarSync::Update() {
         offline = true;
         return;
     }
-    NoteFrame();
     if (v->IsMine()) return;
     const float t = std::clamp(engine::Time::deltaTime() * 6.5f, 0.0f, 1.0f);
     if (wheelRotations.size() == wheels.size())
@@ -192,6 +192,12 @@ void NetCarSync::Update() {
     if (engine::EngineSoundPlayer* sound = car->SoundController.Get()) sound->engineCurrentRPM = rpm;
 }
 
+void NetCarSync::LateUpdate() {
+    // After every component's frame: what the copy shows and plays now.
+    NetView* v = view();
+    if (v && v->objects() && v->objects()->network().inRoom()) NoteFrame();
+}
+
 void NetCarSync::NoteFrame() {
     const engine::Vec3 at = transform().position();
     if (travel_.last) {
@@ -207,7 +213,10 @@ void NetCarSync::NoteFrame() {
     travel_.last = at;
     ++travel_.frames;
     for (float s : smokeOutput) travel_.peakSmoke = std::max(travel_.peakSmoke, s);
-    travel_.peakRpm = std::max(travel_.peakRpm, rpm);
+    // A copy's engine note is what its sound plays, not the number it was sent.
+    const VehicleController* car = carController.Get();
+    const engine::EngineSoundPlayer* sound = car && !travel_.owned ? car->SoundController.Get() : nullptr;
+    travel_.peakRpm = std::max(travel_.peakRpm, sound ? sound->engineCurrentRPM : rpm);
 }
 
 void NetCarSync::OnDestroy() {
@@ -215,7 +224,7 @@ void NetCarSync::OnDestroy() {
         char line[200];
         std::snprintf(line, sizeof line,
                       "%s %.1f m in %d frames, longest frame step %.2f m, %d jumps, peak smoke %.0f, peak rpm %.0f",
-                      IsOwned() ? "drove" : "followed", travel_.distance, travel_.frames, travel_.longestStep,
+                      travel_.owned ? "drove" : "followed", travel_.distance, travel_.frames, travel_.longestStep,
                       travel_.jumps, travel_.peakSmoke, travel_.peakRpm);
         engine::Log::Info("NetCarSync: " + OwnerName() + "'s " + gameObject().name + " " + line);
     }

@@ -58,6 +58,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     void SetTyreSlapSentStatus(bool status) { tyreSlapSent = status; }
@@ -97,6 +98,7 @@ private:
     int refused_ = 0;
     static constexpr float kJump = 20;  // metres in one frame
     struct Travel {
+        bool owned = false;  // as the car was set up
         int frames = 0, jumps = 0;
         float distance = 0, longestStep = 0, peakSmoke = 0, peakRpm = 0;
         std::optional<engine::Vec3> last;

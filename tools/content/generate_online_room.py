@@ -195,19 +195,19 @@ def details_panel():
 
 def chat_panel():
     path = UI + "ChatPanel/"
-    quick = [button("Quick%d" % i, label, (-330 + 220 * (i % 4), 70 - 70 * (i // 4)), [call("SendChatMessage", i)],
+    quick = [button("Quick%d" % i, label, (-330 + 220 * (i % 3), 110 - 70 * (i // 3)), [call("SendChatMessage", i)],
                     size=(200, 56), font=20) for i, label in enumerate(QUICK_CHAT)]
     return panel("ChatPanel", quick + [
-        {"name": "Input", "components": [rect((-120, -140), (640, 56)), {"type": "Image", "fields": {
+        {"name": "Input", "components": [rect((-120, -60), (640, 56)), {"type": "Image", "fields": {
             "color": [0.14, 0.16, 0.2, 0.95]}}, {"type": "InputField", "fields": {
                 "textComponent": path + "Input/Text", "placeholder": path + "Input/Placeholder", "characterLimit": 80}}],
          "children": [text("Text", "", size=(610, 56), font=24, align="MiddleLeft"),
                       text("Placeholder", "type a message", size=(610, 56), font=22, align="MiddleLeft",
                            color=[0.6, 0.6, 0.65, 1])]},
-        button("btnSend", "SEND", (300, -140), [call("SendChatMessage", 6)], size=(160, 56), color=ACCENT),
-        button("btnHide", "HIDE CHAT", (330, 70), [call("ToggleChatVisibility")], size=(200, 56), font=20),
-        button("btnClose", "CLOSE", (330, 0), [call("ShowChatPanel")], size=(200, 56), font=20),
-    ], (0, -330), (900, 360))
+        button("btnSend", "SEND", (300, -60), [call("SendChatMessage", 6)], size=(160, 56), color=ACCENT),
+        button("btnHide", "HIDE CHAT", (330, 110), [call("ToggleChatVisibility")], size=(200, 56), font=20),
+        button("btnClose", "CLOSE", (330, 40), [call("ShowChatPanel")], size=(200, 56), font=20),
+    ], (0, -300), (900, 300))
 
 
 def room_ui():
@@ -220,9 +220,10 @@ def room_ui():
                 # The car-features button sits at (880, 340) in the event display.
                 button("btnPlayers", "PLAYERS", (880, 240), [call("ShowPlayerList")], size=(120, 80), font=18),
                 button("btnChat", "CHAT", (880, 140), [call("ShowChatPanel")], size=(120, 80), font=18),
-                text("ChatText", "", (-600, 40), (640, 420), font=26, align="UpperLeft", active=False),
+                # Right of the tyre gauges, above the steering buttons.
+                text("ChatText", "", (-380, 100), (560, 300), font=26, align="UpperLeft", active=False),
                 {"name": "ChatHidden", "active": False, "components": [
-                    rect((-880, 220), (56, 56)), {"type": "Image", "fields": {"sprite": "Online/Muted",
+                    rect((-630, 280), (56, 56)), {"type": "Image", "fields": {"sprite": "Online/Muted",
                                                                              "raycastTarget": False}}]},
                 player_list_panel(), details_panel(), chat_panel()]}
 

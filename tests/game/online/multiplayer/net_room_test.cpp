@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "engine/audio/engine_sound_player.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -338,6 +340,68 @@ TEST_F(TwoPlayers, MalformedCallsAndSamplesLeaveTheCopyAsItWas) {
     // And the room goes on.
     a.rc->SendChatMessage(4);
     ASSERT_TRUE(Pump([&] { return b.chat->text == "Alice_1: OK\n"; }));
+}
+
+TEST_F(TwoPlayers, AHostileSenderStopsAtItsOwnCarAndTheOtherCarsKeepPlaying) {
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    // Bob's own car, mirrored on Alice's side beside her own.
+    b.rc->CreateMultiplayerCar("Brawler");
+    NetCarSync* bobs = nullptr;
+    NetCarSync* bobsCopy = nullptr;
+    ASSERT_TRUE(Pump([&] { return (bobs = CarOf(b, true)) && (bobsCopy = CarOf(a, false)); }));
+    auto* copyAssembler = copy->gameObject().GetComponent<CarCustomisation>();
+    ASSERT_TRUE(Pump([&] { return copyAssembler->CarInformation.size() == kList.size() && copy->wheelRotations.size() == 4; }));
+    const auto parts = copyAssembler->CarInformation;
+    const engine::Vec3 copyAt = copy->transform().position();
+
+    // Alice's device turns hostile: everything below reaches Bob as sent by the car's owner.
+    engine::LogCapture log;
+    const int actor = mine->view()->ownerActor;
+    const int viewId = copy->view()->viewID;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::string nanPose(20, '\0');
+    for (int i = 0; i < 3; ++i) std::memcpy(nanPose.data() + 4 * i, &nan, 4);
+    net_car::CarStreamState nanWheels;
+    nanWheels.wheelRotations.assign(4, engine::Quat{nan, 0, 0, 1});
+    nanWheels.rpm = nan;
+    const std::string nanCar = net_car::EncodeStream(nanWheels);
+    const std::vector<std::vector<Value>> calls = {
+        {std::int32_t(std::numeric_limits<std::int32_t>::max()), std::int32_t(0), std::string("BodyPart"),
+         std::string("Spoiler"), std::string("SpoilerWing"), std::string(), std::string(), 0.0f, 0.0f, 0.0f, 0.0f},
+        {std::int32_t(2), std::int32_t(1), std::string("BodyPart")},                    // short
+        {std::int32_t(1), std::int32_t(0), std::string("Resources/../../save"), std::string("S"), std::string(),
+         std::string(), std::string(), 0.0f, 0.0f, 0.0f, 0.0f},                             // a path out
+    };
+    for (int round = 0; round < 30; ++round) {
+        for (const auto& c : calls) b.objects->OnObjectMessage(MethodCalled{viewId, "DoCustomisation", actor, c});
+        b.objects->OnObjectMessage(StreamReceived{viewId, actor,
+                                                  std::string(1, char(nanPose.size())) + nanPose +
+                                                      std::string(1, char(nanCar.size())) + nanCar});
+        b.objects->OnObjectMessage(StreamReceived{viewId, actor, std::string(300, '\xff')});
+        Frame();
+    }
+    EXPECT_GE(log.Count(engine::LogLevel::Warning), 30 * 3) << "every refusal is logged";
+    EXPECT_EQ(copyAssembler->CarInformation, parts) << "the copy keeps the car it was built as";
+    const engine::Vec3 p = copy->transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_LT(engine::Vec3::Distance(p, copyAt), 5.0f);
+    for (auto& w : copy->wheels) {
+        const engine::Quat q = w->localRotation();
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.w));
+    }
+    EXPECT_TRUE(std::isfinite(copy->rpm));
+
+    // Bob's car on Alice's side still follows Bob, and Alice's copy on Bob's side still follows Alice.
+    for (NetCarSync* owner : {bobs, mine}) {
+        auto* body = owner->gameObject().GetComponent<engine::Rigidbody>();
+        body->isKinematic = true;
+        owner->transform().SetPosition(owner->transform().position() + engine::Vec3{6, 0, 3});
+    }
+    ASSERT_TRUE(Pump([&] {
+        return engine::Vec3::Distance(bobsCopy->transform().position(), bobs->transform().position()) < 0.05f &&
+               engine::Vec3::Distance(copy->transform().position(), mine->transform().position()) < 0.05f;
+    }, 240));
 }
 
 TEST_F(TwoPlayers, ZoneScoresKeepTheBest) {

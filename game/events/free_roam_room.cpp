@@ -32,4 +32,9 @@ void Leave(FreeRoamRoom* room, const std::string& scene) {
     engine::SceneManager::LoadSceneAsync(scene);
 }
 
+void FollowInCompass(engine::Transform* car) {
+    for (engine::Behaviour* b : engine::FindObjectsOfType<engine::Behaviour>(true))
+        if (auto* compass = dynamic_cast<FreeRoamCompass*>(b)) compass->FollowPlayer(car);
+}
+
 }  // namespace free_roam

@@ -9,6 +9,7 @@
 namespace engine {
 class Behaviour;
 class GameObject;
+class Transform;
 }
 
 class FreeRoamRoom {
@@ -27,6 +28,14 @@ public:
     virtual int FirstOwnedViewID() const = 0;
 };
 
+// The arena's compass, which the room layer provides: it reads bearings from
+// the player's car.
+class FreeRoamCompass {
+public:
+    virtual ~FreeRoamCompass() = default;
+    virtual void FollowPlayer(engine::Transform* car) = 0;
+};
+
 namespace free_roam {
 
 // The scene's room behaviour, whether enabled or not; null when it has none.
@@ -37,5 +46,7 @@ FreeRoamRoom* AsRoom(engine::Behaviour* behaviour);
 bool Online(const FreeRoamRoom* room);
 // Through the room when joined; offline the scene is loaded.
 void Leave(FreeRoamRoom* room, const std::string& scene);
+// Every compass of the scene follows `car`.
+void FollowInCompass(engine::Transform* car);
 
 }  // namespace free_roam

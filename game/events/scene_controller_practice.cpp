@@ -110,6 +110,7 @@ void SceneControllerPractice::SetUp() {
     if (engine::GameObject* car = LoadedCar.Get()) {
         HandOver(*car);
         PositionCarForStart();
+        free_roam::FollowInCompass(&car->transform());
         race->ManualStart();
         if (profile && profile->firebaseinit) {
             const CarDetails* details = car->GetComponent<CarDetails>();
@@ -233,6 +234,7 @@ void SceneControllerPractice::StartAgain() {
     }
     HandOver(*car);
     car->transform().SetPositionAndRotation(multiplayerPosition, multiplayerRotation);
+    free_roam::FollowInCompass(&car->transform());
     if (!newView) return;
     if (GameStatusPractice* race = RaceController.Get()) race->ManualStart();
     if (CameraFollow* rig = CameraController.Get()) rig->SwitchCamera();

@@ -10,6 +10,7 @@ import json
 import os
 
 import generate_events as ev
+import generate_online_room as online
 
 MATERIALS = os.path.join(ev.ROOT, "content", "resources", "Materials")
 RC = "RaceControllerPractice"  # pickups find the controller by this name
@@ -391,6 +392,7 @@ def arena_scene(level, half, buildings, groups, world, spawn, service_spots, car
     objects += services(*service_spots) + world
     objects += [pickup_template(), pickup_groups(groups), spots(*spawn)] + camera_rig()
     objects += [collection, controller, car_ui(level, unlock)]
+    objects += online_room(level)
     return {"objects": objects}
 
 
@@ -639,6 +641,23 @@ def write_scenery_materials():
         write(os.path.join(MATERIALS, name + ".material"), (json.dumps(m, indent=2) + "\n").encode())
 
 
+# ---- the arena played in an online room ----
+
+# level: the score zone's name, centre, size, and its board's position
+SCORE_ZONES = {
+    "Practice Arena": ("DonutZone", (90, 1.5, -80), (30, 3, 30), (68, 4.5, -80)),
+    "Docklands": ("HarbourZone", (60, 1.5, -120), (34, 3, 26), (60, 4.5, -102)),
+}
+
+
+def online_room(level):
+    """The room's controller and display, and the arena's score zone with its board."""
+    objects = online.room_objects("SpawnSpots/LocationDefault")
+    if level in SCORE_ZONES:
+        objects += online.score_zone(*SCORE_ZONES[level])
+    return objects
+
+
 def slalom(x0, z0, count, gap, offset):
     return [(x0 + (offset if i % 2 else -offset), z0 + i * gap) for i in range(count)]
 
@@ -734,6 +753,7 @@ def write(path, data):
 
 
 def main():
+    online.main()
     for name, colour in COLOURS.items():
         write(os.path.join(MATERIALS, name + ".material"),
               (json.dumps({"shader": "Toon", "colors": {"_Color": colour}}, indent=2) + "\n").encode())

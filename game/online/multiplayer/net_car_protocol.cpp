@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -74,6 +75,23 @@ std::optional<PartEntry> ReadPartEntry(const std::vector<Value>& a, std::string&
 std::vector<Value> PartEntryArguments(int length, int index, const OwnedCarSelection& e) {
     return {length, index, e.Category.str(), e.SubCategory.str(), e.strOption1.str(), e.strOption2.str(),
             e.strOption3.str(), e.flOption1, e.flOption2, e.flOption3, e.flOption4};
+}
+
+std::string ListDigest(const std::vector<OwnedCarSelection>& list) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    auto mix = [&h](const void* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 16777619u;
+    };
+    for (std::size_t i = 0; i < list.size(); ++i)
+        for (const Value& v : PartEntryArguments(static_cast<int>(list.size()), static_cast<int>(i), list[i]))
+            std::visit([&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::string>) mix(x.data(), x.size() + 1);
+                else if constexpr (!std::is_same_v<T, std::monostate>) mix(&x, sizeof x);
+            }, v);
+    char out[9];
+    std::snprintf(out, sizeof out, "%08x", h);
+    return out;
 }
 
 std::optional<std::vector<OwnedCarSelection>> PartsListReceiver::Receive(const PartEntry& entry) {

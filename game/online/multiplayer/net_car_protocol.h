@@ -41,6 +41,10 @@ struct PartEntry {
 std::optional<PartEntry> ReadPartEntry(const std::vector<services::rooms::Value>& arguments, std::string& error);
 std::vector<services::rooms::Value> PartEntryArguments(int length, int index, const OwnedCarSelection& entry);
 
+// A short fingerprint of what a parts list sends (eight hex digits), for the
+// logs of both ends to show that a copy was built from the owner's list.
+std::string ListDigest(const std::vector<OwnedCarSelection>& list);
+
 // The receive buffer of the parts list: entries land at their index; the list
 // is handed out once its last index has come and every slot was filled.
 class PartsListReceiver {

@@ -1,11 +1,13 @@
 #include "game/online/multiplayer/net_car_sync.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/audio/engine_sound_player.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
+#include "engine/core/resources.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_physics.h"
@@ -15,8 +17,10 @@
 #include "game/car/driving/vehicle_controller.h"
 #include "game/car/effects/skidmarks.h"
 #include "game/events/scene_controller_practice.h"
+#include "game/online/multiplayer/compass.h"
 #include "game/online/multiplayer/net_room_controller.h"
 #include "game/online/multiplayer/net_transform_sync.h"
+#include "game/online/multiplayer/player_label.h"
 #include "game/profile/my_game_data.h"
 
 using services::rooms::Target;
@@ -38,13 +42,44 @@ bool NetCarSync::IsOwned() const {
 }
 
 void NetCarSync::Start() {
+    StartCoroutine(RebuildCompassLater());
     NetView* v = view();
     if (!v || !v->objects() || !v->objects()->network().inRoom()) return;
     SetUp(*v);
 }
 
+engine::Routine NetCarSync::RebuildCompassLater() {
+    co_await engine::WaitForSeconds(5);  // scaled: the markers of every car that starts meanwhile come in one rebuild
+    if (Compass* compass = engine::FindObjectOfType<Compass>()) compass->UpdateTrackingObjects();
+}
+
+std::string NetCarSync::OwnerName() {
+    NetView* v = view();
+    const services::rooms::NetworkRoom* room = v && v->objects() ? v->objects()->network().currentRoom() : nullptr;
+    if (room)
+        if (auto p = room->players.find(v->ownerActor); p != room->players.end()) ownerName_ = p->second.nickName;
+    // Kept for the line written when the car goes, which may be after the room.
+    return ownerName_;
+}
+
+void NetCarSync::CreateLabel(NetView& v) {
+    const engine::GameObject* source = playerLabelTemplate.Get();
+    if (!source) source = engine::Resources::Load("Online/PlayerLabel");
+    if (!source) return;
+    engine::GameObject* label = engine::Instantiate(source, &transform());
+    label->SetActive(true);
+    playerLabel = label->GetComponent<PlayerLabel>();
+    PlayerLabel* l = playerLabel.Get();
+    if (!l || !v.HasOwner()) return;
+    l->playerName = NetRoomController::CleanChatText(OwnerName());
+    // Hidden even while names are switched on: the names switch shows the labels that exist when pressed.
+    l->visible = false;
+}
+
 void NetCarSync::SetUp(NetView& v) {
     const bool owned = v.IsMine();
+    OwnerName();
+    travel_.owned = owned;
     VehicleController* car = gameObject().GetComponent<VehicleController>();
     r = gameObject().GetComponent<engine::Rigidbody>();
     if (engine::Rigidbody* body = r.Get(); body && !owned) {
@@ -57,6 +92,7 @@ void NetCarSync::SetUp(NetView& v) {
         if (engine::GameObject* go = o.Get()) go->SetActive(owned);
     carController = car;
     CarCustom = gameObject().GetComponent<CarCustomisation>();
+    if (!owned) CreateLabel(v);
     if (car) {
         const engine::Ref<engine::Transform>* trans[] = {&car->wheelTrans_FL, &car->wheelTrans_FR, &car->wheelTrans_RL,
                                                          &car->wheelTrans_RR};
@@ -156,7 +192,42 @@ void NetCarSync::Update() {
     if (engine::EngineSoundPlayer* sound = car->SoundController.Get()) sound->engineCurrentRPM = rpm;
 }
 
+void NetCarSync::LateUpdate() {
+    // After every component's frame: what the copy shows and plays now.
+    NetView* v = view();
+    if (v && v->objects() && v->objects()->network().inRoom()) NoteFrame();
+}
+
+void NetCarSync::NoteFrame() {
+    const engine::Vec3 at = transform().position();
+    if (travel_.last) {
+        const float step = (at - *travel_.last).magnitude();
+        // A put-back to a spawn spot is a jump, not driving.
+        if (step > kJump) {
+            ++travel_.jumps;
+        } else {
+            travel_.distance += step;
+            travel_.longestStep = std::max(travel_.longestStep, step);
+        }
+    }
+    travel_.last = at;
+    ++travel_.frames;
+    for (float s : smokeOutput) travel_.peakSmoke = std::max(travel_.peakSmoke, s);
+    // A copy's engine note is what its sound plays, not the number it was sent.
+    const VehicleController* car = carController.Get();
+    const engine::EngineSoundPlayer* sound = car && !travel_.owned ? car->SoundController.Get() : nullptr;
+    travel_.peakRpm = std::max(travel_.peakRpm, sound ? sound->engineCurrentRPM : rpm);
+}
+
 void NetCarSync::OnDestroy() {
+    if (travel_.frames > 0) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "%s %.1f m in %d frames, longest frame step %.2f m, %d jumps, peak smoke %.0f, peak rpm %.0f",
+                      travel_.owned ? "drove" : "followed", travel_.distance, travel_.frames, travel_.longestStep,
+                      travel_.jumps, travel_.peakSmoke, travel_.peakRpm);
+        engine::Log::Info("NetCarSync: " + OwnerName() + "'s " + gameObject().name + " " + line);
+    }
     // The view may outlive this component by a moment; its handlers point here.
     if (NetView* v = view()) {
         v->Forget(this);
@@ -171,6 +242,11 @@ std::string NetCarSync::WriteState() {
     if (v && custom && custom->CustomisationReady == 1 && !CarCustomSent) {
         CarCustomSent = true;
         SendPartsList(Target::All, 0);
+        CarDetails* details = gameObject().GetComponent<CarDetails>();
+        engine::Log::Info("NetCarSync: sent the parts list of " + gameObject().name + ": " +
+                          std::to_string(custom->CarInformation.size()) + " parts, list " +
+                          net_car::ListDigest(custom->CarInformation) + ", plate \"" +
+                          (details ? details->CarLabel : std::string()) + "\"");
     }
     net_car::CarStreamState s;
     for (auto& w : wheels) {
@@ -274,6 +350,9 @@ void NetCarSync::DoCustomisation(std::int32_t sender, const std::vector<Value>& 
         if (CarCustomisation* custom = CarCustom.Get()) {
             custom->StartManual();
             if (!list->empty()) custom->ApplyCustomisations(*list);
+            engine::Log::Info("NetCarSync: " + OwnerName() + "'s " + gameObject().name + " assembled: " +
+                              std::to_string(custom->CarInformation.size()) + " parts, list " +
+                              net_car::ListDigest(custom->CarInformation));
         }
         if (VehicleController* car = carController.Get()) car->PrepareTyreSlap();
     } else if (entry->index + 1 == entry->length) {
@@ -291,6 +370,7 @@ void NetCarSync::SendCarLabel(std::int32_t sender, const std::vector<Value>& a) 
     }
     if (CarDetails* details = gameObject().GetComponent<CarDetails>()) details->CarLabel = *label;
     if (CarCustomisation* custom = CarCustom.Get()) custom->SetNumberPlates();
+    engine::Log::Info("NetCarSync: " + OwnerName() + "'s " + gameObject().name + " plate \"" + *label + "\"");
 }
 
 void NetCarSync::UpdateTyreSlap(std::int32_t sender, const std::vector<Value>& a) {
@@ -341,5 +421,6 @@ ENGINE_REGISTER_COMPONENT(NetCarSync) {
     using N = NetCarSync;
     type.Field<&N::localScripts>("localScripts")
         .Field<&N::localObjects>("localObjects")
+        .Field<&N::playerLabelTemplate>("playerLabelTemplate")
         .Method<&N::SetTyreSlapSentStatus>("SetTyreSlapSentStatus");
 }

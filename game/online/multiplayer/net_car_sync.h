@@ -8,11 +8,13 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
 #include "game/online/multiplayer/net_car_protocol.h"
@@ -24,6 +26,7 @@ class Transform;
 }
 class CarCustomisation;
 class NetRoomController;
+class PlayerLabel;
 class VehicleController;
 class WheelSkidmarks;
 
@@ -45,6 +48,8 @@ public:
     Ref<CarCustomisation> CarCustom;
     bool CarCustomSent = false;
     bool offline = false;
+    Ref<engine::GameObject> playerLabelTemplate;  // the "Online/PlayerLabel" template when not given
+    Ref<PlayerLabel> playerLabel;                  // a copy's name label
     bool tyreSlapSent = false;
     Ref<NetRoomController> rc;
 
@@ -53,6 +58,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     void SetTyreSlapSentStatus(bool status) { tyreSlapSent = status; }
@@ -72,6 +78,11 @@ public:
 
 private:
     void SetUp(NetView& view);
+    void CreateLabel(NetView& view);
+    engine::Routine RebuildCompassLater();
+    std::string OwnerName();
+    // What a copy showed, or an owner drove, written to the log when the car goes.
+    void NoteFrame();
     void DestroyIfOrphaned(NetView& view);
     void SendPartsList(services::rooms::Target target, std::int32_t actor);
     bool FromOwner(std::int32_t sender);
@@ -82,6 +93,14 @@ private:
     void ChatMessage(std::int32_t sender, const std::vector<services::rooms::Value>& a);
 
     net_car::PartsListReceiver received_;
-    std::map<std::int32_t, float> answered_;  // requester -> real time of the last answer
+    std::map<std::int32_t, float> answered_;
+    std::string ownerName_;  // requester -> real time of the last answer
     int refused_ = 0;
+    static constexpr float kJump = 20;  // metres in one frame
+    struct Travel {
+        bool owned = false;  // as the car was set up
+        int frames = 0, jumps = 0;
+        float distance = 0, longestStep = 0, peakSmoke = 0, peakRpm = 0;
+        std::optional<engine::Vec3> last;
+    } travel_;
 };

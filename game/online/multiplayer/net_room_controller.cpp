@@ -1,6 +1,7 @@
 #include "game/online/multiplayer/net_room_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -15,8 +16,13 @@
 #include "engine/ui/text.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "game/events/game_status_practice.h"
+#include "game/online/multiplayer/compass.h"
 #include "game/online/multiplayer/net_car_sync.h"
 #include "game/online/multiplayer/net_objects.h"
+#include "game/online/multiplayer/player_details_panel.h"
+#include "game/online/multiplayer/player_label.h"
+#include "game/online/multiplayer/player_list_button.h"
+#include "game/online/multiplayer/score_screen.h"
 #include "game/profile/my_game_data.h"
 
 using namespace services::rooms;
@@ -27,6 +33,14 @@ constexpr const char* kQuickChat[] = {"Nice Ride!", "Follow Me", "Send It", "Do 
 
 bool Contains(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* go = object.Get()) go->SetActive(shown);
+}
+
+void Toggle(const engine::Ref<engine::GameObject>& object) {
+    if (engine::GameObject* go = object.Get()) go->SetActive(!go->activeSelf());
 }
 
 }  // namespace
@@ -74,12 +88,18 @@ bool NetRoomController::CheckOnline() const {
 void NetRoomController::Start() {
     gameStatusPractice = engine::FindObjectOfType<GameStatusPractice>(true);
     const bool online = CheckOnline();
-    for (engine::Text* t : {MPRoomText.Get(), MPPlayerList.Get()})
-        if (t) t->gameObject().SetActive(online);
-    if (!online) return;
+    if (engine::Text* t = MPRoomText.Get()) t->gameObject().SetActive(online);
+    SetShown(MPPlayerListButton, online);
+    SetShown(MPChatButton, online);
+    if (!online) {
+        SetShown(MPPlayerListPanel, false);
+        return;
+    }
     LetCarsPassThrough();
     engine::Prefs::Current().SetInt("ChatVisible", 1);
     engine::Prefs::Current().SetInt("PlayerLabelsVisible", 0);
+    scoreScreens.clear();
+    for (ScoreScreen* board : engine::FindObjectsOfType<ScoreScreen>(true)) scoreScreens.push_back(board);
     IsOnline = true;
 }
 
@@ -95,6 +115,10 @@ void NetRoomController::Update() {
 }
 
 void NetRoomController::RebuildPlayerList() {
+    engine::Text* list = MPPlayerList.Get();
+    if (list)
+        for (PlayerListButton* row : list->gameObject().GetComponentsInChildren<PlayerListButton>(true))
+            engine::Object::Destroy(&row->gameObject());
     IgnoredPlayersFromCloudIDs.clear();
     const Network* n = network();
     const NetworkRoom* room = n ? n->currentRoom() : nullptr;
@@ -104,15 +128,56 @@ void NetRoomController::RebuildPlayerList() {
         for (const auto& [actor, p] : room->players) {
             const std::string name = CleanChatText(p.nickName);
             text += actor == room->masterClientId ? "<color=green>" + name + "</color>\n" : name + "\n";
+            RefreshScoreScreens();
             std::string cloudId;
+            float hp = 0;
             if (auto it = p.customProperties.find("PlayFabID"); it != p.customProperties.end())
                 if (const auto* s = std::get_if<std::string>(&it->second)) cloudId = *s;
+            if (auto it = p.customProperties.find("PlayerHP"); it != p.customProperties.end())
+                if (const auto* f = std::get_if<float>(&it->second); f && std::isfinite(*f)) hp = *f;
+            if (const engine::GameObject* row = playerListButton.Get(); row && list) {
+                engine::GameObject* copy = engine::Instantiate(row, &list->transform());
+                copy->transform().SetLocalScale({1, 1, 1});
+                copy->SetActive(true);
+                if (auto* button = copy->GetComponent<PlayerListButton>()) button->UpdatePlayerName(name, cloudId, hp);
+            }
             if (profile && cloudId.size() > 5 && Contains(profile->IgnoredCloudIDs, cloudId))
                 IgnoredPlayersFromCloudIDs.push_back(p.nickName);
         }
     }
-    if (engine::Text* t = MPPlayerList.Get()) t->text = text;
+    if (list) list->text = text;
 }
+
+void NetRoomController::RefreshScoreScreens() {
+    for (auto& board : scoreScreens)
+        if (ScoreScreen* s = board.Get()) s->RefreshScores();
+}
+
+void NetRoomController::ShowPlayerDetails(const std::string& nickname, const std::string& playfabid, float playerhp) {
+    if (PlayerDetailsPanel* panel = MPPlayerDetailsPanel.Get()) panel->ShowPlayerDetails(nickname, playfabid, playerhp);
+}
+
+void NetRoomController::ClosePlayerDetails() {
+    if (PlayerDetailsPanel* panel = MPPlayerDetailsPanel.Get()) panel->ClosePlayerDetails();
+}
+
+void NetRoomController::TogglePlayerNames() {
+    engine::Prefs& prefs = engine::Prefs::Current();
+    const bool show = prefs.GetInt("PlayerLabelsVisible", 0) != 1;
+    prefs.SetInt("PlayerLabelsVisible", show ? 1 : 0);
+    for (PlayerLabel* label : engine::FindObjectsOfType<PlayerLabel>(true)) label->visible = show;
+}
+
+void NetRoomController::ToggleChatVisibility() {
+    engine::Prefs& prefs = engine::Prefs::Current();
+    const bool show = prefs.GetInt("ChatVisible", 1) != 1;
+    prefs.SetInt("ChatVisible", show ? 1 : 0);
+    if (engine::Text* t = MPChatText.Get()) t->gameObject().SetActive(show);
+    SetShown(MPChatVisibility, !show);
+    if (engine::InputField* input = MPChatInput.Get()) input->interactable = show;
+}
+
+void NetRoomController::ShowChatPanel() { Toggle(MPChatPanel); }
 
 std::string NetRoomController::GetScoresDisplay(const std::string& ScoreZone) const {
     const Network* n = network();
@@ -214,7 +279,10 @@ engine::Routine NetRoomController::UnlockChatButtons() {
         if (engine::Button* button = b.Get()) button->interactable = true;
 }
 
-void NetRoomController::ShowPlayerList() { updateplayerlist = true; }
+void NetRoomController::ShowPlayerList() {
+    updateplayerlist = true;
+    Toggle(MPPlayerListPanel);
+}
 
 engine::GameObject* NetRoomController::CreateMultiplayerCar(const std::string& carName) {
     if (!objects_ || !CheckOnline()) return nullptr;
@@ -298,12 +366,15 @@ void NetRoomController::OnPlayerLeftRoom(const NetworkPlayer&) {
 
 void NetRoomController::OnPlayerPropertiesUpdate(const NetworkPlayer&, const Properties&) {
     engine::Log::Info("Player Properties Updated");
+    RefreshScoreScreens();
 }
 
 engine::Routine NetRoomController::AfterMembershipChange() {
     co_await engine::WaitForSeconds(5);
     updateplayerlist = true;
+    if (Compass* compass = engine::FindObjectOfType<Compass>()) compass->UpdateTrackingObjects();
     DestroyOrphans();
+    RefreshScoreScreens();
 }
 
 void NetRoomController::DestroyOrphans() {
@@ -319,11 +390,22 @@ ENGINE_REGISTER_COMPONENT(NetRoomController) {
     type.Field<&C::spawnPoints>("spawnPoints")
         .Field<&C::sceneToLoadOnQuit>("sceneToLoadOnQuit")
         .Field<&C::chatButtons>("chatButtons")
+        .Field<&C::playerListButton>("playerListButton")
         .Field<&C::MPRoomText>("MPRoomText")
+        .Field<&C::MPPlayerListButton>("MPPlayerListButton")
+        .Field<&C::MPPlayerListPanel>("MPPlayerListPanel")
         .Field<&C::MPPlayerList>("MPPlayerList")
+        .Field<&C::MPChatButton>("MPChatButton")
+        .Field<&C::MPChatPanel>("MPChatPanel")
         .Field<&C::MPChatText>("MPChatText")
+        .Field<&C::MPChatVisibility>("MPChatVisibility")
         .Field<&C::MPChatInput>("MPChatInput")
+        .Field<&C::MPPlayerDetailsPanel>("MPPlayerDetailsPanel")
         .Method<&C::SendChatMessage>("SendChatMessage")
         .Method<&C::ShowPlayerList>("ShowPlayerList")
+        .Method<&C::ShowChatPanel>("ShowChatPanel")
+        .Method<&C::ToggleChatVisibility>("ToggleChatVisibility")
+        .Method<&C::TogglePlayerNames>("TogglePlayerNames")
+        .Method<&C::ClosePlayerDetails>("ClosePlayerDetails")
         .Method<&C::Disconnect>("Disconnect");
 }

@@ -25,6 +25,8 @@ class Transform;
 class GameStatusPractice;
 class NetObjects;
 class NetView;
+class PlayerDetailsPanel;
+class ScoreScreen;
 
 class NetRoomController final : public engine::Behaviour,
                                 public services::rooms::NetworkCallbacks,
@@ -43,14 +45,20 @@ public:
     Ref<NetView> primaryNetView;
     bool updateplayerlist = true;
     std::vector<Ref<engine::Button>> chatButtons;  // the seven send buttons
+    std::vector<Ref<ScoreScreen>> scoreScreens;     // every score board of the scene, found at start
     bool IsOnline = false;
+    Ref<engine::GameObject> playerListButton;       // the template of one player-list row
     std::vector<std::string> IgnoredPlayers;
     std::vector<std::string> IgnoredPlayersFromCloudIDs;
     // The room's display objects.
     Ref<engine::Text> MPRoomText;
-    Ref<engine::Text> MPPlayerList;
+    Ref<engine::GameObject> MPPlayerListButton, MPPlayerListPanel;
+    Ref<engine::Text> MPPlayerList;                 // also the parent of the rows
+    Ref<engine::GameObject> MPChatButton, MPChatPanel;
     Ref<engine::Text> MPChatText;
+    Ref<engine::GameObject> MPChatVisibility;       // shown while chat lines are hidden
     Ref<engine::InputField> MPChatInput;
+    Ref<PlayerDetailsPanel> MPPlayerDetailsPanel;
 
     ~NetRoomController() override;
     void Awake() override;
@@ -74,6 +82,12 @@ public:
     void UpdateChat(const std::string& user, const std::string& message);
     void SendChatMessage(int index);
     void ShowPlayerList();
+    void ShowChatPanel();
+    void ToggleChatVisibility();
+    void TogglePlayerNames();
+    void RefreshScoreScreens();
+    void ShowPlayerDetails(const std::string& nickname, const std::string& playfabid, float playerhp);
+    void ClosePlayerDetails();
     // The text a line of chat shows: capped, with markup made harmless.
     static std::string CleanChatText(const std::string& text);
 

@@ -509,6 +509,8 @@ public:
 };
 
 RecordingRoom* AddRoom(bool joined) {
+    // The arena's own room gives way to the recording one.
+    if (engine::GameObject* own = engine::GameObject::Find("MultiplayerController")) engine::Object::DestroyImmediate(own);
     auto* room = engine::GameObject::Create("NetRoom")->AddComponent<RecordingRoom>();
     room->joined = joined;
     return room;

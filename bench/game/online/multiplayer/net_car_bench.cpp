@@ -12,6 +12,7 @@
 #include "game/online/multiplayer/net_car_sync.h"
 #include "game/online/multiplayer/net_objects.h"
 #include "game/online/multiplayer/net_room_controller.h"
+#include "game/online/multiplayer/net_transform_sync.h"
 #include "services/rooms/room_server.h"
 
 namespace {
@@ -107,5 +108,77 @@ void BM_RoomFrameWithMirroredCars(benchmark::State& state) {
     engine::Object::DestroyImmediate(&rcB->gameObject());
 }
 BENCHMARK(BM_RoomFrameWithMirroredCars)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// What the remote cars alone cost a receiving device: Bob's copies of `cars`
+// cars, fed their owner's samples at the send rate of 10 (every sixth frame at
+// 60 frames a second), with the owner's side gone from the scene. Items are
+// remote cars times frames: the time per item is one remote car's share of a frame.
+void BM_RemoteCarsFrame(benchmark::State& state) {
+    engine::EngineSettings settings;
+    settings.contentDirectory = GAME_CONTENT_DIR;
+    settings.fixedFrameTime = 1.0f / 60;
+    engine::Engine engine(settings);
+    RoomServer server{RoomServerConfig{}};
+    Network a, b;
+    for (auto [n, name] : {std::pair{&a, "Alice_1"}, std::pair{&b, "Bob_22"}}) {
+        n->settings.port = server.port();
+        n->gameVersion = "1.0";
+        n->nickName = name;
+        n->automaticallySyncScene = false;
+        n->ConnectUsingSettings();
+    }
+    NetObjects oa(a), ob(b);
+    auto* rcA = engine::GameObject::Create("RoomA")->AddComponent<NetRoomController>();
+    auto* rcB = engine::GameObject::Create("RoomB")->AddComponent<NetRoomController>();
+    rcA->Bind(oa);
+    rcB->Bind(ob);
+    auto pump = [&](auto done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            server.Poll(1);
+            a.BeginFrame();
+            b.BeginFrame();
+            engine.RunFrame();
+            oa.SendStreams(engine.fixedFrameTime());
+            ob.SendStreams(engine.fixedFrameTime());
+        }
+        return done();
+    };
+    RoomOptions o;
+    o.maxPlayers = 16;
+    o.cleanupCacheOnLeave = false;
+    if (!pump([&] { return a.isConnected() && b.isConnected(); }) || !a.CreateRoom("ABCD", o) ||
+        !pump([&] { return a.inRoom(); }) || !b.JoinRoom("ABCD") || !pump([&] { return b.inRoom(); })) {
+        state.SkipWithError("the room did not come up");
+        return;
+    }
+    const int cars = static_cast<int>(state.range(0));
+    for (int i = 0; i < cars; ++i) oa.Instantiate("Cars/Brawler", {6.0f * i, 1, 0}, engine::Quat::identity);
+    if (!pump([&] { return static_cast<int>(ob.Views().size()) == cars && static_cast<int>(oa.Views().size()) == cars; })) {
+        state.SkipWithError("the cars did not arrive");
+        return;
+    }
+    // Only the copies stay in the scene; the room still holds the cars.
+    for (NetView* v : oa.Views()) engine::Object::DestroyImmediate(&v->gameObject());
+    const std::int32_t owner = a.localPlayer()->actorNumber;
+    engine::GameObject* pose = engine::GameObject::Create("Pose");
+    auto* poseWriter = pose->AddComponent<NetTransformSync>();
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame % 6 == 0) {
+            pose->transform().SetPosition({0.5f * static_cast<float>(frame % 600), 0.3f, 0});
+            const std::string posePart = poseWriter->WriteState();
+            const std::string carPart = net_car::EncodeStream(Moving(frame));
+            const std::string sample = std::string(1, char(posePart.size())) + posePart +
+                                       std::string(1, char(carPart.size())) + carPart;
+            for (NetView* v : ob.Views()) ob.OnObjectMessage(StreamReceived{v->viewID, owner, sample});
+        }
+        engine.RunFrame();
+        ++frame;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(frame) * cars);
+    engine::Object::DestroyImmediate(&rcA->gameObject());
+    engine::Object::DestroyImmediate(&rcB->gameObject());
+}
+BENCHMARK(BM_RemoteCarsFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "engine/audio/engine_sound_player.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -31,6 +33,14 @@
 #include "game/online/multiplayer/net_objects.h"
 #include "game/online/multiplayer/net_room_controller.h"
 #include "game/online/multiplayer/net_transform_sync.h"
+#include "game/online/multiplayer/player_details_panel.h"
+#include "game/online/multiplayer/player_label.h"
+#include "game/online/multiplayer/player_list_button.h"
+#include "game/online/multiplayer/score_screen.h"
+#include "engine/core/resources.h"
+#include "engine/text/number_format.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/text_mesh.h"
 #include "services/rooms/room_server.h"
 
 namespace {
@@ -332,6 +342,68 @@ TEST_F(TwoPlayers, MalformedCallsAndSamplesLeaveTheCopyAsItWas) {
     ASSERT_TRUE(Pump([&] { return b.chat->text == "Alice_1: OK\n"; }));
 }
 
+TEST_F(TwoPlayers, AHostileSenderStopsAtItsOwnCarAndTheOtherCarsKeepPlaying) {
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    // Bob's own car, mirrored on Alice's side beside her own.
+    b.rc->CreateMultiplayerCar("Brawler");
+    NetCarSync* bobs = nullptr;
+    NetCarSync* bobsCopy = nullptr;
+    ASSERT_TRUE(Pump([&] { return (bobs = CarOf(b, true)) && (bobsCopy = CarOf(a, false)); }));
+    auto* copyAssembler = copy->gameObject().GetComponent<CarCustomisation>();
+    ASSERT_TRUE(Pump([&] { return copyAssembler->CarInformation.size() == kList.size() && copy->wheelRotations.size() == 4; }));
+    const auto parts = copyAssembler->CarInformation;
+    const engine::Vec3 copyAt = copy->transform().position();
+
+    // Alice's device turns hostile: everything below reaches Bob as sent by the car's owner.
+    engine::LogCapture log;
+    const int actor = mine->view()->ownerActor;
+    const int viewId = copy->view()->viewID;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::string nanPose(20, '\0');
+    for (int i = 0; i < 3; ++i) std::memcpy(nanPose.data() + 4 * i, &nan, 4);
+    net_car::CarStreamState nanWheels;
+    nanWheels.wheelRotations.assign(4, engine::Quat{nan, 0, 0, 1});
+    nanWheels.rpm = nan;
+    const std::string nanCar = net_car::EncodeStream(nanWheels);
+    const std::vector<std::vector<Value>> calls = {
+        {std::int32_t(std::numeric_limits<std::int32_t>::max()), std::int32_t(0), std::string("BodyPart"),
+         std::string("Spoiler"), std::string("SpoilerWing"), std::string(), std::string(), 0.0f, 0.0f, 0.0f, 0.0f},
+        {std::int32_t(2), std::int32_t(1), std::string("BodyPart")},                    // short
+        {std::int32_t(1), std::int32_t(0), std::string("Resources/../../save"), std::string("S"), std::string(),
+         std::string(), std::string(), 0.0f, 0.0f, 0.0f, 0.0f},                             // a path out
+    };
+    for (int round = 0; round < 30; ++round) {
+        for (const auto& c : calls) b.objects->OnObjectMessage(MethodCalled{viewId, "DoCustomisation", actor, c});
+        b.objects->OnObjectMessage(StreamReceived{viewId, actor,
+                                                  std::string(1, char(nanPose.size())) + nanPose +
+                                                      std::string(1, char(nanCar.size())) + nanCar});
+        b.objects->OnObjectMessage(StreamReceived{viewId, actor, std::string(300, '\xff')});
+        Frame();
+    }
+    EXPECT_GE(log.Count(engine::LogLevel::Warning), 30 * 3) << "every refusal is logged";
+    EXPECT_EQ(copyAssembler->CarInformation, parts) << "the copy keeps the car it was built as";
+    const engine::Vec3 p = copy->transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_LT(engine::Vec3::Distance(p, copyAt), 5.0f);
+    for (auto& w : copy->wheels) {
+        const engine::Quat q = w->localRotation();
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.w));
+    }
+    EXPECT_TRUE(std::isfinite(copy->rpm));
+
+    // Bob's car on Alice's side still follows Bob, and Alice's copy on Bob's side still follows Alice.
+    for (NetCarSync* owner : {bobs, mine}) {
+        auto* body = owner->gameObject().GetComponent<engine::Rigidbody>();
+        body->isKinematic = true;
+        owner->transform().SetPosition(owner->transform().position() + engine::Vec3{6, 0, 3});
+    }
+    ASSERT_TRUE(Pump([&] {
+        return engine::Vec3::Distance(bobsCopy->transform().position(), bobs->transform().position()) < 0.05f &&
+               engine::Vec3::Distance(copy->transform().position(), mine->transform().position()) < 0.05f;
+    }, 240));
+}
+
 TEST_F(TwoPlayers, ZoneScoresKeepTheBest) {
     auto [mine, copy] = AliceCar(kList, "ALICE1");
     ASSERT_TRUE(mine && copy);
@@ -348,6 +420,79 @@ TEST_F(TwoPlayers, ZoneScoresKeepTheBest) {
     }
     EXPECT_EQ(b.rc->GetScoresDisplay("Zone1"), "Alice_1: 1500\n");
     EXPECT_EQ(b.rc->GetScoresDisplay("Zone2"), "");
+}
+
+TEST_F(TwoPlayers, ACopyCarriesItsOwnersNameHiddenUntilNamesAreSwitchedOn) {
+    engine::Prefs::Current().SetInt("PlayerLabelsVisible", 1);  // names were on before the car came
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    EXPECT_FALSE(mine->playerLabel) << "the player's own car has no label";
+    PlayerLabel* label = copy->playerLabel.Get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->transform().parent(), &copy->transform());
+    EXPECT_EQ(label->playerName, "Alice_1");
+    Frame();
+    EXPECT_FALSE(label->visible);
+    EXPECT_EQ(label->tmesh->text, "");
+    for (bool shown : {false, true, false}) {
+        b.rc->TogglePlayerNames();
+        Frame();
+        EXPECT_EQ(engine::Prefs::Current().GetInt("PlayerLabelsVisible", -1), shown ? 1 : 0);
+        EXPECT_EQ(label->tmesh->text, shown ? "Alice_1" : "") << shown;
+    }
+}
+
+TEST_F(TwoPlayers, PlayerListRowsOpenTheDetailsOfTheirPlayer) {
+    auto* list = engine::GameObject::Create("PlayerList")->AddComponent<engine::Text>();
+    b.rc->MPPlayerList = list;
+    b.rc->playerListButton = engine::Resources::Load("Online/PlayerListRow");
+    engine::GameObject* panelObject = engine::GameObject::Create("Details");
+    auto* panel = panelObject->AddComponent<PlayerDetailsPanel>();
+    panel->playernicknametext = engine::GameObject::Create("Nick")->AddComponent<engine::Text>();
+    panel->playerhptext = engine::GameObject::Create("HP")->AddComponent<engine::Text>();
+    b.rc->MPPlayerDetailsPanel = panel;
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    mine->SubmitPlayerID();  // the power of the car as assembled
+    const float hp = mine->gameObject().GetComponent<CarCustomisation>()->CalculateCarPower();
+    ASSERT_GT(hp, 0);
+    auto rows = [&] { return list->gameObject().GetComponentsInChildren<PlayerListButton>(); };
+    ASSERT_TRUE(Pump([&] {
+        b.rc->updateplayerlist = true;
+        auto r = rows();
+        return r.size() == 2 && r[0]->playerhp == hp;
+    }));
+    auto r = rows();
+    EXPECT_EQ(r[0]->playernickname, "Alice_1");
+    EXPECT_EQ(r[1]->playernickname, "Bob_22");
+    EXPECT_EQ(r[0]->playerName->text, "Alice_1");
+    b.rc->updateplayerlist = true;
+    Frame();
+    Frame();
+    EXPECT_EQ(rows().size(), 2u) << "a rebuild replaces the rows";
+    PlayerListButton* alice = rows()[0];
+    alice->multiplayerController = b.rc.Get();  // both sides' controllers share this scene
+    alice->gameObject().GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_TRUE(panelObject->activeSelf());
+    EXPECT_EQ(panel->playernicknametext->text, "Alice_1");
+    EXPECT_EQ(panel->playerhptext->text, engine::FormatNumber(hp, "#"));
+}
+
+TEST_F(TwoPlayers, ScoreBoardsFollowTheRoomsBestScores) {
+    auto* board = engine::GameObject::Create("Board")->AddComponent<ScoreScreen>();
+    board->textHolder = board->gameObject().AddComponent<engine::TextMesh>();
+    board->linkedZone = "DonutZone";
+    b.rc->scoreScreens = {board};
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    board->rc = b.rc.Get();  // both sides' controllers share this scene; the board is Bob's
+    board->RefreshScores();
+    EXPECT_EQ(board->textHolder->text, "Score Board\n");
+    mine->SubmitMultiplayerScore("DonutZone", 1500);
+    ASSERT_TRUE(Pump([&] { return board->textHolder->text == "Score Board\nAlice_1: 1500\n"; }, 120)) << board->textHolder->text;
+    mine->SubmitMultiplayerScore("OtherZone", 900);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(board->textHolder->text, "Score Board\nAlice_1: 1500\n") << "another zone's score is not on this board";
 }
 
 TEST_F(TwoPlayers, TheMasterClearsTheCarsOfAPlayerWhoLeftForGood) {

@@ -75,7 +75,7 @@ void AudioSystem::SetListenerVolume(float volume) {
 }
 
 AudioListener* AudioSystem::activeListener() const {
-    for (const Ref<AudioListener>& r : listeners_)
+    for (const Ref<AudioListener>& r : listeners_.slots())
         if (AudioListener* l = r.Get(); l && l->isActiveAndEnabled()) return l;
     return nullptr;
 }
@@ -120,13 +120,13 @@ float AudioSystem::EffectivePitch(const AudioSource& s) const {
 
 std::vector<AudioVoice> AudioSystem::Voices() const {
     std::vector<AudioVoice> out;
-    for (const Ref<AudioSource>& r : sources_) {
+    for (const Ref<AudioSource>& r : sources_.slots()) {
         AudioSource* s = r.Get();
         if (!s || !s->playback().audible()) continue;
         out.push_back({&s->playback(), EffectiveVolume(*s), EffectivePitch(*s), s->loop, s->spatialBlend,
                        s->transform().position()});
     }
-    for (const Ref<EngineSoundPlayer>& r : engines_) {
+    for (const Ref<EngineSoundPlayer>& r : engines_.slots()) {
         EngineSoundPlayer* e = r.Get();
         if (!e) continue;
         EngineSoundMix mix = e->Mix();
@@ -149,20 +149,20 @@ std::vector<AudioVoice> AudioSystem::Voices() const {
     return out;
 }
 
-void AudioSystem::Join(AudioSource& s) { AddOnce(sources_, s); }
-void AudioSystem::Leave(AudioSource& s) { RemoveAndPrune(sources_, s); }
-void AudioSystem::Join(AudioListener& l) { AddOnce(listeners_, l); }
-void AudioSystem::Leave(AudioListener& l) { RemoveAndPrune(listeners_, l); }
-void AudioSystem::Join(EngineSoundPlayer& e) { AddOnce(engines_, e); }
-void AudioSystem::Leave(EngineSoundPlayer& e) { RemoveAndPrune(engines_, e); }
+void AudioSystem::Join(AudioSource& s) { sources_.Add(s); }
+void AudioSystem::Leave(AudioSource& s) { sources_.Remove(s); }
+void AudioSystem::Join(AudioListener& l) { listeners_.Add(l); }
+void AudioSystem::Leave(AudioListener& l) { listeners_.Remove(l); }
+void AudioSystem::Join(EngineSoundPlayer& e) { engines_.Add(e); }
+void AudioSystem::Leave(EngineSoundPlayer& e) { engines_.Remove(e); }
 
 void AudioSystem::AfterLateUpdate() {
     float dt = Time::unscaledDeltaTime();
-    for (const Ref<AudioListener>& r : listeners_)
+    for (const Ref<AudioListener>& r : listeners_.slots())
         if (AudioListener* l = r.Get()) l->Track(dt);
-    for (const Ref<AudioSource>& r : sources_)
+    for (const Ref<AudioSource>& r : sources_.slots())
         if (AudioSource* s = r.Get()) s->Advance(dt, listenerPaused_);
-    for (const Ref<EngineSoundPlayer>& r : engines_)
+    for (const Ref<EngineSoundPlayer>& r : engines_.slots())
         if (EngineSoundPlayer* e = r.Get()) e->Advance(dt, listenerPaused_);
     soundManager_.Update(dt, listenerPaused_);
 }
@@ -170,10 +170,10 @@ void AudioSystem::AfterLateUpdate() {
 void AudioSystem::OnSceneLoaded(const Scene&) { soundManager_.OnSceneLoaded(); }
 
 void AudioSystem::OnObjectDestroyed(Object& object) {
-    auto drop = [&](auto& list) { std::erase_if(list, [&](const auto& r) { return !r || r.Get() == &object; }); };
-    drop(sources_);
-    drop(listeners_);
-    drop(engines_);
+    // One look-up per list, whatever their length: tearing down a scene is linear.
+    sources_.Remove(object);
+    listeners_.Remove(object);
+    engines_.Remove(object);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/object.h"
+#include "engine/core/ref_list.h"
 #include "engine/core/subsystem.h"
 #include "engine/math/vec.h"
 
@@ -82,9 +83,9 @@ private:
     float listenerVolume_ = 1;
     bool listenerPaused_ = false;
     SoundManager soundManager_;
-    std::vector<Ref<AudioSource>> sources_;
-    std::vector<Ref<AudioListener>> listeners_;
-    std::vector<Ref<EngineSoundPlayer>> engines_;
+    RefRegistry<AudioSource> sources_;
+    RefRegistry<AudioListener> listeners_;
+    RefRegistry<EngineSoundPlayer> engines_;
 };
 
 }  // namespace engine

@@ -39,7 +39,11 @@ void EngineAccess::Detach(GameObject& go) {
         t.parent_ = nullptr;
         return;
     }
-    if (SceneData* scene = StateOrNull() ? State().FindScene(go.sceneId_) : nullptr) std::erase(scene->roots, &go);
+    // A root is listed once: stop at it. Unloads destroy the first root first,
+    // so the search ends at once and only the shift of the rest is paid.
+    if (SceneData* scene = StateOrNull() ? State().FindScene(go.sceneId_) : nullptr)
+        if (auto it = std::find(scene->roots.begin(), scene->roots.end(), &go); it != scene->roots.end())
+            scene->roots.erase(it);
     go.sceneId_ = 0;
 }
 

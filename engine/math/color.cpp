@@ -14,8 +14,6 @@ std::uint8_t ToByte(float channel) {
 }
 }  // namespace
 
-Color Color::Lerp(Color a, Color b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
-
 void Color::RGBToHSV(Color rgb, float& H, float& S, float& V) {
     // Hue from whichever channel is largest, offset by 0, 2 or 4 sixths.
     auto fromChannels = [&](float offset, float dominant, float c1, float c2) {

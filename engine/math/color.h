@@ -20,7 +20,8 @@ struct Color {
     constexpr float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
     constexpr float maxColorComponent() const { return r > g ? (r > b ? r : b) : (g > b ? g : b); }
 
-    static Color Lerp(Color a, Color b, float t);          // t clamped to [0, 1]
+    // t clamped to [0, 1]; inline: particles blend a colour each per frame.
+    static constexpr Color Lerp(Color a, Color b, float t) { return LerpUnclamped(a, b, t < 0 ? 0 : t > 1 ? 1 : t); }
     static constexpr Color LerpUnclamped(Color a, Color b, float t) {
         return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
     }

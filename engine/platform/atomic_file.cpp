@@ -126,7 +126,7 @@ int CreateUniqueTemp(const std::filesystem::path& path, std::filesystem::path& t
 }  // namespace
 
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                               const AtomicWriteHooks* hooks) {
+                               const AtomicWriteHooks* hooks, FolderSync folderSync) {
     std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     const std::string name = path.filename().string();
     RemoveStaleTemps(folder, name + ".tmp-", name + ".tmp");
@@ -151,6 +151,12 @@ FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_vi
         return {false, Describe("cannot replace", path, err)};
     }
     // The rename is only durable once the folder entry is on disk too.
+    if (folderSync == FolderSync::ByCaller) return {true, {}};
+    return SyncFolderOf(path);
+}
+
+FileResult SyncFolderOf(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return {false, Describe("cannot sync the folder of", path, errno)};
     // Some file systems cannot sync a folder at all (EINVAL): nothing more can be done there.

@@ -38,15 +38,24 @@ struct AtomicWriteHooks {
 inline constexpr std::size_t kDefaultReadLimit = 64u << 20;
 FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes = kDefaultReadLimit);
 
+// When the folder holding a replaced file is synced: at once, or by the
+// caller with SyncFolderOf once several files of one folder were replaced
+// (one sync makes every rename into the folder durable).
+enum class FolderSync { Now, ByCaller };
+
 // Writes `bytes` to a temporary file of a name of its own in the same folder
 // ("<name>.tmp-<unique>"), syncs it, renames it over `path` and syncs the
 // folder. A crash at any point leaves either the old file or the new one,
 // never a mixture. Temporary files a crashed write of this path left behind
 // are removed first; whatever sits under a name in the way (a folder, say)
 // never blocks the write. A folder that cannot be synced fails the write:
-// the rename might not survive a power cut.
+// the rename might not survive a power cut. With FolderSync::ByCaller the
+// write is whole on return but durable only after the caller's SyncFolderOf.
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                               const AtomicWriteHooks* hooks = nullptr);
+                               const AtomicWriteHooks* hooks = nullptr, FolderSync folderSync = FolderSync::Now);
+
+// Syncs the folder that holds `path`, so that renames into it survive a power cut.
+FileResult SyncFolderOf(const std::filesystem::path& path);
 
 // Moves a damaged file out of the way, to "<name>.damaged" (or
 // "<name>.damaged-2", -3, ... when that exists), so that writing a fresh file

@@ -123,7 +123,7 @@ std::vector<T*> RenderSystem::Live(const std::vector<Ref<T>>& list) {
 
 std::vector<RenderItem> RenderSystem::CollectRenderItems() const {
     std::vector<RenderItem> items;
-    for (MeshRenderer* r : Live(renderers_)) {
+    for (MeshRenderer* r : Live(renderers_.slots())) {
         auto mesh = r->GetMesh();
         if (!mesh) continue;
         RenderItem item;
@@ -137,7 +137,7 @@ std::vector<RenderItem> RenderSystem::CollectRenderItems() const {
         item.castShadows = r->castShadows;
         items.push_back(std::move(item));
     }
-    for (ProjectedDecal* d : Live(decals_)) {
+    for (ProjectedDecal* d : Live(decals_.slots())) {
         auto mesh = d->GetMesh();
         if (!mesh || mesh->triangleCount() == 0) continue;
         RenderItem item;
@@ -153,32 +153,32 @@ std::vector<RenderItem> RenderSystem::CollectRenderItems() const {
 }
 
 std::vector<Camera*> RenderSystem::ActiveCameras() const {
-    auto cams = Live(cameras_);
+    auto cams = Live(cameras_.slots());
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return cams;
 }
 
-std::vector<ParticleSystem*> RenderSystem::ActiveParticleSystems() const { return Live(particles_); }
-std::vector<Light*> RenderSystem::ActiveLights() const { return Live(lights_); }
-std::vector<TextMesh*> RenderSystem::ActiveTexts() const { return Live(texts_); }
+std::vector<ParticleSystem*> RenderSystem::ActiveParticleSystems() const { return Live(particles_.slots()); }
+std::vector<Light*> RenderSystem::ActiveLights() const { return Live(lights_.slots()); }
+std::vector<TextMesh*> RenderSystem::ActiveTexts() const { return Live(texts_.slots()); }
 Camera* RenderSystem::currentCamera() const { return current_.Get(); }
 
-void RenderSystem::Join(MeshRenderer& r) { AddOnce(renderers_, r); }
-void RenderSystem::Leave(MeshRenderer& r) { RemoveAndPrune(renderers_, r); }
-void RenderSystem::Join(Camera& c) { AddOnce(cameras_, c); }
-void RenderSystem::Leave(Camera& c) { RemoveAndPrune(cameras_, c); }
-void RenderSystem::Join(ParticleSystem& p) { AddOnce(particles_, p); }
-void RenderSystem::Leave(ParticleSystem& p) { RemoveAndPrune(particles_, p); }
-void RenderSystem::Join(ProjectedDecal& d) { AddOnce(decals_, d); }
-void RenderSystem::Leave(ProjectedDecal& d) { RemoveAndPrune(decals_, d); }
-void RenderSystem::Join(Light& l) { AddOnce(lights_, l); }
-void RenderSystem::Leave(Light& l) { RemoveAndPrune(lights_, l); }
-void RenderSystem::Join(TextMesh& t) { AddOnce(texts_, t); }
-void RenderSystem::Leave(TextMesh& t) { RemoveAndPrune(texts_, t); }
+void RenderSystem::Join(MeshRenderer& r) { renderers_.Add(r); }
+void RenderSystem::Leave(MeshRenderer& r) { renderers_.Remove(r); }
+void RenderSystem::Join(Camera& c) { cameras_.Add(c); }
+void RenderSystem::Leave(Camera& c) { cameras_.Remove(c); }
+void RenderSystem::Join(ParticleSystem& p) { particles_.Add(p); }
+void RenderSystem::Leave(ParticleSystem& p) { particles_.Remove(p); }
+void RenderSystem::Join(ProjectedDecal& d) { decals_.Add(d); }
+void RenderSystem::Leave(ProjectedDecal& d) { decals_.Remove(d); }
+void RenderSystem::Join(Light& l) { lights_.Add(l); }
+void RenderSystem::Leave(Light& l) { lights_.Remove(l); }
+void RenderSystem::Join(TextMesh& t) { texts_.Add(t); }
+void RenderSystem::Leave(TextMesh& t) { texts_.Remove(t); }
 
 void RenderSystem::AfterUpdate() {
     // A copy: a particle callback may not change the list, but stay safe if one does.
-    for (ParticleSystem* p : Live(particles_)) p->StepFrame();
+    for (ParticleSystem* p : Live(particles_.slots())) p->StepFrame();
 }
 
 void RenderSystem::RequestDraw(Camera& c) { requests_.emplace_back(&c); }
@@ -209,14 +209,15 @@ void RenderSystem::AfterLateUpdate() {
 }
 
 void RenderSystem::OnObjectDestroyed(Object& object) {
-    auto drop = [&](auto& list) { std::erase_if(list, [&](const auto& r) { return !r || r.Get() == &object; }); };
-    drop(renderers_);
-    drop(cameras_);
-    drop(particles_);
-    drop(decals_);
-    drop(lights_);
-    drop(texts_);
-    drop(requests_);
+    // One look-up per list, whatever their length: tearing down a scene of
+    // many objects is then linear. Draw requests are cleared every frame and
+    // read empty once their camera is gone, so they are left as they are.
+    renderers_.Remove(object);
+    cameras_.Remove(object);
+    particles_.Remove(object);
+    decals_.Remove(object);
+    lights_.Remove(object);
+    texts_.Remove(object);
 }
 
 }  // namespace engine

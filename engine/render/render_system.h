@@ -15,6 +15,7 @@
 
 #include "engine/assets/asset_table.h"
 #include "engine/core/object.h"
+#include "engine/core/ref_list.h"
 #include "engine/core/subsystem.h"
 #include "engine/math/mat4.h"
 #include "engine/render/material.h"
@@ -118,12 +119,12 @@ private:
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> globalTextures_;
     int screenWidth_ = 1920, screenHeight_ = 1080;
 
-    std::vector<Ref<MeshRenderer>> renderers_;
-    std::vector<Ref<Camera>> cameras_;
-    std::vector<Ref<ParticleSystem>> particles_;
-    std::vector<Ref<ProjectedDecal>> decals_;
-    std::vector<Ref<Light>> lights_;
-    std::vector<Ref<TextMesh>> texts_;
+    RefRegistry<MeshRenderer> renderers_;
+    RefRegistry<Camera> cameras_;
+    RefRegistry<ParticleSystem> particles_;
+    RefRegistry<ProjectedDecal> decals_;
+    RefRegistry<Light> lights_;
+    RefRegistry<TextMesh> texts_;
     std::vector<Ref<Camera>> requests_;
     Ref<Camera> current_;
     int framesDrawn_ = 0;

@@ -40,52 +40,115 @@ DateTime DateTime::FromCivil(int year, int month, int day, int hour, int minute,
     return DateTime{seconds * kTicksPerSecond, kind};
 }
 
+namespace {
+
+Value ZeroOf(const MemberType& t) {
+    switch (t.kind) {
+        case MemberType::Kind::Bool: return false;
+        case MemberType::Kind::Int32: return std::int32_t{0};
+        case MemberType::Kind::Int64: return std::int64_t{0};
+        case MemberType::Kind::Float: return 0.0f;
+        case MemberType::Kind::Double: return 0.0;
+        case MemberType::Kind::DateTime: return DateTime{};
+        default: return {};
+    }
+}
+
+}  // namespace
+
+Object::Object(std::shared_ptr<const ClassDef> layout) : layout_(std::move(layout)) {
+    if (!layout_) throw std::invalid_argument("Object: a laid-out object needs its class");
+    values_.reserve(layout_->members.size());
+    for (const MemberDef& m : layout_->members) values_.push_back(ZeroOf(m.type));
+}
+
+std::size_t Object::SlotOf(std::string_view member) const {
+    const std::size_t declared = Declared();
+    if (declared > 0) {
+        if (std::size_t slot = layout_->SlotOf(member); slot != ClassDef::kNoSlot) return slot;
+    }
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == member) return declared + i;
+    return ClassDef::kNoSlot;
+}
+
 void Object::Set(std::string_view member, Value value) {
-    for (auto& [name, v] : members_)
-        if (name == member) {
-            v = std::move(value);
-            return;
-        }
-    members_.emplace_back(std::string(member), std::move(value));
+    if (std::size_t slot = SlotOf(member); slot != ClassDef::kNoSlot) {
+        values_[slot] = std::move(value);
+        return;
+    }
+    names_.emplace_back(member);
+    values_.push_back(std::move(value));
+}
+
+void Object::Reserve(std::size_t members) {
+    values_.reserve(members);
+    names_.reserve(members > Declared() ? members - Declared() : 0);
 }
 
 const Value* Object::Find(std::string_view member) const {
-    for (const auto& [name, v] : members_)
-        if (name == member) return &v;
-    return nullptr;
+    std::size_t slot = SlotOf(member);
+    return slot == ClassDef::kNoSlot ? nullptr : &values_[slot];
 }
 
 Value* Object::Find(std::string_view member) {
-    for (auto& [name, v] : members_)
-        if (name == member) return &v;
-    return nullptr;
+    std::size_t slot = SlotOf(member);
+    return slot == ClassDef::kNoSlot ? nullptr : &values_[slot];
+}
+
+Value& Object::At(std::size_t slot) {
+    if (slot >= values_.size()) throw std::out_of_range("Object::At: no member in slot " + std::to_string(slot));
+    return values_[slot];
+}
+
+const Value& Object::At(std::size_t slot) const { return const_cast<Object*>(this)->At(slot); }
+
+const std::string& Object::MemberName(std::size_t slot) const {
+    const std::size_t declared = Declared();
+    if (slot < declared) return layout_->members[slot].name;
+    if (slot - declared >= names_.size())
+        throw std::out_of_range("Object::MemberName: no member in slot " + std::to_string(slot));
+    return names_[slot - declared];
 }
 
 template <class T>
-T Object::GetAs(std::string_view member, const char* typeName) const {
-    const Value* v = Find(member);
+T Object::GetAs(const Value* v, std::string_view member, const char* typeName) const {
     if (!v || std::holds_alternative<std::monostate>(*v)) return T{};
     if (const T* t = std::get_if<T>(v)) return *t;
-    throw SerialError("member \"" + std::string(member) + "\" of \"" + className_ + "\" holds a " + KindName(*v) +
+    throw SerialError("member \"" + std::string(member) + "\" of \"" + ClassName() + "\" holds a " + KindName(*v) +
                       ", not a " + typeName);
 }
 
-bool Object::GetBool(std::string_view m) const { return GetAs<bool>(m, "bool"); }
-std::int32_t Object::GetInt32(std::string_view m) const { return GetAs<std::int32_t>(m, "int32"); }
-std::int64_t Object::GetInt64(std::string_view m) const { return GetAs<std::int64_t>(m, "int64"); }
-float Object::GetFloat(std::string_view m) const { return GetAs<float>(m, "float"); }
-double Object::GetDouble(std::string_view m) const { return GetAs<double>(m, "double"); }
-DateTime Object::GetDateTime(std::string_view m) const { return GetAs<DateTime>(m, "date-time"); }
-ObjectPtr Object::GetObject(std::string_view m) const { return GetAs<ObjectPtr>(m, "object"); }
-ArrayPtr Object::GetArray(std::string_view m) const { return GetAs<ArrayPtr>(m, "array"); }
-ListPtr Object::GetList(std::string_view m) const { return GetAs<ListPtr>(m, "list"); }
+// By name an absent member reads as zero; a slot must exist.
+bool Object::GetBool(std::string_view m) const { return GetAs<bool>(Find(m), m, "bool"); }
+std::int32_t Object::GetInt32(std::string_view m) const { return GetAs<std::int32_t>(Find(m), m, "int32"); }
+std::int64_t Object::GetInt64(std::string_view m) const { return GetAs<std::int64_t>(Find(m), m, "int64"); }
+float Object::GetFloat(std::string_view m) const { return GetAs<float>(Find(m), m, "float"); }
+double Object::GetDouble(std::string_view m) const { return GetAs<double>(Find(m), m, "double"); }
+DateTime Object::GetDateTime(std::string_view m) const { return GetAs<DateTime>(Find(m), m, "date-time"); }
+ObjectPtr Object::GetObject(std::string_view m) const { return GetAs<ObjectPtr>(Find(m), m, "object"); }
+ArrayPtr Object::GetArray(std::string_view m) const { return GetAs<ArrayPtr>(Find(m), m, "array"); }
+ListPtr Object::GetList(std::string_view m) const { return GetAs<ListPtr>(Find(m), m, "list"); }
+bool Object::GetBool(std::size_t slot) const { return GetAs<bool>(&At(slot), MemberName(slot), "bool"); }
+std::int32_t Object::GetInt32(std::size_t slot) const { return GetAs<std::int32_t>(&At(slot), MemberName(slot), "int32"); }
+std::int64_t Object::GetInt64(std::size_t slot) const { return GetAs<std::int64_t>(&At(slot), MemberName(slot), "int64"); }
+float Object::GetFloat(std::size_t slot) const { return GetAs<float>(&At(slot), MemberName(slot), "float"); }
+double Object::GetDouble(std::size_t slot) const { return GetAs<double>(&At(slot), MemberName(slot), "double"); }
+DateTime Object::GetDateTime(std::size_t slot) const { return GetAs<DateTime>(&At(slot), MemberName(slot), "date-time"); }
+ObjectPtr Object::GetObject(std::size_t slot) const { return GetAs<ObjectPtr>(&At(slot), MemberName(slot), "object"); }
+ArrayPtr Object::GetArray(std::size_t slot) const { return GetAs<ArrayPtr>(&At(slot), MemberName(slot), "array"); }
+ListPtr Object::GetList(std::size_t slot) const { return GetAs<ListPtr>(&At(slot), MemberName(slot), "list"); }
 
 std::optional<std::string> Object::GetString(std::string_view member) const {
     const Value* v = Find(member);
     if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
-    if (const std::string* s = std::get_if<std::string>(v)) return *s;
-    throw SerialError("member \"" + std::string(member) + "\" of \"" + className_ + "\" holds a " + KindName(*v) +
-                      ", not a string");
+    return GetAs<std::string>(v, member, "string");
+}
+
+std::optional<std::string> Object::GetString(std::size_t slot) const {
+    const Value& v = At(slot);
+    if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+    return GetAs<std::string>(&v, MemberName(slot), "string");
 }
 
 void ObjectList::Add(ObjectPtr item) {

@@ -9,9 +9,12 @@
 #include <variant>
 #include <vector>
 
+#include "engine/serial/record_set.h"
+
 namespace engine::serial {
 
 class Object;
+class MemberView;
 struct ObjectArray;
 struct ObjectList;
 using ObjectPtr = std::shared_ptr<Object>;
@@ -39,24 +42,68 @@ struct DateTime {
 using Value = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, DateTime,
                            std::string, ObjectPtr, ArrayPtr, ListPtr>;
 
-// An instance of a registered record class, as a name -> value table. Game code
-// converts its own structs to and from these. Objects, arrays and lists held by
-// shared pointers are written once however often they are referenced.
+// The members of an object in order, as (name, value) pairs.
+class MemberView {
+public:
+    using value_type = std::pair<const std::string&, const Value&>;
+    class iterator {
+    public:
+        iterator(const Object* object, std::size_t at) : object_(object), at_(at) {}
+        value_type operator*() const;
+        iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        friend bool operator==(const iterator&, const iterator&) = default;
+
+    private:
+        const Object* object_;
+        std::size_t at_;
+    };
+
+    explicit MemberView(const Object& object) : object_(&object) {}
+    std::size_t size() const;
+    value_type operator[](std::size_t i) const { return *iterator(object_, i); }
+    iterator begin() const { return {object_, 0}; }
+    iterator end() const { return {object_, size()}; }
+
+private:
+    const Object* object_;
+};
+
+// An instance of a record class, as a name -> value table. Game code converts
+// its own structs to and from these. Objects, arrays and lists held by shared
+// pointers are written once however often they are referenced.
+//
+// An object laid out by its class (as the reader makes them, and writers that
+// have the class at hand) holds one slot per declared member, in declaration
+// order, each its type's zero (null for references) until set: members are
+// then read and written by slot, without a search by name. A free-form object
+// (made from a class name) holds the members set on it, in the order first set.
 class Object {
 public:
     explicit Object(std::string className) : className_(std::move(className)) {}
+    explicit Object(std::shared_ptr<const ClassDef> layout);
     static ObjectPtr Make(std::string className) { return std::make_shared<Object>(std::move(className)); }
+    static ObjectPtr Make(std::shared_ptr<const ClassDef> layout) { return std::make_shared<Object>(std::move(layout)); }
 
-    const std::string& ClassName() const { return className_; }
+    const std::string& ClassName() const { return layout_ ? layout_->name : className_; }
+    const ClassDef* Layout() const { return layout_.get(); }  // null for a free-form object
 
     void Set(std::string_view member, Value value);  // adds the member or replaces its value
-    void Reserve(std::size_t members) { members_.reserve(members); }
+    void Reserve(std::size_t members);
     const Value* Find(std::string_view member) const;  // nullptr when never set
     Value* Find(std::string_view member);              // valid until the next Set of a new member
 
-    // Typed reads. An absent or null member reads as 0, false, an empty
-    // date-time, std::nullopt or an empty pointer; a member holding another
-    // type throws SerialError naming the member.
+    // Slot i is the i-th member: the i-th declared one of a laid-out object.
+    std::size_t MemberCount() const { return values_.size(); }
+    Value& At(std::size_t slot);
+    const Value& At(std::size_t slot) const;
+    const std::string& MemberName(std::size_t slot) const;
+
+    // Typed reads, by name or by slot. An absent or null member reads as 0,
+    // false, an empty date-time, std::nullopt or an empty pointer; a member
+    // holding another type throws SerialError naming the member.
     bool GetBool(std::string_view member) const;
     std::int32_t GetInt32(std::string_view member) const;
     std::int64_t GetInt64(std::string_view member) const;
@@ -68,16 +115,36 @@ public:
     ArrayPtr GetArray(std::string_view member) const;
     ListPtr GetList(std::string_view member) const;
 
-    // In the order members were first set (the reader sets them in declaration order).
-    const std::vector<std::pair<std::string, Value>>& Members() const { return members_; }
+    bool GetBool(std::size_t slot) const;
+    std::int32_t GetInt32(std::size_t slot) const;
+    std::int64_t GetInt64(std::size_t slot) const;
+    float GetFloat(std::size_t slot) const;
+    double GetDouble(std::size_t slot) const;
+    DateTime GetDateTime(std::size_t slot) const;
+    std::optional<std::string> GetString(std::size_t slot) const;
+    ObjectPtr GetObject(std::size_t slot) const;
+    ArrayPtr GetArray(std::size_t slot) const;
+    ListPtr GetList(std::size_t slot) const;
+
+    // In slot order: the declared members first, then the others in the order first set.
+    MemberView Members() const { return MemberView(*this); }
 
 private:
     template <class T>
-    T GetAs(std::string_view member, const char* typeName) const;
+    T GetAs(const Value* v, std::string_view member, const char* typeName) const;
+    std::size_t Declared() const { return layout_ ? layout_->members.size() : 0; }
+    std::size_t SlotOf(std::string_view member) const;  // ClassDef::kNoSlot when absent
 
-    std::string className_;
-    std::vector<std::pair<std::string, Value>> members_;
+    std::string className_;                  // free-form objects only
+    std::shared_ptr<const ClassDef> layout_;
+    std::vector<Value> values_;              // by slot
+    std::vector<std::string> names_;         // of the members after the declared ones
 };
+
+inline MemberView::value_type MemberView::iterator::operator*() const {
+    return {object_->MemberName(at_), object_->At(at_)};
+}
+inline std::size_t MemberView::size() const { return object_->MemberCount(); }
 
 // A single-dimension array of one record class; entries may be null.
 struct ObjectArray {

@@ -11,6 +11,12 @@ const MemberDef* ClassDef::FindMember(std::string_view member) const {
     return nullptr;
 }
 
+std::size_t ClassDef::SlotOf(std::string_view member) const {
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (members[i].name == member) return i;
+    return kNoSlot;
+}
+
 RecordSet::RecordSet(std::string libraryName) : libraryName_(std::move(libraryName)) {
     if (libraryName_.empty()) throw std::invalid_argument("RecordSet: the library name must not be empty");
 }
@@ -32,12 +38,12 @@ void RecordSet::Register(ClassDef def) {
                                                     : "\" is a value type and takes no class name"));
     }
     std::string name = def.name;
-    classes_.emplace(std::move(name), std::move(def));
+    classes_.emplace(std::move(name), std::make_shared<const ClassDef>(std::move(def)));
 }
 
 void RecordSet::Check() const {
     for (const auto& [name, def] : classes_)
-        for (const MemberDef& m : def.members)
+        for (const MemberDef& m : def->members)
             if (!m.type.className.empty() && !classes_.contains(m.type.className))
                 throw std::invalid_argument("RecordSet: member \"" + m.name + "\" of \"" + name +
                                             "\" refers to unregistered class \"" + m.type.className + "\"");
@@ -56,7 +62,12 @@ bool RecordSet::IsRetired(std::string_view className, std::string_view member) c
 
 const ClassDef* RecordSet::FindClass(std::string_view name) const {
     auto it = classes_.find(name);
-    return it == classes_.end() ? nullptr : &it->second;
+    return it == classes_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const ClassDef> RecordSet::Layout(std::string_view name) const {
+    auto it = classes_.find(name);
+    return it == classes_.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> RecordSet::ClassNames() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ struct ClassDef {
     std::vector<MemberDef> members;
 
     const MemberDef* FindMember(std::string_view member) const;  // nullptr when absent
+    // The member's position in `members`, or kNoSlot.
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    std::size_t SlotOf(std::string_view member) const;
 };
 
 // The set of record classes one kind of file holds, and how the stream names
@@ -82,6 +86,9 @@ public:
     bool IsRetired(std::string_view className, std::string_view member) const;
 
     const ClassDef* FindClass(std::string_view name) const;  // nullptr when not registered
+    // The same class, shared: objects laid out by it keep it alive, so they
+    // may outlive this set (and its copies share its classes).
+    std::shared_ptr<const ClassDef> Layout(std::string_view name) const;  // null when not registered
     std::vector<std::string> ClassNames() const;             // sorted
     const std::string& LibraryName() const { return libraryName_; }
 
@@ -93,7 +100,7 @@ public:
 
 private:
     std::string libraryName_;
-    std::map<std::string, ClassDef, std::less<>> classes_;
+    std::map<std::string, std::shared_ptr<const ClassDef>, std::less<>> classes_;
     std::map<std::string, std::string, std::less<>> listTypeNames_;
     std::set<std::pair<std::string, std::string>, std::less<>> retired_;  // class, member
 };

@@ -44,11 +44,13 @@ struct StreamMember {
     Primitive primitive = Primitive::Int32;  // Primitive members only
     MemberType type;                         // reference members: what the value must be
     const MemberDef* def = nullptr;          // the registered member it fills; null: read and dropped
+    std::size_t slot = 0;                    // of `def` in its class
 };
 
 struct Layout {
     const ClassDef* def = nullptr;
-    std::string listElement;  // non-empty for the generic list
+    std::string listElement;                 // non-empty for the generic list
+    std::shared_ptr<const ClassDef> objects; // what its objects are laid out by (a list: its three members)
     std::vector<StreamMember> members;
 };
 
@@ -64,7 +66,7 @@ using Slot = std::variant<Value*, ArrayEntry>;
 
 struct Fixup {
     std::int32_t id;
-    MemberType expected;
+    const MemberType* expected;  // in a layout or the table of entry types, both kept to the end
     Slot slot;
     std::size_t offset;
 };
@@ -96,6 +98,8 @@ public:
         elementBudget_ = std::min(limits_.maxTotalElements, 1024 + limits_.elementsPerByte * size);
         memberBudget_ = std::min(limits_.maxTotalMembers, 1024 + limits_.membersPerByte * size);
         stringBudget_ = std::min(limits_.maxTotalStringBytes, (64 << 10) + limits_.stringBytesPerByte * size);
+        // A save holds about one record per 40 bytes; the estimate only sizes the table.
+        table_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits_.maxObjects, size / 32)));
         if (Code() != Record::SerializedStreamHeader) Fail("the stream does not start with a serialization header");
         std::int32_t rootId = I32();
         I32();  // header id
@@ -122,7 +126,7 @@ public:
         for (const Fixup& f : fixups_) {
             auto it = table_.find(f.id);
             if (it == table_.end()) FailAt(f.offset, "reference to id " + std::to_string(f.id) + ", which the stream never defines");
-            Assign(f.slot, it->second, f.expected, f.offset);
+            Assign(f.slot, it->second, *f.expected, f.offset);
         }
         for (PendingList& p : lists_) FinishList(p);
         CheckAcyclic();
@@ -197,9 +201,12 @@ private:
 
     // ---- the id table ----
 
-    void Define(std::int32_t id, Value value, std::size_t at) {
+    // The value as the table keeps it (entries of the table stay put).
+    const Value& Define(std::int32_t id, Value value, std::size_t at) {
         if (static_cast<std::int64_t>(table_.size() + fixups_.size()) >= limits_.maxObjects) FailAt(at, "too many objects");
-        if (!table_.try_emplace(id, std::move(value)).second) FailAt(at, "id " + std::to_string(id) + " is defined twice");
+        auto [it, isNew] = table_.try_emplace(id, std::move(value));
+        if (!isNew) FailAt(at, "id " + std::to_string(id) + " is defined twice");
+        return it->second;
     }
 
     static bool Matches(const Value& v, const MemberType& t) {
@@ -274,19 +281,12 @@ private:
             layout = ClassLayout(r == Record::SystemClassWithMembersAndTypes, id, at);
         }
 
-        ObjectPtr obj;
-        if (layout->def) {
-            obj = Object::Make(layout->def->name);
-        } else {
-            obj = Object::Make("");  // the list's own members, held until FinishList
-        }
-        const std::vector<MemberDef>& defs = layout->def ? layout->def->members : ListMembers(layout->listElement);
         // Every object costs its class's full member count, however few the
         // stream lists: that, not the record's few bytes, is what memory holds.
-        totalMembers_ += static_cast<std::int64_t>(std::max(defs.size(), layout->members.size()));
+        totalMembers_ += static_cast<std::int64_t>(std::max(layout->objects->members.size(), layout->members.size()));
         if (totalMembers_ > memberBudget_) FailAt(at, "the objects hold more members than the limit");
-        obj->Reserve(defs.size());
-        for (const MemberDef& m : defs) obj->Set(m.name, Zero(m.type));
+        // A list's own members are held in an object of their own until FinishList.
+        ObjectPtr obj = Object::Make(layout->objects);
 
         Value self;
         if (layout->def) {
@@ -301,7 +301,7 @@ private:
         // A member the class no longer has is read and checked, but not kept:
         // a stream of unknown members must not cost more memory than its bytes.
         for (const StreamMember& m : layout->members) {
-            Value* slot = m.def ? obj->Find(m.name) : nullptr;
+            Value* slot = m.def ? &obj->At(m.slot) : nullptr;
             if (m.binaryType != BinaryType::Primitive) ReferenceValue(m.type, Slot(slot), depth);
             else if (slot) *slot = PrimitiveValue(m.primitive);
             else PrimitiveValue(m.primitive);
@@ -328,14 +328,18 @@ private:
         // a record is damage, not an older version.
         if (count == 0) FailAt(nameAt, "class \"" + name + "\" is recorded without members");
         layout.members.resize(count);
-        const std::vector<MemberDef>& defs = layout.def ? layout.def->members : ListMembers(layout.listElement);
+        layout.objects = layout.def ? records_.Layout(layout.def->name) : ListMembers(layout.listElement);
+        const std::vector<MemberDef>& defs = layout.objects->members;
         std::set<std::string_view> names;
         for (StreamMember& m : layout.members) {
             std::size_t mAt = pos_;
             m.name = String();
             if (!names.insert(m.name).second) FailAt(mAt, "member \"" + m.name + "\" is listed twice");
-            for (const MemberDef& d : defs)
-                if (d.name == m.name) m.def = &d;
+            for (std::size_t slot = 0; slot < defs.size(); ++slot)
+                if (defs[slot].name == m.name) {
+                    m.def = &defs[slot];
+                    m.slot = slot;
+                }
             if (!m.def && !(layout.def && records_.IsRetired(layout.def->name, m.name)))
                 FailAt(mAt, "\"" + name + "\" has no member \"" + m.name + "\"");
         }
@@ -437,15 +441,13 @@ private:
                     else {
                         if (static_cast<std::int64_t>(table_.size() + fixups_.size()) >= limits_.maxObjects)
                             FailAt(at, "too many references");
-                        fixups_.push_back(Fixup{id, expected, slot, at});
+                        fixups_.push_back(Fixup{id, &expected, slot, at});
                     }
                     return;
                 }
                 case Record::BinaryObjectString: {
                     std::int32_t id = Id("string");
-                    Value s = String();
-                    Define(id, s, at);
-                    return Assign(slot, s, expected, at);
+                    return Assign(slot, Define(id, String(), at), expected, at);
                 }
                 case Record::ClassWithId:
                 case Record::ClassWithMembersAndTypes:
@@ -482,7 +484,7 @@ private:
         ArrayPtr array = ObjectArray::Make(element);
         array->items.reserve(std::min<std::size_t>(static_cast<std::size_t>(length), Remaining()));
         Define(id, array, at);
-        MemberType entry = MemberType::Object(element);
+        const MemberType& entry = EntryType(element);
         while (array->items.size() < static_cast<std::size_t>(length)) {
             const std::int64_t i = static_cast<std::int64_t>(array->items.size());
             std::size_t entryAt = pos_;
@@ -519,12 +521,22 @@ private:
         return def ? def->name : std::string();
     }
 
-    const std::vector<MemberDef>& ListMembers(const std::string& element) {
+    // The list's own three members, as a class of their own.
+    const std::shared_ptr<const ClassDef>& ListMembers(const std::string& element) {
         auto it = listMembers_.find(element);
         if (it == listMembers_.end())
-            it = listMembers_.emplace(element, std::vector<MemberDef>{{"_items", MemberType::ArrayOf(element)},
-                                                                      {"_size", MemberType::Int32()},
-                                                                      {"_version", MemberType::Int32()}}).first;
+            it = listMembers_.emplace(element, std::make_shared<const ClassDef>(ClassDef{
+                                                   "List`1[[" + element + "]]",
+                                                   {{"_items", MemberType::ArrayOf(element)},
+                                                    {"_size", MemberType::Int32()},
+                                                    {"_version", MemberType::Int32()}}})).first;
+        return it->second;
+    }
+
+    // What an entry of an array of `element` must be; kept for the fixups that point at it.
+    const MemberType& EntryType(const std::string& element) {
+        auto it = entryTypes_.find(element);
+        if (it == entryTypes_.end()) it = entryTypes_.emplace(element, MemberType::Object(element)).first;
         return it->second;
     }
 
@@ -545,22 +557,10 @@ private:
 
     // ---- graph shape ----
 
-    static Value Zero(const MemberType& t) {
-        switch (t.kind) {
-            case Kind::Bool: return false;
-            case Kind::Int32: return std::int32_t{0};
-            case Kind::Int64: return std::int64_t{0};
-            case Kind::Float: return 0.0f;
-            case Kind::Double: return 0.0;
-            case Kind::DateTime: return DateTime{};
-            default: return {};
-        }
-    }
-
     static void Clear(const Value& v) {
         if (auto* o = std::get_if<ObjectPtr>(&v)) {
             if (*o)
-                for (const auto& [name, member] : (*o)->Members()) (*o)->Set(name, std::monostate{});
+                for (std::size_t slot = 0; slot < (*o)->MemberCount(); ++slot) (*o)->At(slot) = std::monostate{};
         } else if (auto* a = std::get_if<ArrayPtr>(&v)) {
             if (*a) (*a)->items.clear();
         } else if (auto* l = std::get_if<ListPtr>(&v)) {
@@ -568,62 +568,66 @@ private:
         }
     }
 
+    // A node of the graph as the walk below sees it: an object, or the entries
+    // of an array or list. The walk holds no ownership: the table holds the graph.
+    struct Node {
+        const void* identity = nullptr;  // null: no node
+        const Object* object = nullptr;
+        const std::vector<ObjectPtr>* items = nullptr;
+    };
+
+    static Node NodeOf(const Value& v) {
+        if (auto* o = std::get_if<ObjectPtr>(&v)) return *o ? Node{o->get(), o->get(), nullptr} : Node{};
+        if (auto* a = std::get_if<ArrayPtr>(&v)) return *a ? Node{a->get(), nullptr, &(*a)->items} : Node{};
+        if (auto* l = std::get_if<ListPtr>(&v)) return *l ? Node{l->get(), nullptr, &(*l)->items} : Node{};
+        return {};
+    }
+
+    // The next child of `n` from position `at` on (advancing it), or no node.
+    static Node NextChild(const Node& n, std::size_t& at) {
+        if (n.object) {
+            while (at < n.object->MemberCount())
+                if (Node child = NodeOf(n.object->At(at++)); child.identity) return child;
+        } else if (n.items) {
+            while (at < n.items->size())
+                if (const ObjectPtr& item = (*n.items)[at++]) return Node{item.get(), item.get(), nullptr};
+        }
+        return {};
+    }
+
     // Refuses cycles (which would leak and make game code loop) and graphs
     // deeper than the limit, walking with an explicit stack.
     void CheckAcyclic() const {
         enum class Mark : std::uint8_t { Open, Done };
         std::unordered_map<const void*, std::pair<Mark, int>> marks;  // mark, height
+        marks.reserve(table_.size());
         struct Frame {
-            const void* node;
-            std::vector<Value> children;
+            Node node;
             std::size_t next = 0;
             int height = 1;
         };
-        auto identity = [](const Value& v) -> const void* {
-            if (auto* o = std::get_if<ObjectPtr>(&v)) return o->get();
-            if (auto* a = std::get_if<ArrayPtr>(&v)) return a->get();
-            if (auto* l = std::get_if<ListPtr>(&v)) return l->get();
-            return nullptr;
-        };
-        auto children = [](const Value& v) {
-            std::vector<Value> out;
-            if (auto* o = std::get_if<ObjectPtr>(&v)) {
-                for (const auto& [name, member] : (*o)->Members())
-                    if (std::holds_alternative<ObjectPtr>(member) || std::holds_alternative<ArrayPtr>(member) ||
-                        std::holds_alternative<ListPtr>(member))
-                        out.push_back(member);
-            } else if (auto* a = std::get_if<ArrayPtr>(&v)) {
-                for (const ObjectPtr& item : (*a)->items)
-                    if (item) out.emplace_back(item);
-            } else if (auto* l = std::get_if<ListPtr>(&v)) {
-                for (const ObjectPtr& item : (*l)->items)
-                    if (item) out.emplace_back(item);
-            }
-            return out;
-        };
+        std::vector<Frame> stack;
         for (const auto& [id, start] : table_) {
-            const void* s = identity(start);
-            if (!s || marks.contains(s)) continue;
-            std::vector<Frame> stack;
-            stack.push_back(Frame{s, children(start)});
-            marks[s] = {Mark::Open, 0};
+            const Node s = NodeOf(start);
+            if (!s.identity || marks.contains(s.identity)) continue;
+            stack.push_back(Frame{s});
+            marks[s.identity] = {Mark::Open, 0};
             while (!stack.empty()) {
                 Frame& top = stack.back();
-                if (top.next == top.children.size()) {
-                    marks[top.node] = {Mark::Done, top.height};
+                const Node child = NextChild(top.node, top.next);
+                if (!child.identity) {
+                    marks[top.node.identity] = {Mark::Done, top.height};
                     int h = top.height;
                     stack.pop_back();
                     if (!stack.empty()) stack.back().height = std::max(stack.back().height, h + 1);
                     continue;
                 }
-                const Value& child = top.children[top.next++];
-                const void* c = identity(child);
-                auto it = marks.find(c);
+                auto it = marks.find(child.identity);
                 if (it == marks.end()) {
                     if (static_cast<int>(stack.size()) >= limits_.maxDepth)
                         throw SerialError("the object graph is nested deeper than " + std::to_string(limits_.maxDepth));
-                    marks[c] = {Mark::Open, 0};
-                    stack.push_back(Frame{c, children(child)});
+                    marks.emplace(child.identity, std::pair{Mark::Open, 0});
+                    stack.push_back(Frame{child});
                 } else if (it->second.first == Mark::Open) {
                     throw SerialError("the object graph refers back to itself");
                 } else {
@@ -649,7 +653,8 @@ private:
     std::unordered_map<std::int32_t, Value> table_;
     std::unordered_map<std::int32_t, Layout> layouts_;
     std::set<std::int32_t> libraries_;
-    std::map<std::string, std::vector<MemberDef>> listMembers_;
+    std::map<std::string, std::shared_ptr<const ClassDef>> listMembers_;
+    std::map<std::string, MemberType> entryTypes_;
     std::vector<Fixup> fixups_;
     std::deque<PendingList> lists_;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -15,10 +16,11 @@ using nrbf::Primitive;
 using nrbf::Record;
 
 // One object waiting in the breadth-first queue, with the id the stream gave
-// it when it was first referenced.
+// it when it was first referenced. The graph stays whole while it is written
+// (the root holds it), so the queue holds no ownership of its own.
 struct Pending {
     std::int32_t id;
-    std::variant<ObjectPtr, ArrayPtr, ListPtr> item;
+    std::variant<const Object*, const ObjectArray*, const ObjectList*> item;
 };
 
 class GraphWriter {
@@ -29,7 +31,7 @@ public:
         records_.Check();
         if (!root) throw SerialError("Serialize: the root object is null");
         RequireClass(root->ClassName(), "the root");
-        std::int32_t rootId = Schedule(root.get(), root);
+        std::int32_t rootId = Schedule(root.get());
         out_.Code(Record::SerializedStreamHeader);
         out_.I32(rootId);
         out_.I32(-1);  // header id
@@ -38,9 +40,9 @@ public:
         while (!queue_.empty()) {
             Pending next = std::move(queue_.front());
             queue_.pop_front();
-            if (auto* obj = std::get_if<ObjectPtr>(&next.item)) WriteObject(next.id, **obj);
-            else if (auto* arr = std::get_if<ArrayPtr>(&next.item)) WriteArray(next.id, **arr);
-            else WriteList(next.id, *std::get<ListPtr>(next.item));
+            if (auto* obj = std::get_if<const Object*>(&next.item)) WriteObject(next.id, **obj);
+            else if (auto* arr = std::get_if<const ObjectArray*>(&next.item)) WriteArray(next.id, **arr);
+            else WriteList(next.id, *std::get<const ObjectList*>(next.item));
         }
         out_.Code(Record::MessageEnd);
         return std::move(out_.Bytes());
@@ -69,11 +71,21 @@ private:
         return {found->second, isNew};
     }
 
-    template <class Ptr>
-    std::int32_t Schedule(const void* identity, Ptr item) {
-        auto [id, isNew] = Lookup(objectIds_, identity);
-        if (isNew) queue_.push_back(Pending{id, std::move(item)});
+    template <class T>
+    std::int32_t Schedule(const T* item) {
+        auto [id, isNew] = Lookup(objectIds_, static_cast<const void*>(item));
+        if (isNew) queue_.push_back(Pending{id, item});
         return id;
+    }
+
+    // The class of an object, checked against the record set once per layout:
+    // objects laid out by one of its classes skip the search by name.
+    const ClassDef& ClassOf(const Object& obj) {
+        const ClassDef* layout = obj.Layout();
+        if (layout && std::find(knownLayouts_.begin(), knownLayouts_.end(), layout) != knownLayouts_.end()) return *layout;
+        const ClassDef& def = RequireClass(obj.ClassName(), "an object");
+        if (layout == &def) knownLayouts_.push_back(layout);
+        return def;
     }
 
     // The library record goes out just before the first record that names it.
@@ -149,7 +161,7 @@ private:
     // A class-with-id record when the class was written before, else the full
     // class record with member names and types.
     void WriteClassRecord(std::int32_t id, const std::string& name, const std::vector<MemberDef>& members, bool system) {
-        auto [it, isNew] = layoutIds_.try_emplace(name, id);
+        auto [it, isNew] = layoutIds_.try_emplace(std::string_view(name), id);
         if (!isNew) {
             out_.Code(Record::ClassWithId);
             out_.I32(id);
@@ -178,7 +190,7 @@ private:
     }
 
     void WriteString(const std::string& s) {
-        auto [id, isNew] = Lookup(stringIds_, s);
+        auto [id, isNew] = Lookup(stringIds_, std::string_view(s));
         if (!isNew) return Reference(id);
         out_.Code(Record::BinaryObjectString);
         out_.I32(id);
@@ -218,7 +230,7 @@ private:
                 if (!o) WrongType(def, m, "an object");
                 if (!*o) return out_.Code(Record::ObjectNull);
                 if ((*o)->ClassName() != m.type.className) WrongType(def, m, ("a \"" + m.type.className + "\"").c_str());
-                return Reference(Schedule(o->get(), *o));
+                return Reference(Schedule(o->get()));
             }
             case K::ObjectArray: {
                 const ArrayPtr* a = std::get_if<ArrayPtr>(&v);
@@ -226,7 +238,7 @@ private:
                 if (!*a) return out_.Code(Record::ObjectNull);
                 if ((*a)->elementClass != m.type.className)
                     WrongType(def, m, ("an array of \"" + m.type.className + "\"").c_str());
-                return Reference(Schedule(a->get(), *a));
+                return Reference(Schedule(a->get()));
             }
             default: {
                 const ListPtr* l = std::get_if<ListPtr>(&v);
@@ -234,14 +246,18 @@ private:
                 if (!*l) return out_.Code(Record::ObjectNull);
                 if ((*l)->elementClass != m.type.className)
                     WrongType(def, m, ("a list of \"" + m.type.className + "\"").c_str());
-                return Reference(Schedule(l->get(), *l));
+                return Reference(Schedule(l->get()));
             }
         }
     }
 
     void WriteObject(std::int32_t id, const Object& obj) {
-        const ClassDef& def = RequireClass(obj.ClassName(), "an object");
+        const ClassDef& def = ClassOf(obj);
         WriteClassRecord(id, def.name, def.members, false);
+        if (obj.Layout() == &def) {
+            for (std::size_t slot = 0; slot < def.members.size(); ++slot) WriteMember(def, def.members[slot], obj.At(slot));
+            return;
+        }
         static const Value kNull;
         for (const MemberDef& m : def.members) {
             const Value* v = obj.Find(m.name);
@@ -268,7 +284,7 @@ private:
             FlushNulls();
             if (item->ClassName() != array.elementClass)
                 throw SerialError("Serialize: an array of \"" + array.elementClass + "\" holds a \"" + item->ClassName() + "\"");
-            Reference(Schedule(item.get(), item));
+            Reference(Schedule(item.get()));
         }
         FlushNulls();
     }
@@ -279,19 +295,21 @@ private:
             {"_items", MemberType::ArrayOf("?")}, {"_size", MemberType::Int32()}, {"_version", MemberType::Int32()}};
         std::vector<MemberDef> members = kListMembers;
         members[0].type.className = list.elementClass;
-        WriteClassRecord(id, records_.ListTypeName(list.elementClass), members, true);
+        // Kept: the class record table refers to the name.
+        const std::string& typeName = listTypeNames_.emplace_back(records_.ListTypeName(list.elementClass));
+        WriteClassRecord(id, typeName, members, true);
 
         // An empty list shares the platform's one empty store per element type.
         std::size_t length = std::max<std::size_t>(list.items.size(), static_cast<std::size_t>(std::max(list.capacity, 0)));
         if (length == 0) {
             ArrayPtr& store = emptyStores_[list.elementClass];
             if (!store) store = ObjectArray::Make(list.elementClass);
-            Reference(Schedule(store.get(), store));
+            Reference(Schedule(store.get()));
         } else {
             auto store = ObjectArray::Make(list.elementClass, list.items);
             store->items.resize(length);
             stores_.push_back(store);
-            Reference(Schedule(store.get(), store));
+            Reference(Schedule(store.get()));
         }
         out_.I32(static_cast<std::int32_t>(list.items.size()));
         out_.I32(list.version);
@@ -301,8 +319,12 @@ private:
     nrbf::ByteWriter out_;
     std::deque<Pending> queue_;
     std::unordered_map<const void*, std::int32_t> objectIds_;
-    std::unordered_map<std::string, std::int32_t> stringIds_;
-    std::unordered_map<std::string, std::int32_t> layoutIds_;
+    // Keyed by views of the graph's own strings and the record set's class names,
+    // both of which outlive the write.
+    std::unordered_map<std::string_view, std::int32_t> stringIds_;
+    std::unordered_map<std::string_view, std::int32_t> layoutIds_;
+    std::vector<const ClassDef*> knownLayouts_;
+    std::deque<std::string> listTypeNames_;
     std::unordered_map<std::string, ArrayPtr> emptyStores_;
     std::vector<ArrayPtr> stores_;  // list backing stores, kept alive so their identities stay unique
     std::int32_t nextId_ = 1;

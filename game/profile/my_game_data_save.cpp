@@ -157,19 +157,19 @@ void MyGameData::SaveFiles() {
     std::vector<std::uint8_t> bytes = SerializePlayerProgress(progress);
     std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     // A new file renamed over the old one: an interrupted save leaves the
-    // previous save whole, where truncating in place would leave nothing.
-    if (engine::FileResult written = engine::WriteFileAtomically(savePath, view, &saveWriteHooks_); !written)
+    // previous save whole, where truncating in place would leave nothing. The
+    // folder is synced once, after the backup's rename too: each file is whole
+    // on disk before its rename, and one folder sync makes both renames durable.
+    if (engine::FileResult written =
+            engine::WriteFileAtomically(savePath, view, &saveWriteHooks_, engine::FolderSync::ByCaller);
+        !written)
         throw std::runtime_error("Save failed: " + written.error);
-    // The date just stored is the install date from now on; a later day's
-    // save must not move it.
-    installdate = progress.installdate;
-
-    if (engine::Prefs* prefs = Preferences()) prefs->SetInt("coins", coins);
 
     // Read the file back; only a save that reads back as written, and holds
     // progress, may replace the backup. The bytes were made from this record by
     // our own writer, so reading back the same bytes proves what parsing them
-    // again would, at a fraction of the cost.
+    // again would, at a fraction of the cost. The backup is a file of its own,
+    // not a second name of the save's: a save damaged in place must leave it whole.
     try {
         engine::FileRead back = engine::ReadWholeFile(savePath, engine::serial::ReadLimits{}.maxBytes);
         if (!back.exists || !back.error.empty())
@@ -177,15 +177,21 @@ void MyGameData::SaveFiles() {
         if (back.bytes.size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(),
                                                              reinterpret_cast<const std::uint8_t*>(back.bytes.data())))
             throw std::runtime_error("the save file does not read back as it was written");
-        ExtData = std::move(bytes);
         if (progress.rep >= 1) {
-            engine::FileResult copied = engine::WriteFileAtomically(backupPath, back.bytes, &saveWriteHooks_);
+            engine::FileResult copied =
+                engine::WriteFileAtomically(backupPath, back.bytes, &saveWriteHooks_, engine::FolderSync::ByCaller);
             if (!copied) throw std::runtime_error(copied.error);
         }
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("Save read-back failed, backup left as it was: ") + e.what());
     }
-    if (!bytes.empty()) ExtData = std::move(bytes);
+    if (engine::FileResult synced = engine::SyncFolderOf(savePath); !synced)
+        throw std::runtime_error("Save failed: " + synced.error);
+    // The date just stored is the install date from now on; a later day's
+    // save must not move it.
+    installdate = progress.installdate;
+    if (engine::Prefs* prefs = Preferences()) prefs->SetInt("coins", coins);
+    ExtData = std::move(bytes);
 }
 
 void MyGameData::Load() {

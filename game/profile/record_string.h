@@ -12,7 +12,8 @@
 class RecordString {
 public:
     RecordString() = default;  // null
-    RecordString(std::string text) : text_(std::move(text)), null_(false) {}
+    RecordString(const std::string& text) : text_(text), null_(false) {}
+    RecordString(std::string&& text) : text_(std::move(text)), null_(false) {}
     RecordString(const char* text) : text_(text ? text : ""), null_(text == nullptr) {}
 
     static RecordString Null() { return {}; }

@@ -21,62 +21,89 @@ using engine::serial::ObjectPtr;
 // works; changing it later only matters to readers that check it.
 constexpr const char* kLibraryName = "Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 
+// The record classes, each member in declaration order (the order the stream
+// lists them in). A member's slot is its place in its table; the conversions
+// below name members through these tables, checked when compiling.
+using Kind = MemberType::Kind;
+struct MemberSpec {
+    std::string_view name;
+    Kind kind;
+    std::string_view className = {};
+};
+
+constexpr MemberSpec kProgressMembers[] = {
+    {"coins", Kind::Int32},          {"cash", Kind::Int32},
+    {"rep", Kind::Int32},            {"SelectedCarID", Kind::String},
+    {"OwnedCars", Kind::ObjectArray, "OwnedCar"},
+    {"OwnedItems", Kind::ObjectArray, "OwnedPart"},
+    {"sdate", Kind::String},         {"pmade", Kind::Int32},
+    {"othercur", Kind::Int32},       {"installdate", Kind::DateTime},
+    {"coinpur", Kind::Int32},        {"ads_rw", Kind::Int32},
+    {"ads_in", Kind::Int32},         {"eventscomplete", Kind::Int32},
+    {"settings", Kind::ObjectList, "PlayerSetting"},
+};
+constexpr MemberSpec kCarMembers[] = {
+    {"CarName", Kind::String},       {"EngineType", Kind::String},
+    {"CarLabel", Kind::String},      {"CarID", Kind::String},
+    {"CarLevelPoints", Kind::Int32}, {"CurrentFlag", Kind::Int32},
+    {"PartsList", Kind::ObjectArray, "OwnedCarSelection"},
+    {"WarehousePosition", Kind::Float},
+};
+constexpr MemberSpec kSelectionMembers[] = {
+    {"Category", Kind::String},   {"SubCategory", Kind::String}, {"Object", Kind::String},
+    {"strOption1", Kind::String}, {"strOption2", Kind::String},  {"strOption3", Kind::String},
+    {"flOption1", Kind::Float},   {"flOption2", Kind::Float},    {"flOption3", Kind::Float},
+    {"flOption4", Kind::Float},   {"value", Kind::Float},
+};
+constexpr MemberSpec kPartMembers[] = {
+    {"PartType", Kind::String}, {"Parent", Kind::String}, {"ObjectName", Kind::String}, {"count", Kind::Float},
+};
+constexpr MemberSpec kSettingMembers[] = {
+    {"setting", Kind::String}, {"floatValue", Kind::Float}, {"stringValue", Kind::String}, {"boolValue", Kind::Bool},
+};
+
+template <std::size_t N>
+consteval std::size_t SlotIn(const MemberSpec (&members)[N], std::string_view name) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (members[i].name == name) return i;
+    throw "no member of that name";  // not a constant: a misspelt member does not compile
+}
+consteval std::size_t ProgressSlot(std::string_view name) { return SlotIn(kProgressMembers, name); }
+consteval std::size_t CarSlot(std::string_view name) { return SlotIn(kCarMembers, name); }
+consteval std::size_t SelectionSlot(std::string_view name) { return SlotIn(kSelectionMembers, name); }
+consteval std::size_t PartSlot(std::string_view name) { return SlotIn(kPartMembers, name); }
+consteval std::size_t SettingSlot(std::string_view name) { return SlotIn(kSettingMembers, name); }
+
+template <std::size_t N>
+ClassDef ClassFrom(std::string name, const MemberSpec (&members)[N]) {
+    ClassDef def{std::move(name), {}};
+    for (const MemberSpec& m : members)
+        def.members.push_back({std::string(m.name), MemberType{m.kind, std::string(m.className)}});
+    return def;
+}
+
 engine::serial::RecordSet BuildRecordSet() {
     engine::serial::RecordSet set(kLibraryName);
-    set.Register(ClassDef{"PlayerProgress",
-                          {{"coins", MemberType::Int32()},
-                           {"cash", MemberType::Int32()},
-                           {"rep", MemberType::Int32()},
-                           {"SelectedCarID", MemberType::String()},
-                           {"OwnedCars", MemberType::ArrayOf("OwnedCar")},
-                           {"OwnedItems", MemberType::ArrayOf("OwnedPart")},
-                           {"sdate", MemberType::String()},
-                           {"pmade", MemberType::Int32()},
-                           {"othercur", MemberType::Int32()},
-                           {"installdate", MemberType::DateTime()},
-                           {"coinpur", MemberType::Int32()},
-                           {"ads_rw", MemberType::Int32()},
-                           {"ads_in", MemberType::Int32()},
-                           {"eventscomplete", MemberType::Int32()},
-                           {"settings", MemberType::ListOf("PlayerSetting")}}});
-    set.Register(ClassDef{"OwnedCar",
-                          {{"CarName", MemberType::String()},
-                           {"EngineType", MemberType::String()},
-                           {"CarLabel", MemberType::String()},
-                           {"CarID", MemberType::String()},
-                           {"CarLevelPoints", MemberType::Int32()},
-                           {"CurrentFlag", MemberType::Int32()},
-                           {"PartsList", MemberType::ArrayOf("OwnedCarSelection")},
-                           {"WarehousePosition", MemberType::Float()}}});
-    set.Register(ClassDef{"OwnedCarSelection",
-                          {{"Category", MemberType::String()},
-                           {"SubCategory", MemberType::String()},
-                           {"Object", MemberType::String()},
-                           {"strOption1", MemberType::String()},
-                           {"strOption2", MemberType::String()},
-                           {"strOption3", MemberType::String()},
-                           {"flOption1", MemberType::Float()},
-                           {"flOption2", MemberType::Float()},
-                           {"flOption3", MemberType::Float()},
-                           {"flOption4", MemberType::Float()},
-                           {"value", MemberType::Float()}}});
-    set.Register(ClassDef{"OwnedPart",
-                          {{"PartType", MemberType::String()},
-                           {"Parent", MemberType::String()},
-                           {"ObjectName", MemberType::String()},
-                           {"count", MemberType::Float()}}});
-    set.Register(ClassDef{"PlayerSetting",
-                          {{"setting", MemberType::String()},
-                           {"floatValue", MemberType::Float()},
-                           {"stringValue", MemberType::String()},
-                           {"boolValue", MemberType::Bool()}}});
+    set.Register(ClassFrom("PlayerProgress", kProgressMembers));
+    set.Register(ClassFrom("OwnedCar", kCarMembers));
+    set.Register(ClassFrom("OwnedCarSelection", kSelectionMembers));
+    set.Register(ClassFrom("OwnedPart", kPartMembers));
+    set.Register(ClassFrom("PlayerSetting", kSettingMembers));
     set.Check();
     return set;
 }
 
-RecordString Str(const Object& o, std::string_view member) {
-    std::optional<std::string> text = o.GetString(member);
-    return text ? RecordString(std::move(*text)) : RecordString::Null();
+// The classes' layouts, looked up once.
+struct Layouts {
+    std::shared_ptr<const ClassDef> progress, car, selection, part, setting;
+};
+
+const Layouts& SaveLayouts();
+
+RecordString Str(const Object& o, std::size_t slot) {
+    if (const auto* text = std::get_if<std::string>(&o.At(slot))) return RecordString(*text);
+    (void)o.GetString(slot);  // null reads as null; a member of another type throws, naming it
+    return RecordString::Null();
 }
 
 engine::serial::Value Text(const RecordString& s) {
@@ -91,49 +118,49 @@ engine::serial::Value Text(const RecordString& s) {
 class GraphOut {
 public:
     ObjectPtr ToObject(const OwnedCarSelection& s) {
-        auto o = Object::Make("OwnedCarSelection");
-        o->Set("Category", Text(s.Category));
-        o->Set("SubCategory", Text(s.SubCategory));
-        o->Set("Object", Text(s.Object));
-        o->Set("strOption1", Text(s.strOption1));
-        o->Set("strOption2", Text(s.strOption2));
-        o->Set("strOption3", Text(s.strOption3));
-        o->Set("flOption1", s.flOption1);
-        o->Set("flOption2", s.flOption2);
-        o->Set("flOption3", s.flOption3);
-        o->Set("flOption4", s.flOption4);
-        o->Set("value", s.value);
+        auto o = Object::Make(layouts_.selection);
+        o->At(SelectionSlot("Category")) = Text(s.Category);
+        o->At(SelectionSlot("SubCategory")) = Text(s.SubCategory);
+        o->At(SelectionSlot("Object")) = Text(s.Object);
+        o->At(SelectionSlot("strOption1")) = Text(s.strOption1);
+        o->At(SelectionSlot("strOption2")) = Text(s.strOption2);
+        o->At(SelectionSlot("strOption3")) = Text(s.strOption3);
+        o->At(SelectionSlot("flOption1")) = s.flOption1;
+        o->At(SelectionSlot("flOption2")) = s.flOption2;
+        o->At(SelectionSlot("flOption3")) = s.flOption3;
+        o->At(SelectionSlot("flOption4")) = s.flOption4;
+        o->At(SelectionSlot("value")) = s.value;
         return o;
     }
 
     ObjectPtr ToObject(const OwnedCar& c) {
-        auto o = Object::Make("OwnedCar");
-        o->Set("CarName", Text(c.CarName));
-        o->Set("EngineType", Text(c.EngineType));
-        o->Set("CarLabel", Text(c.CarLabel));
-        o->Set("CarID", Text(c.CarID));
-        o->Set("CarLevelPoints", c.CarLevelPoints);
-        o->Set("CurrentFlag", c.CurrentFlag);
-        o->Set("PartsList", ToArray("OwnedCarSelection", c.PartsList));
-        o->Set("WarehousePosition", c.WarehousePosition);
+        auto o = Object::Make(layouts_.car);
+        o->At(CarSlot("CarName")) = Text(c.CarName);
+        o->At(CarSlot("EngineType")) = Text(c.EngineType);
+        o->At(CarSlot("CarLabel")) = Text(c.CarLabel);
+        o->At(CarSlot("CarID")) = Text(c.CarID);
+        o->At(CarSlot("CarLevelPoints")) = c.CarLevelPoints;
+        o->At(CarSlot("CurrentFlag")) = c.CurrentFlag;
+        o->At(CarSlot("PartsList")) = ToArray("OwnedCarSelection", c.PartsList);
+        o->At(CarSlot("WarehousePosition")) = c.WarehousePosition;
         return o;
     }
 
     ObjectPtr ToObject(const OwnedPart& p) {
-        auto o = Object::Make("OwnedPart");
-        o->Set("PartType", Text(p.PartType));
-        o->Set("Parent", Text(p.Parent));
-        o->Set("ObjectName", Text(p.ObjectName));
-        o->Set("count", p.count);
+        auto o = Object::Make(layouts_.part);
+        o->At(PartSlot("PartType")) = Text(p.PartType);
+        o->At(PartSlot("Parent")) = Text(p.Parent);
+        o->At(PartSlot("ObjectName")) = Text(p.ObjectName);
+        o->At(PartSlot("count")) = p.count;
         return o;
     }
 
     ObjectPtr ToObject(const PlayerSetting& s) {
-        auto o = Object::Make("PlayerSetting");
-        o->Set("setting", Text(s.setting));
-        o->Set("floatValue", s.floatValue);
-        o->Set("stringValue", Text(s.stringValue));
-        o->Set("boolValue", s.boolValue);
+        auto o = Object::Make(layouts_.setting);
+        o->At(SettingSlot("setting")) = Text(s.setting);
+        o->At(SettingSlot("floatValue")) = s.floatValue;
+        o->At(SettingSlot("stringValue")) = Text(s.stringValue);
+        o->At(SettingSlot("boolValue")) = s.boolValue;
         return o;
     }
 
@@ -158,44 +185,42 @@ public:
     }
 
 private:
+    const Layouts& layouts_ = SaveLayouts();
     std::unordered_map<const void*, ArrayPtr> arrays_;
     std::unordered_map<const void*, ObjectPtr> objects_;
 };
 
 // --- reading ---------------------------------------------------------------
 
-OwnedCarSelection SelectionFrom(const Object& o) {
-    OwnedCarSelection s;
-    s.Category = Str(o, "Category");
-    s.SubCategory = Str(o, "SubCategory");
-    s.Object = Str(o, "Object");
-    s.strOption1 = Str(o, "strOption1");
-    s.strOption2 = Str(o, "strOption2");
-    s.strOption3 = Str(o, "strOption3");
-    s.flOption1 = o.GetFloat("flOption1");
-    s.flOption2 = o.GetFloat("flOption2");
-    s.flOption3 = o.GetFloat("flOption3");
-    s.flOption4 = o.GetFloat("flOption4");
-    s.value = o.GetFloat("value");
-    return s;
+// The reader lays every object out by the save's own classes, so slots of
+// these tables are the objects' slots.
+// Each fills a default-made record in place.
+void SelectionFrom(const Object& o, OwnedCarSelection& s) {
+    s.Category = Str(o, SelectionSlot("Category"));
+    s.SubCategory = Str(o, SelectionSlot("SubCategory"));
+    s.Object = Str(o, SelectionSlot("Object"));
+    s.strOption1 = Str(o, SelectionSlot("strOption1"));
+    s.strOption2 = Str(o, SelectionSlot("strOption2"));
+    s.strOption3 = Str(o, SelectionSlot("strOption3"));
+    s.flOption1 = o.GetFloat(SelectionSlot("flOption1"));
+    s.flOption2 = o.GetFloat(SelectionSlot("flOption2"));
+    s.flOption3 = o.GetFloat(SelectionSlot("flOption3"));
+    s.flOption4 = o.GetFloat(SelectionSlot("flOption4"));
+    s.value = o.GetFloat(SelectionSlot("value"));
 }
 
-OwnedPart PartFrom(const Object& o) {
-    OwnedPart p;
-    p.PartType = Str(o, "PartType");
-    p.Parent = Str(o, "Parent");
-    p.ObjectName = Str(o, "ObjectName");
-    p.count = o.GetFloat("count");
-    return p;
+void PartFrom(const Object& o, OwnedPart& p) {
+    p.PartType = Str(o, PartSlot("PartType"));
+    p.Parent = Str(o, PartSlot("Parent"));
+    p.ObjectName = Str(o, PartSlot("ObjectName"));
+    p.count = o.GetFloat(PartSlot("count"));
 }
 
-PlayerSetting SettingFrom(const Object& o) {
-    PlayerSetting s;
-    s.setting = Str(o, "setting");
-    s.floatValue = o.GetFloat("floatValue");
-    s.stringValue = Str(o, "stringValue");
-    s.boolValue = o.GetBool("boolValue");
-    return s;
+void SettingFrom(const Object& o, PlayerSetting& s) {
+    s.setting = Str(o, SettingSlot("setting"));
+    s.floatValue = o.GetFloat(SettingSlot("floatValue"));
+    s.stringValue = Str(o, SettingSlot("stringValue"));
+    s.boolValue = o.GetBool(SettingSlot("boolValue"));
 }
 
 // The reverse: each stream object becomes one record however often the file
@@ -224,14 +249,16 @@ public:
             }
             if (item.use_count() == 1) {
                 ++records_;
-                block->push_back(convert(*this, *item));
+                convert(*this, *item, block->emplace_back());
                 entries->push_back(std::shared_ptr<T>(block, &block->back()));
                 continue;
             }
             auto& made = objects_[item.get()];
             if (!made) {
                 ++records_;
-                made = std::make_shared<T>(convert(*this, *item));
+                auto record = std::make_shared<T>();
+                convert(*this, *item, *record);
+                made = std::move(record);
             }
             entries->push_back(std::static_pointer_cast<T>(made));
         }
@@ -239,18 +266,16 @@ public:
         return RecordArray<T>::FromEntries(std::move(entries));
     }
 
-    static OwnedCar CarFrom(GraphIn& in, const Object& o) {
-        OwnedCar c;
-        c.CarName = Str(o, "CarName");
-        c.EngineType = Str(o, "EngineType");
-        c.CarLabel = Str(o, "CarLabel");
-        c.CarID = Str(o, "CarID");
-        c.CarLevelPoints = o.GetInt32("CarLevelPoints");
-        c.CurrentFlag = o.GetInt32("CurrentFlag");
-        c.PartsList = in.FromArray<OwnedCarSelection>(o.GetArray("PartsList"),
-                                                      [](GraphIn&, const Object& s) { return SelectionFrom(s); });
-        c.WarehousePosition = o.GetFloat("WarehousePosition");
-        return c;
+    static void CarFrom(GraphIn& in, const Object& o, OwnedCar& c) {
+        c.CarName = Str(o, CarSlot("CarName"));
+        c.EngineType = Str(o, CarSlot("EngineType"));
+        c.CarLabel = Str(o, CarSlot("CarLabel"));
+        c.CarID = Str(o, CarSlot("CarID"));
+        c.CarLevelPoints = o.GetInt32(CarSlot("CarLevelPoints"));
+        c.CurrentFlag = o.GetInt32(CarSlot("CurrentFlag"));
+        c.PartsList = in.FromArray<OwnedCarSelection>(o.GetArray(CarSlot("PartsList")),
+                                                      [](GraphIn&, const Object& s, auto& out) { SelectionFrom(s, out); });
+        c.WarehousePosition = o.GetFloat(CarSlot("WarehousePosition"));
     }
 
     std::size_t Records() const { return records_; }  // arrays and entries made so far
@@ -276,6 +301,19 @@ void CountArray(const RecordArray<T>& array, std::unordered_set<const void*>& se
 
 }  // namespace
 
+namespace {
+
+const Layouts& SaveLayouts() {
+    static const Layouts layouts = [] {
+        const engine::serial::RecordSet& set = SaveRecordSet();
+        return Layouts{set.Layout("PlayerProgress"), set.Layout("OwnedCar"), set.Layout("OwnedCarSelection"),
+                       set.Layout("OwnedPart"), set.Layout("PlayerSetting")};
+    }();
+    return layouts;
+}
+
+}  // namespace
+
 const engine::serial::RecordSet& SaveRecordSet() {
     static const engine::serial::RecordSet set = BuildRecordSet();
     return set;
@@ -283,22 +321,23 @@ const engine::serial::RecordSet& SaveRecordSet() {
 
 std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& p) {
     GraphOut out;
-    auto root = Object::Make("PlayerProgress");
-    root->Set("coins", p.coins);
-    root->Set("cash", p.cash);
-    root->Set("rep", p.rep);
-    root->Set("SelectedCarID", Text(p.SelectedCarID));
-    root->Set("OwnedCars", out.ToArray("OwnedCar", p.OwnedCars));
-    root->Set("OwnedItems", out.ToArray("OwnedPart", p.OwnedItems));
-    root->Set("sdate", p.sdate);
-    root->Set("pmade", p.pmade);
-    root->Set("othercur", p.othercur);
-    root->Set("installdate", engine::serial::DateTime{p.installdate.Ticks(),
-                                                      static_cast<engine::serial::DateTimeKind>(p.installdate.Kind())});
-    root->Set("coinpur", p.coinpur);
-    root->Set("ads_rw", p.ads_rw);
-    root->Set("ads_in", p.ads_in);
-    root->Set("eventscomplete", p.eventscomplete);
+    auto root = Object::Make(SaveLayouts().progress);
+    Object& o = *root;
+    o.At(ProgressSlot("coins")) = p.coins;
+    o.At(ProgressSlot("cash")) = p.cash;
+    o.At(ProgressSlot("rep")) = p.rep;
+    o.At(ProgressSlot("SelectedCarID")) = Text(p.SelectedCarID);
+    o.At(ProgressSlot("OwnedCars")) = out.ToArray("OwnedCar", p.OwnedCars);
+    o.At(ProgressSlot("OwnedItems")) = out.ToArray("OwnedPart", p.OwnedItems);
+    o.At(ProgressSlot("sdate")) = p.sdate;
+    o.At(ProgressSlot("pmade")) = p.pmade;
+    o.At(ProgressSlot("othercur")) = p.othercur;
+    o.At(ProgressSlot("installdate")) = engine::serial::DateTime{
+        p.installdate.Ticks(), static_cast<engine::serial::DateTimeKind>(p.installdate.Kind())};
+    o.At(ProgressSlot("coinpur")) = p.coinpur;
+    o.At(ProgressSlot("ads_rw")) = p.ads_rw;
+    o.At(ProgressSlot("ads_in")) = p.ads_in;
+    o.At(ProgressSlot("eventscomplete")) = p.eventscomplete;
     if (p.settings) {
         ListPtr list = engine::serial::ObjectList::Make("PlayerSetting");
         const ListShape& shape = p.settingsShape;
@@ -308,9 +347,7 @@ std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& p) {
         for (std::size_t i = 0; i < kept; ++i) list->items.push_back(out.ToObject((*p.settings)[i]));
         if (p.settings->size() < shape.count) ++list->version;  // entries were taken out
         for (std::size_t i = kept; i < p.settings->size(); ++i) list->Add(out.ToObject((*p.settings)[i]));
-        root->Set("settings", list);
-    } else {
-        root->Set("settings", std::monostate{});
+        o.At(ProgressSlot("settings")) = list;
     }
     return engine::serial::Serialize(SaveRecordSet(), root);
 }
@@ -320,38 +357,39 @@ PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
     const Object& o = *root;
     GraphIn in;
     PlayerProgress p;
-    p.coins = o.GetInt32("coins");
-    p.cash = o.GetInt32("cash");
-    p.rep = o.GetInt32("rep");
-    p.SelectedCarID = Str(o, "SelectedCarID");
-    p.OwnedCars = in.FromArray<OwnedCar>(o.GetArray("OwnedCars"), GraphIn::CarFrom);
-    p.OwnedItems = in.FromArray<OwnedPart>(o.GetArray("OwnedItems"), [](GraphIn&, const Object& i) { return PartFrom(i); });
-    p.sdate = Str(o, "sdate").str();
-    p.pmade = o.GetInt32("pmade");
-    p.othercur = o.GetInt32("othercur");
-    engine::serial::DateTime stored = o.GetDateTime("installdate");
+    p.coins = o.GetInt32(ProgressSlot("coins"));
+    p.cash = o.GetInt32(ProgressSlot("cash"));
+    p.rep = o.GetInt32(ProgressSlot("rep"));
+    p.SelectedCarID = Str(o, ProgressSlot("SelectedCarID"));
+    p.OwnedCars = in.FromArray<OwnedCar>(o.GetArray(ProgressSlot("OwnedCars")), GraphIn::CarFrom);
+    p.OwnedItems = in.FromArray<OwnedPart>(o.GetArray(ProgressSlot("OwnedItems")),
+                                           [](GraphIn&, const Object& i, auto& out) { PartFrom(i, out); });
+    p.sdate = Str(o, ProgressSlot("sdate")).str();
+    p.pmade = o.GetInt32(ProgressSlot("pmade"));
+    p.othercur = o.GetInt32(ProgressSlot("othercur"));
+    engine::serial::DateTime stored = o.GetDateTime(ProgressSlot("installdate"));
     try {
         p.installdate = engine::DateTime(stored.ticks, static_cast<engine::DateTimeKind>(stored.kind));
     } catch (const std::out_of_range&) {
         throw engine::serial::SerialError("installdate holds ticks outside the calendar");
     }
-    p.coinpur = o.GetInt32("coinpur");
-    p.ads_rw = o.GetInt32("ads_rw");
-    p.ads_in = o.GetInt32("ads_in");
-    p.eventscomplete = o.GetInt32("eventscomplete");
+    p.coinpur = o.GetInt32(ProgressSlot("coinpur"));
+    p.ads_rw = o.GetInt32(ProgressSlot("ads_rw"));
+    p.ads_in = o.GetInt32(ProgressSlot("ads_in"));
+    p.eventscomplete = o.GetInt32(ProgressSlot("eventscomplete"));
     // Shared records are kept shared, but settings are values: a list naming
     // one setting many times costs a copy each. A save never comes near this
     // many records for its size (each costs well over 8 bytes of the file).
     const std::size_t budget = RecordBudget(bytes.size());
     std::size_t records = 1 + in.Records();
-    if (ListPtr list = o.GetList("settings")) {
+    if (ListPtr list = o.GetList(ProgressSlot("settings"))) {
         // A null entry carries nothing a setting lookup could use.
         p.settings.emplace();
         for (const ObjectPtr& item : list->items) {
             if (!item) continue;
             if (++records > budget)
                 throw engine::serial::SerialError("the file refers to its records far more often than a save does");
-            p.settings->push_back(SettingFrom(*item));
+            SettingFrom(*item, p.settings->emplace_back());
         }
         p.settingsShape = ListShape{list->capacity, list->version, p.settings->size()};
     }

@@ -1,5 +1,6 @@
 // Save and Load of a full garage: 50 cars with 60 parts-list entries each,
-// with the file writes, the read-back check and the backup copy.
+// with the file writes, the read-back check and the backup copy. Wall time:
+// most of a save is waiting for the disk to confirm its syncs.
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +38,7 @@ void BM_Save(benchmark::State& state) {
     for (auto _ : state) fixture.profile().Save();
     state.counters["file_bytes"] = static_cast<double>(fixture.profile().ExtData.size());
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Load(benchmark::State& state) {
     ProfileFixture fixture;
@@ -49,6 +50,19 @@ void BM_Load(benchmark::State& state) {
     }
     state.counters["cars"] = static_cast<double>(fixture.profile().OwnedCars.size());
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One save and the next launch's load, as a player's event finish and restart pay for them.
+void BM_SaveThenLoad(benchmark::State& state) {
+    ProfileFixture fixture;
+    FillGarage(fixture.profile());
+    for (auto _ : state) {
+        fixture.profile().Save();
+        fixture.profile().Load();
+        benchmark::DoNotOptimize(fixture.profile().OwnedCars.Store());
+    }
+    state.counters["cars"] = static_cast<double>(fixture.profile().OwnedCars.size());
+}
+BENCHMARK(BM_SaveThenLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

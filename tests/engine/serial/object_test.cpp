@@ -40,6 +40,45 @@ TEST(SerialObject, WrongTypeReadThrowsNamingTheMember) {
     }
 }
 
+TEST(SerialObject, ALaidOutObjectHoldsItsDeclaredMembersBySlot) {
+    RecordSet records("Lib");
+    records.Register({"Thing", {{"label", MemberType::String()}, {"n", MemberType::Int32()}, {"w", MemberType::Float()}}});
+    auto o = Object::Make(records.Layout("Thing"));
+    EXPECT_EQ(o->ClassName(), "Thing");
+    ASSERT_EQ(o->MemberCount(), 3u);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(o->At(0))) << "a reference starts null";
+    EXPECT_TRUE(std::holds_alternative<std::int32_t>(o->At(1))) << "a number starts as its type's zero";
+
+    o->Set("n", 7);
+    o->At(2) = 1.5f;
+    o->Set("extra", true);  // not declared: kept after the declared members
+    EXPECT_EQ(o->GetInt32(std::size_t{1}), 7);
+    EXPECT_EQ(o->GetFloat("w"), 1.5f);
+    ASSERT_EQ(o->Members().size(), 4u);
+    const char* order[] = {"label", "n", "w", "extra"};
+    for (std::size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(o->Members()[i].first, order[i]) << i;
+    EXPECT_TRUE(o->GetBool("extra"));
+    EXPECT_THROW(o->At(4), std::out_of_range);
+    try {
+        (void)o->GetString(std::size_t{1});
+        FAIL() << "expected SerialError";
+    } catch (const SerialError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"n\""), std::string::npos) << "names the member: " << e.what();
+    }
+}
+
+TEST(SerialObject, ALaidOutObjectOutlivesItsRecordSet) {
+    ObjectPtr o;
+    {
+        RecordSet records("Lib");
+        records.Register({"Thing", {{"label", MemberType::String()}}});
+        o = Object::Make(records.Layout("Thing"));
+    }
+    o->Set("label", std::string("kept"));
+    EXPECT_EQ(o->ClassName(), "Thing");
+    EXPECT_EQ(o->GetString(std::size_t{0}), "kept");
+}
+
 TEST(SerialObject, ListGrowsLikeThePlatformList) {
     auto list = ObjectList::Make("Entry");
     struct Case { int adds; int capacity; } cases[] = {{1, 4}, {4, 4}, {5, 8}, {9, 16}};

@@ -9,6 +9,8 @@
 #include "engine/math/quat.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "game/car/assembly/car_customisation.h"
 #include "game/car/driving/ai_simple_velocity_limiter.h"
 #include "game/car/driving/ai_traffic_car.h"
 #include "game/car/driving/way_point.h"
@@ -18,6 +20,7 @@ ENGINE_REGISTER_COMPONENT(TrafficSpawner) {
     using T = TrafficSpawner;
     type.Field<&T::carNames>("carNames")
         .Field<&T::startPoints>("startPoints")
+        .Field<&T::paints>("paints")
         .Field<&T::speedLimit>("speedLimit")
         .Field<&T::dragStartVelocity>("dragStartVelocity")
         .Field<&T::dragMaxVelocity>("dragMaxVelocity")
@@ -42,6 +45,9 @@ void TrafficSpawner::Start() {
         }
         if (!car) continue;
         car->name = "Traffic " + std::to_string(i) + " " + carNames[i];
+        if (!paints.empty())
+            if (auto* custom = car->GetComponent<CarCustomisation>(); custom && custom->PaintMaterial())
+                custom->PaintMaterial()->SetMainColor(paints[i % paints.size()]);
         const engine::Vec3 at = start->transform().position() + engine::Vec3{0, 0.6f, 0};
         engine::Vec3 ahead = start->next.Get() ? start->next->transform().position() - start->transform().position()
                                                : start->transform().forward();

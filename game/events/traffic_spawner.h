@@ -10,6 +10,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "engine/math/color.h"
 
 namespace engine {
 class GameObject;
@@ -21,6 +22,7 @@ class TrafficSpawner final : public engine::Behaviour {
 public:
     std::vector<std::string> carNames;                 // templates under "Cars/"
     std::vector<engine::Ref<WayPoint>> startPoints;    // one per car
+    std::vector<engine::Color> paints;                 // body colours, taken in turn; none: the template's
     float speedLimit = 12;                             // m/s, the way-point driver's
     float dragStartVelocity = 11, dragMaxVelocity = 14, maxVelocity = 15, maxDrag = 1;
 

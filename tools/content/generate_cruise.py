@@ -117,6 +117,8 @@ def city():
 LANE = 3
 CORNER_RADIUS = 7
 TRAFFIC_CARS = {"Inner": ["Wisp", "Sprig", "Marlin"], "Outer": ["Hauler", "Vandal", "Ronin"]}
+TRAFFIC_PAINTS = [[0.7, 0.1, 0.1, 1], [0.15, 0.3, 0.65, 1], [0.2, 0.45, 0.25, 1], [0.85, 0.6, 0.1, 1],
+                  [0.25, 0.25, 0.28, 1], [0.55, 0.2, 0.55, 1]]
 TRAFFIC_SPEED = 12       # m/s on the straights
 CORNER_SPEED = 7         # m/s through a bend
 
@@ -192,7 +194,7 @@ def traffic():
             names.append(car)
             starts.append("Traffic/%s/WP%02d" % (ring_name, (i * count) // len(cars)))
     return {"name": "Traffic", "components": [{"type": "TrafficSpawner", "fields": {
-        "carNames": names, "startPoints": starts, "speedLimit": TRAFFIC_SPEED}}], "children": [inner, outer]}
+        "carNames": names, "startPoints": starts, "paints": TRAFFIC_PAINTS, "speedLimit": TRAFFIC_SPEED}}], "children": [inner, outer]}
 
 
 def camera():

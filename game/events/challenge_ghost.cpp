@@ -21,7 +21,9 @@
 #include "game/profile/my_game_data.h"
 
 ENGINE_REGISTER_COMPONENT(ChallengeGhost) {
-    type.Field<&ChallengeGhost::Status>("Status").Field<&ChallengeGhost::GhostAlpha>("GhostAlpha");
+    type.Field<&ChallengeGhost::Status>("Status")
+        .Field<&ChallengeGhost::GhostAlpha>("GhostAlpha")
+        .Field<&ChallengeGhost::GhostTint>("GhostTint");
 }
 
 std::filesystem::path ChallengeGhost::GhostPath(const std::filesystem::path& dataFolder, const std::string& levelName) {
@@ -86,9 +88,10 @@ void ChallengeGhost::SpawnGhost(std::vector<GhostFrameData> frames) {
         r->castShadows = false;
         for (const std::shared_ptr<engine::Material>& m : r->GetMaterials()) {
             if (!m) continue;
-            engine::Color c = m->HasProperty("_Color") ? m->color() : engine::Color{1, 1, 1, 1};
-            c.a = std::min(c.a, GhostAlpha);
-            m->SetMainColor(c);
+            // A pale blue wash over its own colours tells the ghost from the player's car.
+            const engine::Color own = m->HasProperty("_Color") ? m->color() : engine::Color{1, 1, 1, 1};
+            m->SetMainColor({0.5f * own.r + 0.5f * GhostTint.r, 0.5f * own.g + 0.5f * GhostTint.g,
+                             0.5f * own.b + 0.5f * GhostTint.b, std::min(own.a, GhostAlpha)});
         }
     }
     if (auto* controller = car->GetComponent<VehicleController>()) controller->CarEnabled = true;

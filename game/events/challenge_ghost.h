@@ -11,20 +11,22 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "engine/math/color.h"
 #include "game/events/ghost_frame_data.h"
+#include "game/events/ghost_player.h"
+#include "game/events/ghost_recorder.h"
 
 namespace engine {
 class GameObject;
 }
 
 class ChallengeStatus;
-class GhostRecorder;
-class GhostPlayer;
 
 class ChallengeGhost final : public engine::Behaviour {
 public:
     engine::Ref<ChallengeStatus> Status;
     float GhostAlpha = 0.35f;          // opacity of the ghost car's paint and glass
+    engine::Color GhostTint{0.55f, 0.85f, 1, 1};
 
     void Update() override;
 

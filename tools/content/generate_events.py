@@ -467,20 +467,23 @@ SCENES_TO_WRITE = {
 }
 
 
-def driving_line_guide(centre, radius, count=8):
-    """A looping dashed strip round a pad: the marker chain a guide builds its path from."""
-    cx, cz = centre
-    import math
-    markers = [{"name": "Marker%d" % i, "position": [cx + radius * math.sin(2 * math.pi * i / count), 0.5,
-                                                      cz - radius * math.cos(2 * math.pi * i / count)]}
-               for i in range(count)]
+LINES = os.path.join(ROOT, "content", "lines")
+
+
+def driving_line_guide(line_name):
+    """A looping dashed strip along a line recorded from a drive by tools/line_author
+    (content/lines/<name>.json): the marker chain a guide builds its path from."""
+    with open(os.path.join(LINES, line_name + ".json")) as f:
+        line = json.load(f)
+    markers = [{"name": m["name"], "position": m["position"]} for m in line["markers"]]
     return {"name": "DrivingLine", "components": [
         {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {
             "sharedMaterials": ["Materials/DrivingLine"], "castShadows": False, "receiveShadows": False}},
         {"type": "DrivingLineController", "fields": {
             "markerLength": 0.1, "skipMarkerCount": 1,
             "displaySettings": {"startDistance": 3, "maxDistance": 12, "displayDistance": 40, "heightOffset": 0.03},
-            "lineSettings": {"looping": True, "roadWidth": 0.6, "lodResolution": 4, "highLodDrawDistance": 20}}}],
+            "lineSettings": {"looping": line["looping"], "roadWidth": 0.6, "lodResolution": 4,
+                             "highLodDrawDistance": 20}}}],
         "children": markers}
 
 
@@ -499,7 +502,7 @@ def tier_event_scenes():
 
 
 SCENES_TO_WRITE.update(tier_event_scenes())
-SCENES_TO_WRITE["22 Event - Test Level"]["objects"].append(driving_line_guide((0, 15), 11))
+SCENES_TO_WRITE["22 Event - Test Level"]["objects"].append(driving_line_guide("test_level_loop"))
 
 
 def outputs():

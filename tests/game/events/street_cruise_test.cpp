@@ -23,6 +23,7 @@
 #include "game/events/traffic_spawner.h"
 #include "game/events/game_status_street_cruise.h"
 #include "game/events/scene_controller_street_cruise.h"
+#include "tests/game/car/drive_fixture.h"
 #include "tests/game/events/event_fixture.h"
 
 namespace {
@@ -152,17 +153,6 @@ std::vector<engine::Vec3> RingOf(const WayPoint* start) {
     return ring;
 }
 
-float DistanceToRing(engine::Vec3 p, const std::vector<engine::Vec3>& ring) {
-    float best = 1e9f;
-    p.y = 0;
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const engine::Vec3 a = ring[i], ab = ring[(i + 1) % ring.size()] - a;
-        const float t = std::clamp(engine::Vec3::Dot(p - a, ab) / ab.sqrMagnitude(), 0.0f, 1.0f);
-        best = std::min(best, engine::Vec3::Distance(p, a + ab * t));
-    }
-    return best;
-}
-
 }  // namespace
 
 TEST(StreetCruise, TrafficKeepsToItsLanesForAMinuteWithoutStackingUpOrLeavingTheGround) {
@@ -198,7 +188,7 @@ TEST(StreetCruise, TrafficKeepsToItsLanesForAMinuteWithoutStackingUpOrLeavingThe
             const engine::Vec3 p = w.car->transform().position();
             w.travelled += engine::Vec3::Distance(p, w.last);
             w.last = p;
-            w.worst = std::max(w.worst, DistanceToRing(p, w.ring));
+            w.worst = std::max(w.worst, drive_test::DistanceToLoop(p, w.ring));
             w.highest = std::max(w.highest, p.y);
         }
         for (std::size_t i = 0; i < watched.size(); ++i)

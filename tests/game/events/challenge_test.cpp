@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/core/time.h"
@@ -308,6 +309,26 @@ TEST_F(ChallengeRun, ARunIsKeptAsAGhostThatTheNextRunReplays) {
     }
     EXPECT_LT(engine::Vec3::Distance(cs->CarController->transform().position(), driven.front()), 
               engine::Vec3::Distance(ghost->transform().position(), driven.front())) << "the player stayed behind";
+}
+
+TEST_F(ChallengeRun, ADamagedGhostIsNotReplayedAndTheNextFinishedRunReplacesIt) {
+    OpenChallenge(0);
+    ChallengeStatus* cs = status();
+    const std::filesystem::path file = ChallengeGhost::GhostPath(engine::Platform::Current().dataFolder(), cs->LevelName);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "GHST but cut short";
+    engine::Prefs::Current().SetFloat(ChallengeGhost::GhostTimeKey(cs->LevelName), 1);
+    auto* keeper = engine::FindObjectOfType<ChallengeGhost>();
+    f.Press("CarUI/TrackIntroPanel/Brief/btnReady");
+    f.Seconds(16);
+    EXPECT_EQ(keeper->ghost(), nullptr) << "no ghost from damaged bytes";
+    EXPECT_FALSE(engine::Prefs::Current().HasKey(ChallengeGhost::GhostTimeKey(cs->LevelName)))
+        << "the damaged ghost's time no longer stands";
+    PassGates(*setUp()->ChallengeArray[0].Get());
+    f.Seconds(5.2f);
+    ASSERT_TRUE(cs->resultsShown());
+    EXPECT_TRUE(keeper->saved()) << "a slower run than the damaged ghost's 1 s still replaces it";
+    EXPECT_FALSE(LoadGhost(file).empty());
 }
 
 }  // namespace

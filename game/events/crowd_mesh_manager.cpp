@@ -8,7 +8,22 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 
-ENGINE_REGISTER_COMPONENT(CrowdMeshManager) { type.Method<&CrowdMeshManager::DoMenuItem>("DoMenuItem"); }
+ENGINE_REGISTER_RECORD(CrowdObject) {
+    record.Field<&CrowdObject::inasset>("inasset").Field<&CrowdObject::target>("target");
+}
+
+ENGINE_REGISTER_COMPONENT(CrowdMeshManager) {
+    type.Field<&CrowdMeshManager::crowdObject>("crowdObject")
+        .Field<&CrowdMeshManager::bakeOnStart>("bakeOnStart")
+        .Field<&CrowdMeshManager::bakeSeed>("bakeSeed")
+        .Method<&CrowdMeshManager::DoMenuItem>("DoMenuItem");
+}
+
+void CrowdMeshManager::Start() {
+    if (!bakeOnStart) return;
+    engine::Random own(bakeSeed);
+    BakeAll(own);
+}
 
 std::shared_ptr<engine::Mesh> CrowdMeshManager::Bake(const engine::Mesh& points, engine::Random& random) {
     const std::vector<engine::Vec3>& spots = points.vertices();
@@ -43,13 +58,16 @@ std::shared_ptr<engine::Mesh> CrowdMeshManager::Bake(const engine::Mesh& points,
     return mesh;
 }
 
-void CrowdMeshManager::DoMenuItem() {
+void CrowdMeshManager::DoMenuItem() { BakeAll(engine::Random::Current()); }
+
+void CrowdMeshManager::BakeAll(engine::Random& random) {
     for (CrowdObject& crowd : crowdObject) {
         engine::GameObject* input = crowd.inasset.Get();
         if (!input) break;
         const engine::MeshFilter* filter = input->GetComponent<engine::MeshFilter>();
         const std::shared_ptr<engine::Mesh> points = filter ? filter->GetSharedMesh() : nullptr;
         if (!points) continue;  // nothing to read: this crowd keeps what it had
-        crowd.outmesh = Bake(*points, engine::Random::Current());
+        crowd.outmesh = Bake(*points, random);
+        if (engine::MeshFilter* shown = crowd.target.Get()) shown->SetSharedMesh(crowd.outmesh);
     }
 }

@@ -234,6 +234,8 @@ def scene():
             "LevelName": "Time Challenge", "BaseScore": 0,
             "Prize1": 2500, "Prize2": 1200, "Prize3": 600, "Prize4": 100,
             "PrizeXP1": 1200, "PrizeXP2": 600, "PrizeXP3": 300, "PrizeXP4": 50}},
+        # The best run of each course comes back as a ghost car on the next run.
+        {"type": "ChallengeGhost", "fields": {"Status": ev.GS}},
     ]}
     profile = {"name": "GameData", "components": [{"type": "MyGameData"}]}
     # The open lot without the burnout arena's stands: the courses run where they stood.

@@ -111,6 +111,92 @@ def city():
     ]
 
 
+# AI traffic: two rings of way points in the right-hand lane, the inner one
+# clockwise round the middle blocks, the outer one the other way round the town,
+# with a brake zone and a corner speed before each bend.
+LANE = 3
+CORNER_RADIUS = 7
+TRAFFIC_CARS = {"Inner": ["Wisp", "Sprig", "Marlin"], "Outer": ["Hauler", "Vandal", "Ronin"]}
+TRAFFIC_PAINTS = [[0.7, 0.1, 0.1, 1], [0.15, 0.3, 0.65, 1], [0.2, 0.45, 0.25, 1], [0.85, 0.6, 0.1, 1],
+                  [0.25, 0.25, 0.28, 1], [0.55, 0.2, 0.55, 1]]
+TRAFFIC_SPEED = 12       # m/s on the straights
+CORNER_SPEED = 7         # m/s through a bend
+
+
+def ring(half, clockwise, spacing=8.0):
+    """Way points round a square of the given half size with rounded corners, in
+    driving order, starting in the middle of the west side."""
+    import math
+    r = CORNER_RADIUS
+    # Corners in clockwise order seen from above (+z north): NW, NE, SE, SW.
+    corners = [(-half, half), (half, half), (half, -half), (-half, -half)]
+    if not clockwise:
+        corners = corners[::-1]
+    points = []
+    start = (-half, 0.0)
+    for i, (cx, cz) in enumerate(corners):
+        prev = start if i == 0 else corners[i - 1]
+        # Straight from the previous corner's exit to this corner's entry.
+        dx, dz = cx - prev[0], cz - prev[1]
+        length = math.hypot(dx, dz)
+        ux, uz = dx / length, dz / length
+        begin = 0.0 if i == 0 else r
+        n = max(1, int((length - r - begin) // spacing))
+        for k in range(n + 1):
+            d = begin + (length - r - begin) * k / n
+            points.append((prev[0] + ux * d, prev[1] + uz * d, "straight"))
+        # The bend: a quarter circle inside the corner.
+        nxt = corners[(i + 1) % 4] if i < 3 else start
+        vx, vz = nxt[0] - cx, nxt[1] - cz
+        vl = math.hypot(vx, vz)
+        vx, vz = vx / vl, vz / vl
+        ox, oz = cx - ux * r + vx * r, cz - uz * r + vz * r      # the bend's centre
+        a0 = math.atan2((cz - uz * r) - oz, (cx - ux * r) - ox)
+        a1 = math.atan2((cz + vz * r) - oz, (cx + vx * r) - ox)
+        da = (a1 - a0 + math.pi) % (2 * math.pi) - math.pi
+        for k in range(1, 4):
+            a = a0 + da * k / 4
+            points.append((ox + r * math.cos(a), oz + r * math.sin(a), "bend"))
+    # The last side runs back to the start, which closes the loop.
+    last = corners[-1]
+    dx, dz = start[0] - last[0], start[1] - last[1]
+    length = math.hypot(dx, dz)
+    n = max(1, int((length - r) // spacing))
+    for k in range(n):
+        d = r + (length - r) * k / n
+        points.append((last[0] + dx / length * d, last[1] + dz / length * d, "straight"))
+    return [(round(x, 3), round(z, 3), kind) for x, z, kind in points], corners
+
+
+def traffic_ring(name, half, clockwise):
+    points, corners = ring(half, clockwise)
+    markers = []
+    for k, (x, z, _) in enumerate(points):
+        markers.append({"name": "WP%02d" % k, "position": [x, 0, z], "components": [{"type": "WayPoint", "fields": {
+            "next": "Traffic/%s/WP%02d" % (name, (k + 1) % len(points)), "pathid": 1 if clockwise else 2,
+            "isStart": k == 0}}]})
+    zones = []
+    for k, (cx, cz) in enumerate(corners):
+        # A zone over the corner and the last stretch before it: traffic slows into the bend.
+        zones.append(ev.box("Zone%d" % k, (cx, 1.5, cz), (2 * (CORNER_RADIUS + LANE) + 4, 3, 2 * (CORNER_RADIUS + LANE) + 4),
+                            trigger=True, extra=[{"type": "BrakeZone", "fields": {"brakingPower": 120, "enginePower": 400}},
+                                                 {"type": "AIBrakeZone", "fields": {"targetSpeed": CORNER_SPEED}}]))
+    return {"name": name, "children": markers + zones}, len(points)
+
+
+def traffic():
+    inner, inner_count = traffic_ring("Inner", 40 - LANE, True)
+    outer, outer_count = traffic_ring("Outer", 80 + LANE, False)
+    names, starts = [], []
+    for ring_name, count in (("Inner", inner_count), ("Outer", outer_count)):
+        cars = TRAFFIC_CARS[ring_name]
+        for i, car in enumerate(cars):
+            names.append(car)
+            starts.append("Traffic/%s/WP%02d" % (ring_name, (i * count) // len(cars)))
+    return {"name": "Traffic", "components": [{"type": "TrafficSpawner", "fields": {
+        "carNames": names, "startPoints": starts, "paints": TRAFFIC_PAINTS, "speedLimit": TRAFFIC_SPEED}}], "children": [inner, outer]}
+
+
 def camera():
     return {"name": "Main Camera", "position": [6, 10, -30], "rotation": [35, 0, 0], "components": [
         {"type": "Camera", "fields": {"clearFlags": "Skybox", "farClipPlane": 600, "fieldOfView": 55}},
@@ -157,7 +243,7 @@ def scene():
             **{name: "SpawnSpots/" + name for name, _, _, _, _, _ in PLACES}}},
     ]}
     profile = {"name": "GameData", "components": [{"type": "MyGameData"}]}
-    return {"objects": [profile] + city() + [camera(), collection, controllers, car_ui()]}
+    return {"objects": [profile] + city() + [traffic(), camera(), collection, controllers, car_ui()]}
 
 
 def outputs():

@@ -236,6 +236,27 @@ def visual(name, primitive, material, pos, scale, rotation=(0, 0, 0)):
         {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/" + material]}}]}
 
 
+CROWD_ROW_Z = -0.8      # the standing front row, between the barrier and the first tier
+CROWD_POINT_SCALE = 100  # the bake scales the spots' mesh up by this
+
+
+def crowd_spots(length, seed):
+    """The spots of a stand's standing front row, as the vertices of a point
+    mesh at 1/100 scale, for the crowd bake."""
+    import random
+    rng = random.Random(seed)
+    spots, x = [], -length / 2 + 0.8
+    while x < length / 2 - 0.8:
+        spots.append([round(x / CROWD_POINT_SCALE, 6), 0, round((CROWD_ROW_Z + rng.uniform(-0.12, 0.12)) /
+                                                                 CROWD_POINT_SCALE, 6)])
+        x += rng.uniform(0.55, 0.95)
+    return {"vertices": spots}
+
+
+def crowd_mesh_key(length):
+    return "Meshes/CrowdFrontRow%d" % length
+
+
 def stand(name, pos, yaw, length):
     # Stepped tiers of seated crowd under a roof on posts, facing the pads.
     tiers = [visual("Tier%d" % i, "Cube", "Crowd", (0, 0.45 + i * 0.7, i * 1.1), (length, 0.9 + i * 1.4 * 0, 1.1))
@@ -249,6 +270,11 @@ def stand(name, pos, yaw, length):
         visual("Back", "Cube", "Concrete", (0, 3.5, 5.6), (length, 7, 0.3)),
         visual("Roof", "Cube", "StandRoof", (0, 7.3, 3), (length + 1, 0.25, 6.2), (-6, 0, 0)),
         visual("Barrier", "Cube", "Barrier", (0, 0.5, -1.2), (length, 1, 0.35)),
+        # The standing front row: its spots, and the crowd baked from them when the scene starts.
+        {"name": "CrowdSpots", "components": [{"type": "MeshFilter", "fields": {"sharedMesh": crowd_mesh_key(length)}}]},
+        {"name": "Crowd", "components": [
+            {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {
+                "sharedMaterials": ["Materials/Spectators"], "castShadows": False}}]},
     ]}
 
 
@@ -268,8 +294,11 @@ def scenery(pads, close_calls):
         {"name": "Barriers", "children": [
             visual("Barrier%d" % i, "Cube", "Barrier", (pos[0] + (0.8 if pos[0] > 0 else -0.8), 0.5, pos[2]),
                    (0.5, 1, size[2])) for i, (pos, size) in enumerate(close_calls)]},
-        {"name": "Stands", "children": [stand("StandNorth", (0, 0, 34), 0, 56), stand("StandEast", (30, 0, 8), 90, 44),
-                                         stand("StandWest", (-30, 0, 8), -90, 44)]},
+        {"name": "Stands", "components": [{"type": "CrowdMeshManager", "fields": {"bakeOnStart": True, "crowdObject": [
+            {"inasset": "Stands/%s/CrowdSpots" % s, "target": "Stands/%s/Crowd" % s}
+            for s in ("StandNorth", "StandEast", "StandWest")]}}],
+         "children": [stand("StandNorth", (0, 0, 34), 0, 56), stand("StandEast", (30, 0, 8), 90, 44),
+                      stand("StandWest", (-30, 0, 8), -90, 44)]},
         {"name": "ArenaWalls", "children": [
             visual("WallN", "Cube", "Concrete", (0, 1, 150), (300, 2, 1)),
             visual("WallS", "Cube", "Concrete", (0, 1, -150), (300, 2, 1)),
@@ -438,20 +467,23 @@ SCENES_TO_WRITE = {
 }
 
 
-def driving_line_guide(centre, radius, count=8):
-    """A looping dashed strip round a pad: the marker chain a guide builds its path from."""
-    cx, cz = centre
-    import math
-    markers = [{"name": "Marker%d" % i, "position": [cx + radius * math.sin(2 * math.pi * i / count), 0.5,
-                                                      cz - radius * math.cos(2 * math.pi * i / count)]}
-               for i in range(count)]
+LINES = os.path.join(ROOT, "content", "lines")
+
+
+def driving_line_guide(line_name):
+    """A looping dashed strip along a line recorded from a drive by tools/line_author
+    (content/lines/<name>.json): the marker chain a guide builds its path from."""
+    with open(os.path.join(LINES, line_name + ".json")) as f:
+        line = json.load(f)
+    markers = [{"name": m["name"], "position": m["position"]} for m in line["markers"]]
     return {"name": "DrivingLine", "components": [
         {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {
             "sharedMaterials": ["Materials/DrivingLine"], "castShadows": False, "receiveShadows": False}},
         {"type": "DrivingLineController", "fields": {
             "markerLength": 0.1, "skipMarkerCount": 1,
             "displaySettings": {"startDistance": 3, "maxDistance": 12, "displayDistance": 40, "heightOffset": 0.03},
-            "lineSettings": {"looping": True, "roadWidth": 0.6, "lodResolution": 4, "highLodDrawDistance": 20}}}],
+            "lineSettings": {"looping": line["looping"], "roadWidth": 0.6, "lodResolution": 4,
+                             "highLodDrawDistance": 20}}}],
         "children": markers}
 
 
@@ -470,12 +502,18 @@ def tier_event_scenes():
 
 
 SCENES_TO_WRITE.update(tier_event_scenes())
-SCENES_TO_WRITE["22 Event - Test Level"]["objects"].append(driving_line_guide((0, 15), 11))
+SCENES_TO_WRITE["22 Event - Test Level"]["objects"].append(driving_line_guide("test_level_loop"))
+
+
+def outputs():
+    files = {os.path.join(SCENES, name + ".json"): scene for name, scene in SCENES_TO_WRITE.items()}
+    for length in (44, 56):
+        files[os.path.join(ROOT, "content", "resources", crowd_mesh_key(length) + ".mesh")] = crowd_spots(length, length)
+    return files
 
 
 def main():
-    for name, scene in SCENES_TO_WRITE.items():
-        path = os.path.join(SCENES, name + ".json")
+    for path, scene in outputs().items():
         data = (json.dumps(scene, indent=2) + "\n").encode()
         old = open(path, "rb").read() if os.path.exists(path) else None
         if old != data:

@@ -90,6 +90,45 @@ def crowd():
     save(img.resize((w, h), Image.LANCZOS), "Textures/Crowd")
 
 
+SPECTATOR_SPRITES = 38   # cells of the standing crowd's sheet; 1 and 34 are not spectators
+
+
+def spectators():
+    # A row of standing spectators, one to a 1 x 2 cell, on a clear ground, for the baked crowd.
+    rng = random.Random(38)
+    cw, ch, s = 32, 64, 4
+    img = Image.new("RGBA", (cw * SPECTATOR_SPRITES * s, ch * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    shirts = [(200, 40, 40), (40, 90, 200), (240, 200, 40), (240, 240, 240), (30, 30, 30), (40, 160, 80),
+              (250, 130, 30), (150, 60, 170), (90, 180, 220), (220, 80, 140)]
+    legs = [(40, 50, 90), (30, 30, 34), (90, 80, 60), (60, 70, 110)]
+    skins = [(240, 200, 170), (200, 150, 110), (140, 95, 60), (90, 60, 40)]
+    for k in range(SPECTATOR_SPRITES):
+        x0 = k * cw * s
+        cx = x0 + cw * s / 2
+        if k == 1:      # a flag on a pole
+            d.rectangle([cx - 2 * s, 8 * s, cx, ch * s], fill=(70, 70, 74, 255))
+            d.rectangle([cx, 8 * s, cx + 13 * s, 20 * s], fill=(220, 30, 30, 255))
+            continue
+        if k == 34:     # a gap in the row
+            continue
+        shirt, leg, skin = rng.choice(shirts), rng.choice(legs), rng.choice(skins)
+        bw = rng.randint(11, 15) * s
+        top = rng.randint(10, 16) * s
+        d.rectangle([cx - bw / 2 + s, top + 26 * s, cx - s, ch * s - s], fill=leg + (255,))
+        d.rectangle([cx + s, top + 26 * s, cx + bw / 2 - s, ch * s - s], fill=leg + (255,))
+        d.rounded_rectangle([cx - bw / 2, top + 8 * s, cx + bw / 2, top + 28 * s], 3 * s, fill=shirt + (255,))
+        d.ellipse([cx - 4.5 * s, top - 1 * s, cx + 4.5 * s, top + 9 * s], fill=skin + (255,))
+        if rng.random() < 0.4:   # an arm up
+            side = rng.choice([-1, 1])
+            ax = cx + side * (bw / 2 - 1.5 * s)
+            d.rectangle([min(ax, ax + side * 3 * s), top - 8 * s, max(ax, ax + side * 3 * s), top + 12 * s],
+                        fill=shirt + (255,))
+            d.ellipse([ax + side * 1.5 * s - 2.5 * s, top - 12 * s, ax + side * 1.5 * s + 2.5 * s, top - 7 * s],
+                      fill=skin + (255,))
+    save(img.resize((cw * SPECTATOR_SPRITES, ch), Image.LANCZOS), "Textures/Spectators")
+
+
 def pad_mark(multiplier):
     # A painted square with a chevron border and the multiplier in its middle, on clear ground.
     n, s = 256, 4
@@ -178,13 +217,15 @@ def material(name, shader, colour, texture=None, scale=None, floats=None):
 
 
 def main():
-    asphalt(), concrete(), barrier(), crowd(), pad_mark(1), pad_mark(2), water_ripples(), billboards()
+    asphalt(), concrete(), barrier(), crowd(), spectators(), pad_mark(1), pad_mark(2), water_ripples(), billboards()
     material("Asphalt", "Standard", [1, 1, 1, 1], "Textures/Asphalt", [60, 60])
     material("Concrete", "Standard", [1, 1, 1, 1], "Textures/Concrete", [4, 1])
     material("Barrier", "Standard", [1, 1, 1, 1], "Textures/Barrier", [3, 1])
     material("Crowd", "Standard", [1, 1, 1, 1], "Textures/Crowd", [12, 1])
     material("StandRoof", "Standard", [0.32, 0.34, 0.38, 1])
     material("LightPole", "Standard", [0.55, 0.57, 0.6, 1], floats={"_Glossiness": 0.6})
+    # The baked crowd's first texture coordinates count whole sprites: one sprite per unit.
+    material("Spectators", "Transparent", [1, 1, 1, 1], "Textures/Spectators", [1 / SPECTATOR_SPRITES, 1])
     material("PadMark1", "Transparent", [1, 1, 1, 1], "Textures/PadMark1")
     material("PadMark2", "Transparent", [1, 1, 1, 1], "Textures/PadMark2")
     material("RoadsideBillboard", "Standard", [1, 1, 1, 1], "Textures/BillboardBlank")

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
@@ -9,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/car/driving/brake_zone.h"
 #include "game/car/driving/driving_rules.h"
@@ -24,6 +28,15 @@ ENGINE_REGISTER_COMPONENT(AITrafficCar) {
 namespace {
 
 constexpr float kCornerAcceleration = 4;  // m/s², sideways, that traffic takes a bend at
+constexpr float kStandingGap = 7;          // metres between centres when queued
+constexpr float kGapPerSpeed = 0.8f;       // m/s allowed per metre of gap beyond that
+constexpr float kLookForCars = 28;         // metres ahead that traffic watches
+constexpr float kLaneHalfWidth = 2.5f;     // sideways reach of "in my lane"
+
+std::vector<AITrafficCar*>& Traffic() {
+    static std::vector<AITrafficCar*> cars;
+    return cars;
+}
 
 engine::Vec3 Flat(engine::Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -35,6 +48,37 @@ float Along(engine::Vec3 p, engine::Vec3 a, engine::Vec3 b) {
 }
 
 }  // namespace
+
+void AITrafficCar::Awake() {
+    // Marked at once: the car's own frame must never read the player's keys or
+    // gear shifts, not even in a frame before this driver starts.
+    car_ = GetComponent<VehicleController>();
+    if (VehicleController* car = car_.Get()) car->aiDriven = true;
+}
+
+void AITrafficCar::OnEnable() { Traffic().push_back(this); }
+
+void AITrafficCar::OnDisable() { std::erase(Traffic(), this); }
+
+float AITrafficCar::FollowingSpeed() const {
+    const engine::Transform& t = transform();
+    const engine::Vec3 here = t.position(), forward = Flat(t.forward()).normalized(), right = Flat(t.right()).normalized();
+    float nearest = kLookForCars;
+    for (const AITrafficCar* other : Traffic()) {
+        if (other == this) continue;
+        const engine::Vec3 d = Flat(other->transform().position() - here);
+        const float along = engine::Vec3::Dot(d, forward);
+        if (along > 0 && along < nearest && std::fabs(engine::Vec3::Dot(d, right)) < kLaneHalfWidth) nearest = along;
+    }
+    // Any other moving body dead ahead (the player's car): static scenery has no body and is not waited for.
+    const engine::Vec3 bumper = here + engine::Vec3::up * 0.6f + forward * 2.6f;
+    if (const std::optional<engine::RayHit> hit = engine::Physics::Raycast(bumper, forward, kLookForCars))
+        if (const engine::Rigidbody* body = hit->rigidbody(); body && !body->transform().IsChildOf(t) &&
+                                                              &body->transform() != &t)
+            nearest = std::min(nearest, hit->distance + 2.6f);
+    if (nearest >= kLookForCars) return std::numeric_limits<float>::infinity();
+    return std::max(0.0f, (nearest - kStandingGap) * kGapPerSpeed);
+}
 
 void AITrafficCar::Start() {
     car_ = GetComponent<VehicleController>();
@@ -50,7 +94,7 @@ void AITrafficCar::Start() {
 float AITrafficCar::WantedSpeed() const {
     float wanted = speedLimit;
     if (const AIBrakeZone* zone = zone_.Get()) wanted = std::min(wanted, zone->targetSpeed);
-    return wanted;
+    return std::min(wanted, FollowingSpeed());
 }
 
 engine::Vec3 AITrafficCar::TargetPoint(engine::Vec3 position) {

@@ -25,13 +25,20 @@ public:
     float brakePower = 0;                     // written by brake zones
     float engineTorque = kCruiseTorque;       // written by brake zones
 
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void LateUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 
-    // The speed the car aims for now, m/s.
+    // The speed the car aims for now, m/s: the limit, an AIBrakeZone's target speed,
+    // and the gap to a car ahead in its lane.
     float WantedSpeed() const;
+    // The most the car may drive for the car ahead: the speed that keeps its
+    // following gap; unlimited with nothing ahead.
+    float FollowingSpeed() const;
     // The path segment being followed: from `from` to `to`.
     const WayPoint* segmentFrom() const { return from_.Get(); }
     const WayPoint* segmentTo() const { return to_.Get(); }

@@ -2,8 +2,10 @@
 // The drivable test pad: the "ZZTestDrive" scene of the game's content, stepped
 // at 50 frames a second (one physics step per frame) with scripted input.
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -74,5 +76,20 @@ struct AuthoredCar : DriveFixture {
 };
 
 enum { FL, FR, RL, RR };
+
+// Distance on the ground plane from `p` to the closed polyline through `loop`.
+inline float DistanceToLoop(engine::Vec3 p, const std::vector<engine::Vec3>& loop) {
+    float best = 1e9f;
+    p.y = 0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        engine::Vec3 a = loop[i], b = loop[(i + 1) % loop.size()];
+        a.y = b.y = 0;
+        const engine::Vec3 ab = b - a;
+        const float len = ab.sqrMagnitude();
+        const float t = len > 0 ? std::clamp(engine::Vec3::Dot(p - a, ab) / len, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, engine::Vec3::Distance(p, a + ab * t));
+    }
+    return best;
+}
 
 }  // namespace drive_test

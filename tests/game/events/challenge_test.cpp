@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "engine/core/time.h"
+#include "engine/platform/platform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
@@ -12,11 +16,14 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/car/driving/vehicle_controller.h"
+#include "game/events/challenge_ghost.h"
 #include "game/events/challenge_manager.h"
 #include "game/events/challenge_rules.h"
 #include "game/events/challenge_status.h"
 #include "game/events/challenges.h"
 #include "game/events/checkpoint.h"
+#include "game/events/ghost_player.h"
+#include "game/events/ghost_recorder.h"
 #include "game/events/rigid_cone.h"
 #include "game/events/scene_controller_challenge.h"
 #include "tests/game/menus/menu_fixture.h"
@@ -244,6 +251,84 @@ TEST_F(ChallengeRun, LeavingBeforeTheResultsPaysNothing) {
     f.Frames(3);
     EXPECT_EQ(f.profile->coins, cashBefore);
     EXPECT_EQ(engine::Prefs::Current().GetInt("Stars: Challenge - Cone Slalom Stars", 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChallengeRun, ARunIsKeptAsAGhostThatTheNextRunReplays) {
+    OpenChallenge(0);
+    ChallengeStatus* cs = status();
+    auto* keeper = engine::FindObjectOfType<ChallengeGhost>();
+    ASSERT_NE(keeper, nullptr);
+    f.Press("CarUI/TrackIntroPanel/Brief/btnReady");
+    f.Seconds(15.1f);
+    ASSERT_GT(cs->TimerRace, 0);
+    ASSERT_NE(keeper->recorder(), nullptr) << "the run is recorded from GO";
+    EXPECT_EQ(keeper->ghost(), nullptr) << "a first run has no ghost to race";
+    // Away from the start on the throttle with a turn in, the car's path sampled each second.
+    f.input.Hold(engine::Key::W);
+    f.input.Hold(engine::Key::D);
+    std::vector<engine::Vec3> driven;
+    for (int s = 0; s < 6; ++s) {
+        f.Seconds(1);
+        if (s == 1) f.input.Release(engine::Key::D);
+        driven.push_back(cs->CarController->transform().position());
+    }
+    f.input.Release(engine::Key::W);
+    ASSERT_GT(engine::Vec3::Distance(driven.front(), driven.back()), 10) << "the car drove off";
+    // The rest of the course, gate by gate (the drive may have taken the first already).
+    ChallengeManager& course = *setUp()->ChallengeArray[0].Get();
+    for (const auto& gate : course.Checkpoints)
+        if (gate && gate->gameObject().activeInHierarchy()) gate->GetComponent<Checkpoint>()->OnTriggerEnter(*CarCollider());
+    ASSERT_EQ(course.RaceEndFlag, 1);
+    f.Seconds(5.2f);
+    ASSERT_TRUE(cs->resultsShown());
+    EXPECT_TRUE(keeper->saved());
+    const std::filesystem::path file = ChallengeGhost::GhostPath(engine::Platform::Current().dataFolder(), cs->LevelName);
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    EXPECT_GT(LoadGhost(file).size(), 60u) << "six seconds and more at a sample every 0.08 s";
+
+    f.Press("CarUI/FinishPanel/btnRestart");
+    f.Frames(3);
+    cs = status();
+    keeper = engine::FindObjectOfType<ChallengeGhost>();
+    ASSERT_NE(keeper, nullptr);
+    f.Press("CarUI/TrackIntroPanel/Brief/btnReady");
+    f.Seconds(15.1f);
+    ASSERT_NE(keeper->ghost(), nullptr) << "the kept run comes back as a ghost";
+    engine::GameObject* ghost = keeper->ghostCar();
+    for (const engine::Collider* c : ghost->GetComponentsInChildren<engine::Collider>(true))
+        EXPECT_FALSE(c->enabled()) << "the ghost touches nothing: " << c->gameObject().name;
+    // The player waits at the start; the ghost drives the kept run, within a couple of metres.
+    for (int s = 0; s < 6; ++s) {
+        f.Seconds(1);
+        EXPECT_LT(engine::Vec3::Distance(ghost->transform().position(), driven[static_cast<std::size_t>(s)]), 2.5f)
+            << "second " << s + 1;
+    }
+    EXPECT_LT(engine::Vec3::Distance(cs->CarController->transform().position(), driven.front()), 
+              engine::Vec3::Distance(ghost->transform().position(), driven.front())) << "the player stayed behind";
+}
+
+TEST_F(ChallengeRun, ADamagedGhostIsNotReplayedAndTheNextFinishedRunReplacesIt) {
+    OpenChallenge(0);
+    ChallengeStatus* cs = status();
+    const std::filesystem::path file = ChallengeGhost::GhostPath(engine::Platform::Current().dataFolder(), cs->LevelName);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "GHST but cut short";
+    engine::Prefs::Current().SetFloat(ChallengeGhost::GhostTimeKey(cs->LevelName), 1);
+    auto* keeper = engine::FindObjectOfType<ChallengeGhost>();
+    f.Press("CarUI/TrackIntroPanel/Brief/btnReady");
+    f.Seconds(16);
+    EXPECT_EQ(keeper->ghost(), nullptr) << "no ghost from damaged bytes";
+    EXPECT_FALSE(engine::Prefs::Current().HasKey(ChallengeGhost::GhostTimeKey(cs->LevelName)))
+        << "the damaged ghost's time no longer stands";
+    PassGates(*setUp()->ChallengeArray[0].Get());
+    f.Seconds(5.2f);
+    ASSERT_TRUE(cs->resultsShown());
+    EXPECT_TRUE(keeper->saved()) << "a slower run than the damaged ghost's 1 s still replaces it";
+    EXPECT_FALSE(LoadGhost(file).empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The challenge in a real window at 1280 x 720 (Xvfb, Mesa's software OpenGL):
-// the results lie inside the frame and are drawn. With
+// the results lie inside the frame and are drawn; a kept run's ghost drives in
+// view on the next run. With
 // CHALLENGE_CAPTURE_DIR set, the frames looked at are also saved there as PNGs.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window/game_window.h"
 #include "engine/window/screen_capture.h"
+#include "game/events/challenge_ghost.h"
 #include "game/events/challenge_manager.h"
 #include "game/events/challenge_status.h"
 #include "game/events/checkpoint.h"
@@ -122,6 +125,42 @@ TEST_F(ChallengeWindow, TheResultsAreInsideTheFrameAndDrawn) {
     if (!Look()) GTEST_SKIP() << "no X server to open a window on (" << window->error() << ")";
     CheckDrawn("results", {"FinishPanel/txtPenalty", "FinishPanel/txtTotalPoints", "FinishPanel/txtPosition",
                            "FinishPanel/txtReward", "FinishPanel/btnFinish", "FinishPanel/btnRestart"});
+}
+
+// The first run drives up the strip and is kept; on the restart the ghost car
+// drives it again ahead of the waiting player, see-through, in the camera's view.
+TEST_F(ChallengeWindow, TheKeptRunsGhostDrivesInViewOnTheNextRun) {
+    for (int run = 0; run < 2; ++run) {
+        auto* status = engine::FindObjectOfType<ChallengeStatus>();
+        auto* setUp = engine::FindObjectOfType<SceneControllerChallenge>();
+        ASSERT_TRUE(status && setUp && setUp->spawnedCar());
+        status->StartRace();
+        engine->RunFrames(15 * 60 + 10);
+        if (run == 1) break;
+        input.Hold(engine::Key::W);
+        engine->RunFrames(4 * 60);
+        input.Release(engine::Key::W);
+        ChallengeManager* course = setUp->ChallengeArray[0].Get();
+        engine::Collider* car = setUp->spawnedCar()->GetComponentInChildren<engine::Collider>(true);
+        for (const auto& gate : course->Checkpoints)
+            if (gate->gameObject().activeInHierarchy()) gate->GetComponent<Checkpoint>()->OnTriggerEnter(*car);
+        engine->RunFrames(static_cast<int>(5.5f * 60));
+        ASSERT_TRUE(status->resultsShown());
+        ASSERT_TRUE(engine::FindObjectOfType<ChallengeGhost>()->saved());
+        status->RestartFinishLevel();
+        engine->RunFrames(2);
+    }
+    auto* keeper = engine::FindObjectOfType<ChallengeGhost>();
+    ASSERT_NE(keeper->ghostCar(), nullptr);
+    engine->RunFrames(90);
+    if (!Look()) GTEST_SKIP() << "no X server to open a window on (" << window->error() << ")";
+    const engine::window::CapturedImage shot = window->Capture();
+    if (const char* dir = std::getenv("CHALLENGE_CAPTURE_DIR")) engine::window::SaveToGallery(shot, dir, "ghost");
+    const engine::Camera* camera = engine::FindObjectOfType<engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    const engine::Vec3 at = camera->WorldToScreenPoint(keeper->ghostCar()->transform().position());
+    EXPECT_GT(at.z, 0) << "the ghost is in front of the camera";
+    EXPECT_TRUE(at.x > 0 && at.x < kWidth && at.y > 0 && at.y < kHeight) << "the ghost is in the frame";
 }
 
 }  // namespace

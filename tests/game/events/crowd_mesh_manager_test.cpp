@@ -12,6 +12,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "game/events/crowd_mesh_manager.h"
+#include "tests/game/events/event_fixture.h"
 
 namespace {
 
@@ -58,6 +59,36 @@ TEST(CrowdMeshManager, ABigCrowdPassesSixteenBitIndicesAndEveryObjectUpToAGapIsB
     const auto& mesh = *manager->crowdObject[0].outmesh;
     EXPECT_EQ(mesh.vertexCount(), 80000);
     EXPECT_EQ(mesh.GetTriangles(0).back(), 79996u) << "indices past 65,535 are kept";
+}
+
+// The event pads bake their stands' standing front rows when the scene starts,
+// from a seed of their own: the same crowd each time, the game's draws untouched.
+TEST(CrowdMeshManager, EventPadsBakeTheirStandsFrontRowsWithoutTouchingTheGamesDraws) {
+    std::vector<engine::Vec2> firstSprites;
+    for (int run = 0; run < 2; ++run) {
+        EventFixture f;
+        auto* manager = f.Find("Stands")->GetComponent<CrowdMeshManager>();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->crowdObject.size(), 3u);
+        for (const CrowdObject& crowd : manager->crowdObject) {
+            const auto spots = crowd.inasset->GetComponent<engine::MeshFilter>()->GetSharedMesh();
+            ASSERT_NE(spots, nullptr);
+            ASSERT_NE(crowd.target.Get(), nullptr);
+            const auto shown = crowd.target->GetSharedMesh();
+            ASSERT_NE(shown, nullptr) << crowd.target->gameObject().name << " shows the baked crowd";
+            EXPECT_EQ(shown, crowd.outmesh);
+            EXPECT_GT(spots->vertexCount(), 40);
+            EXPECT_EQ(shown->vertexCount(), 4 * spots->vertexCount());
+        }
+        const std::vector<engine::Vec2>& sprites = manager->crowdObject[0].outmesh->GetUVs(0);
+        if (run == 0) firstSprites = sprites;
+        else EXPECT_EQ(sprites, firstSprites) << "the same sprites in every run";
+
+        engine::Random::Current().InitState(5);
+        manager->Start();  // a bake again, as the scene start runs it
+        EXPECT_EQ(engine::Random::Current().Range(0, 1000000), engine::Random(5).Range(0, 1000000))
+            << "the bake draws nothing from the game's sequence";
+    }
 }
 
 }  // namespace

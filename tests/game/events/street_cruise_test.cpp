@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <vector>
 #include <string>
 
+#include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -14,8 +18,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/camera/simple_cameras.h"
+#include "game/car/driving/ai_traffic_car.h"
+#include "game/car/driving/way_point.h"
+#include "game/events/traffic_spawner.h"
 #include "game/events/game_status_street_cruise.h"
 #include "game/events/scene_controller_street_cruise.h"
+#include "tests/game/car/drive_fixture.h"
 #include "tests/game/events/event_fixture.h"
 
 namespace {
@@ -131,4 +139,72 @@ TEST(StreetCruise, PauseHidesTheDisplayAndQuitGoesToTheMainMenu) {
     f.Frames(2);
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "MainMenuSimple");
+}
+
+namespace {
+
+// The way points of the ring a traffic car starts on, in driving order.
+std::vector<engine::Vec3> RingOf(const WayPoint* start) {
+    std::vector<engine::Vec3> ring;
+    for (const WayPoint* p = start; p && ring.size() < 500; p = p->next.Get()) {
+        ring.push_back(p->transform().position());
+        if (p->next.Get() == start) break;
+    }
+    return ring;
+}
+
+}  // namespace
+
+TEST(StreetCruise, TrafficKeepsToItsLanesForAMinuteWithoutStackingUpOrLeavingTheGround) {
+    CruiseFixture f;
+    auto* spawner = engine::FindObjectOfType<TrafficSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_EQ(spawner->cars().size(), 6u) << "every traffic car is built";
+    struct Watched {
+        engine::GameObject* car;
+        std::vector<engine::Vec3> ring;
+        engine::Vec3 last;
+        float travelled = 0, worst = 0, highest = 0, fastest = 0;
+    };
+    std::vector<Watched> watched;
+    for (const auto& ref : spawner->cars()) {
+        engine::GameObject* car = ref.Get();
+        ASSERT_NE(car, nullptr);
+        const auto* driver = car->GetComponent<AITrafficCar>();
+        ASSERT_NE(driver, nullptr);
+        watched.push_back({car, RingOf(driver->segmentFrom()), car->transform().position()});
+        ASSERT_GT(watched.back().ring.size(), 20u) << car->name;
+    }
+    // The player's car holds its brake and shifts up: its keys must reach none of the traffic.
+    f.input.Hold(engine::Key::S);
+    float closest = 1e9f;
+    std::string closestPair;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        if (frame % 60 == 0) f.input.Hold(engine::Key::UpArrow);
+        if (frame % 60 == 1) f.input.Release(engine::Key::UpArrow);
+        f.Frames(1);
+        if (frame < 120) continue;  // settling on the springs
+        for (Watched& w : watched) {
+            const engine::Vec3 p = w.car->transform().position();
+            w.travelled += engine::Vec3::Distance(p, w.last);
+            w.last = p;
+            w.worst = std::max(w.worst, drive_test::DistanceToLoop(p, w.ring));
+            w.highest = std::max(w.highest, p.y);
+        }
+        for (std::size_t i = 0; i < watched.size(); ++i)
+            for (std::size_t j = i + 1; j < watched.size(); ++j)
+                if (const float d = engine::Vec3::Distance(watched[i].car->transform().position(),
+                                                           watched[j].car->transform().position());
+                    d < closest) {
+                    closest = d;
+                    closestPair = watched[i].car->name + " and " + watched[j].car->name + " at " +
+                                  std::to_string(frame / 60) + " s";
+                }
+    }
+    for (const Watched& w : watched) {
+        EXPECT_LT(w.worst, 2.5f) << w.car->name << " keeps to its lane";
+        EXPECT_LT(w.highest, 1.5f) << w.car->name << " stays on the road";
+        EXPECT_GT(w.travelled, 300) << w.car->name << " drives on round its ring";
+    }
+    EXPECT_GT(closest, 5) << "no two traffic cars run into each other: " << closestPair;
 }

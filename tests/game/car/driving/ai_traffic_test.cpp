@@ -41,17 +41,6 @@ std::vector<engine::Vec3> Loop() {
     return points;
 }
 
-float DistanceToLoop(engine::Vec3 p, const std::vector<engine::Vec3>& loop) {
-    float best = 1e9f;
-    p.y = 0;
-    for (std::size_t i = 0; i < loop.size(); ++i) {
-        const engine::Vec3 a = loop[i], ab = loop[(i + 1) % loop.size()] - a;
-        const float t = std::clamp(engine::Vec3::Dot(p - a, ab) / ab.sqrMagnitude(), 0.0f, 1.0f);
-        best = std::min(best, engine::Vec3::Distance(p, a + ab * t));
-    }
-    return best;
-}
-
 struct TrafficArena : DriveFixture {
     TrafficArena() {
         std::vector<WayPoint*> markers;

@@ -195,8 +195,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         const bool realTime = windowed && !scripted_run;
         // Only the game itself can end a headless run with neither a script nor a time limit:
         // it goes at the display's pace rather than spinning a core at full speed.
-        const bool paced = !windowed && !scripted_run && !options.maxSeconds;
-        if (paced)
+        const bool paced = (!windowed && !scripted_run && !options.maxSeconds) || (options.realTime && !realTime);
+        if (paced && !options.realTime)
             out << "no script and no --max-seconds: running headless at " << std::lround(1 / frameTime)
                 << " frames a second until the game quits\n";
         using Clock = std::chrono::steady_clock;

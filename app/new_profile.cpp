@@ -3,6 +3,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
 #include "game/car/assembly/car_details.h"
+#include "game/online/playfab_facebook_auth.h"
+#include "services/account/account_server.h"  // the singleton holds one, for play without a service
 #include "game/profile/my_game_data.h"
 
 namespace app {
@@ -12,6 +14,8 @@ void SeedNewProfile(const std::filesystem::path& dataFolder, std::ostream& out) 
     const bool existing = std::filesystem::exists(save) || std::filesystem::exists(dataFolder / "_icon.bak");
     engine::GameObject* go = engine::GameObject::Create("GameData");
     MyGameData* profile = go->AddComponent<MyGameData>();  // loads the save, if any
+    // The scenes' own GameData, which carries the account singleton too, gives way to this one.
+    go->AddComponent<PlayfabFacebookAuth>();
     if (existing && !profile->LoadedFromFile()) {
         out << "new profile: " << save.string() << " holds a profile that could not be read ("
             << profile->LoadProblem() << "); no new profile is made over it\n";

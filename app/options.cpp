@@ -89,6 +89,12 @@ const OptionDef kOptions[] = {
          o.mute = true;
          return std::string();
      }},
+    {"--real-time", "", "play the frames at the pace of the clock, also headless and scripted,\n"
+                        "each still at the fixed frame time (for runs that meet servers)",
+     [](Options& o, std::string_view) {
+         o.realTime = true;
+         return std::string();
+     }},
     {"--capture-at", "S,S,...",
      "save a PNG of the window after each of these seconds of frames\n"
      "(rising), named at-S.png in --capture-dir",

@@ -24,6 +24,7 @@ struct Options {
     int windowHeight = 720;
     bool fullscreen = false;                          // --fullscreen
     bool mute = false;                                // --mute
+    bool realTime = false;                            // --real-time
     std::vector<double> captureTimes;                 // --capture-at S,S,... (seconds of frames, rising)
     std::filesystem::path captureFolder = ".";        // --capture-dir DIR
     bool help = false;

@@ -77,6 +77,11 @@ constexpr const char* kMigrations[] = {
     "CREATE TABLE uploads (account TEXT NOT NULL, name TEXT NOT NULL, token TEXT UNIQUE, expires INTEGER NOT NULL,"
     " content BLOB, PRIMARY KEY (account, name));"
     "CREATE TABLE downloads (token TEXT PRIMARY KEY, account TEXT NOT NULL, name TEXT NOT NULL, expires INTEGER NOT NULL);",
+    // The directory of rooms that room servers share: one row a room, held by the server that runs it.
+    "CREATE TABLE room_directory (version TEXT NOT NULL, name TEXT NOT NULL, server TEXT NOT NULL,"
+    " address TEXT NOT NULL, player_count INTEGER NOT NULL, max_players INTEGER NOT NULL, is_open INTEGER NOT NULL,"
+    " is_visible INTEGER NOT NULL, properties TEXT NOT NULL, expires INTEGER NOT NULL, PRIMARY KEY (version, name));"
+    "CREATE INDEX room_directory_server ON room_directory (server);",
 };
 
 }  // namespace
@@ -366,6 +371,45 @@ std::optional<std::string> AccountStore::TakeDownload(std::string_view tokenDige
     if (found && find.Int(1) > now) bytes = find.Blob(0);
     Statement(db_, "DELETE FROM downloads WHERE token = ? OR expires <= ?").Bind(1, tokenDigest).Bind(2, now).Step();
     return bytes;
+}
+
+std::vector<std::string> AccountStore::PublishRooms(std::string_view server, std::string_view address,
+                                                   const std::vector<ListedRoom>& rooms, std::int64_t expires,
+                                                   std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> refused;
+    Exec("BEGIN IMMEDIATE");
+    try {
+        Statement(db_, "DELETE FROM room_directory WHERE server = ? OR expires <= ?").Bind(1, server).Bind(2, now).Step();
+        for (const ListedRoom& r : rooms) {
+            // A name another server holds stays that server's: the first to list it runs it.
+            Statement s(db_, "INSERT INTO room_directory (version, name, server, address, player_count, max_players,"
+                             " is_open, is_visible, properties, expires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                             " ON CONFLICT (version, name) DO NOTHING");
+            s.Bind(1, r.version).Bind(2, r.name).Bind(3, server).Bind(4, address);
+            s.Bind(5, std::int64_t(r.playerCount)).Bind(6, std::int64_t(r.maxPlayers));
+            s.Bind(7, std::int64_t(r.isOpen)).Bind(8, std::int64_t(r.isVisible)).Bind(9, r.properties).Bind(10, expires);
+            s.Step();
+            if (sqlite3_changes(db_) == 0) refused.push_back(r.name);
+        }
+        Exec("COMMIT");
+    } catch (...) {
+        Exec("ROLLBACK");
+        throw;
+    }
+    return refused;
+}
+
+std::vector<ListedRoom> AccountStore::ListedRooms(std::string_view version, std::int64_t now, std::size_t limit) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT version, name, server, address, player_count, max_players, is_open, is_visible, properties"
+                     " FROM room_directory WHERE version = ? AND expires > ? ORDER BY name LIMIT ?");
+    s.Bind(1, version).Bind(2, now).Bind(3, std::int64_t(limit));
+    std::vector<ListedRoom> out;
+    while (s.Step())
+        out.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), int(s.Int(4)), int(s.Int(5)), s.Int(6) != 0,
+                       s.Int(7) != 0, s.Text(8)});
+    return out;
 }
 
 }  // namespace services::account

@@ -201,12 +201,34 @@ def door_panel():
     ]}
 
 
+def room_ui():
+    """The online room's display: its code, the player list and the chat. The room
+    controller hides the code and the list offline; the chat shows as lines come."""
+    def left(name, pos, size, font):
+        o = ev.text(name, "", pos, size, font=font)
+        o["components"][1]["fields"]["alignment"] = "UpperLeft"
+        return o
+    chat = left("MPChatText", (-640, -160), (600, 300), 24)
+    chat["active"] = False
+    return {"name": "RoomUI", "components": [ev.rect((0, 0), (1920, 1080))], "children": [
+        left("MPRoomText", (-740, 380), (400, 40), 28),
+        left("MPPlayerList", (800, 120), (280, 480), 24),
+        chat]}
+
+
+def room_controller(spawn_point):
+    return {"name": "NetRoom", "components": [{"type": "NetRoomController", "fields": {
+        "spawnPoints": [spawn_point], "sceneToLoadOnQuit": "MainMenuSimple",
+        "MPRoomText": UI + "RoomUI/MPRoomText", "MPPlayerList": UI + "RoomUI/MPPlayerList",
+        "MPChatText": UI + "RoomUI/MPChatText"}}]}
+
+
 def car_ui(name, unlock):
     # The display is laid out on a 1920 x 1080 plan; scaled to the window.
     canvas = {"type": "Canvas", "fields": {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1920, 1080],
                                            "matchWidthOrHeight": 0.5}}
     return {"name": "CarUI", "components": [{"type": "RectTransform"}, canvas], "children": [
-        soften(c) for c in [race_ui(), intro(name), finish(), pause(unlock), retarget(ev.settings()),
+        soften(c) for c in [race_ui(), room_ui(), intro(name), finish(), pause(unlock), retarget(ev.settings()),
                             retarget(ev.photo()), door_panel()]]}
 
 
@@ -380,7 +402,7 @@ def arena_scene(level, half, buildings, groups, world, spawn, service_spots, car
     objects += [obj for b in buildings for obj in building(*b)]
     objects += services(*service_spots) + world
     objects += [pickup_template(), pickup_groups(groups), spots(*spawn)] + camera_rig()
-    objects += [collection, controller, car_ui(level, unlock)]
+    objects += [collection, controller, room_controller("SpawnSpots/LocationDefault"), car_ui(level, unlock)]
     return {"objects": objects}
 
 

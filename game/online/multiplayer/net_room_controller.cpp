@@ -286,12 +286,15 @@ void NetRoomController::OnJoinedRoom() {
 
 void NetRoomController::LetCarsPassThrough() { engine::Physics::IgnoreLayerCollision(kVehicleLayer, kVehicleLayer); }
 
-void NetRoomController::OnPlayerEnteredRoom(const NetworkPlayer&) {
+void NetRoomController::OnPlayerEnteredRoom(const NetworkPlayer& player) {
+    engine::Log::Info("MP: " + CleanChatText(player.nickName) + " entered the room");
     updateplayerlist = true;
     StartCoroutine(AfterMembershipChange());
 }
 
-void NetRoomController::OnPlayerLeftRoom(const NetworkPlayer&) {
+void NetRoomController::OnPlayerLeftRoom(const NetworkPlayer& player) {
+    engine::Log::Info("MP: " + CleanChatText(player.nickName) + " left the room" +
+                      (player.isInactive ? ", may rejoin" : ""));
     updateplayerlist = true;
     StartCoroutine(AfterMembershipChange());
 }

@@ -509,6 +509,8 @@ public:
 };
 
 RecordingRoom* AddRoom(bool joined) {
+    // The recording room stands in for the arena's own.
+    if (engine::GameObject* authored = engine::GameObject::Find("NetRoom")) engine::Object::DestroyImmediate(authored);
     auto* room = engine::GameObject::Create("NetRoom")->AddComponent<RecordingRoom>();
     room->joined = joined;
     return room;

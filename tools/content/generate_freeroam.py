@@ -202,17 +202,18 @@ def door_panel():
 
 
 def room_ui():
-    """The online room's display: its code, the player list and the chat. The room
-    controller hides the code and the list offline; the chat shows as lines come."""
-    def left(name, pos, size, font):
+    """The online room's display: its code at the top, the player list down the left
+    between the tyre display and the steering buttons, the chat under the code. The
+    room controller hides the code and the list offline; the chat shows as lines come."""
+    def aligned(name, pos, size, font, alignment):
         o = ev.text(name, "", pos, size, font=font)
-        o["components"][1]["fields"]["alignment"] = "UpperLeft"
+        o["components"][1]["fields"]["alignment"] = alignment
         return o
-    chat = left("MPChatText", (-640, -160), (600, 300), 24)
+    chat = aligned("MPChatText", (0, 300), (760, 200), 22, "UpperCenter")
     chat["active"] = False
     return {"name": "RoomUI", "components": [ev.rect((0, 0), (1920, 1080))], "children": [
-        left("MPRoomText", (-740, 380), (400, 40), 28),
-        left("MPPlayerList", (800, 120), (280, 480), 24),
+        aligned("MPRoomText", (0, 500), (400, 44), 28, "MiddleCenter"),
+        aligned("MPPlayerList", (-760, -30), (300, 400), 22, "UpperLeft"),
         chat]}
 
 

@@ -65,6 +65,9 @@ struct ClientShare {
     ENetHost* host = nullptr;
     std::vector<SimPlayer> players;
     std::atomic<int> ready{0};
+    std::atomic<std::int64_t> heard{0};  // reliable calls received by this share's players
+    std::atomic<int> dropped{0};         // players the server disconnected
+    std::uint64_t bytesAtStart = 0, bytesAtEnd = 0;  // the host's traffic when the streaming began and ended
 
     void Handle(SimPlayer& p, const Message& m) {
         if (std::holds_alternative<Welcome>(m)) {
@@ -90,6 +93,7 @@ struct ClientShare {
             if (*n != last + 1) ++p.outOfOrder;
             last = *n;
             ++p.received;
+            ++heard;
         }
     }
 };
@@ -147,12 +151,20 @@ void BM_RoomsStreamingAtTheSendRate(benchmark::State& state) {
                 for (SimPlayer& p : share->players) byPeer[p.peer] = &p;
                 Clock::time_point nextSample = Clock::now(), nextCall = Clock::now();
                 const std::string sample(kSampleBytes, 'p');
+                bool wasStreaming = false;
                 while (!stop) {
+                    if (streaming != wasStreaming) {
+                        wasStreaming = streaming;
+                        (wasStreaming ? share->bytesAtStart : share->bytesAtEnd) =
+                            share->host->totalSentData + share->host->totalReceivedData;
+                    }
                     ENetEvent e;
                     while (enet_host_service(share->host, &e, 1) > 0) {
                         SimPlayer* p = byPeer.count(e.peer) ? byPeer[e.peer] : nullptr;
                         if (e.type == ENET_EVENT_TYPE_CONNECT && p) {
                             Send(p->peer, Hello{"load", "user" + std::to_string(p->index), "Player_" + std::to_string(p->index)}, true);
+                        } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                            ++share->dropped;
                         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                             std::optional<Message> m = Decode(std::string_view(
                                 reinterpret_cast<const char*>(e.packet->data), e.packet->dataLength));
@@ -200,8 +212,16 @@ void BM_RoomsStreamingAtTheSendRate(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         streaming = false;
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-        // The reliable calls still on their way arrive before anything is counted.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // The reliable calls still on their way arrive before anything is counted:
+        // the count must stand still for a second (at most 20 s in all).
+        std::int64_t heard = -1;
+        for (int waited = 0; waited < 20; ++waited) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            std::int64_t now = 0;
+            for (auto& s : shares) now += s->heard;
+            if (now == heard) break;
+            heard = now;
+        }
         stop = true;
         for (auto& t : clients) t.join();
         serving = false;
@@ -218,7 +238,7 @@ void BM_RoomsStreamingAtTheSendRate(benchmark::State& state) {
             }
         const std::int64_t lost = expected - received;
         std::uint64_t clientBytes = 0;
-        for (auto& s : shares) clientBytes += s->host->totalSentData + s->host->totalReceivedData;
+        for (auto& s : shares) clientBytes += s->bytesAtEnd - s->bytesAtStart;
         for (auto& s : shares) enet_host_destroy(s->host);
 
         state.counters["players_ready"] = made;
@@ -228,6 +248,12 @@ void BM_RoomsStreamingAtTheSendRate(benchmark::State& state) {
         state.counters["reliable_calls"] = double(sent);
         state.counters["reliable_lost"] = double(lost);
         state.counters["reliable_out_of_order"] = double(outOfOrder);
+        int dropped = 0;
+        for (auto& s : shares) dropped += s->dropped;
+        state.counters["players_dropped"] = dropped;
+        std::fprintf(stderr, "%d players ready, %d dropped; server %.1f%% of a core; %.0f bytes per player per second; "
+                     "%lld of %lld reliable calls lost, %lld out of order\n", made, dropped, 100 * cpu / wall,
+                     double(clientBytes) / total / wall, (long long)lost, (long long)expected, (long long)outOfOrder);
         if (made < total || lost != 0 || outOfOrder != 0)
             state.SkipWithError((std::to_string(made) + " of " + std::to_string(total) + " players ready, " +
                                  std::to_string(lost) + " reliable calls lost, " + std::to_string(outOfOrder) +

@@ -213,13 +213,14 @@ void BM_RoomsStreamingAtTheSendRate(benchmark::State& state) {
         streaming = false;
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
         // The reliable calls still on their way arrive before anything is counted:
-        // the count must stand still for a second (at most 20 s in all).
+        // the count must stand still for two seconds (at most 30 s in all): on a
+        // busy machine the server or the players may run behind for a while.
         std::int64_t heard = -1;
-        for (int waited = 0; waited < 20; ++waited) {
+        for (int waited = 0, still = 0; waited < 30 && still < 2; ++waited) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             std::int64_t now = 0;
             for (auto& s : shares) now += s->heard;
-            if (now == heard) break;
+            still = now == heard ? still + 1 : 0;
             heard = now;
         }
         stop = true;

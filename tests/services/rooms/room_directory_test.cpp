@@ -8,10 +8,12 @@
 #include "services/rooms/network.h"
 #include "services/rooms/room_client.h"
 #include "services/rooms/room_server.h"
+#include "tests/services/rooms/room_player.h"
 
 namespace {
 
 using namespace services::rooms;
+using room_test::Player;
 using services::account::AccountServer;
 using services::account::AccountServerConfig;
 
@@ -67,21 +69,6 @@ struct DirectoryFixture : ::testing::Test {
     }
 };
 
-struct Seen {
-    RoomConnection connection;
-    std::vector<Message> received;
-    void Drain() {
-        for (ConnectionEvent& e : connection.TakeEvents())
-            if (e.kind == ConnectionEvent::Kind::Received) received.push_back(std::move(e.message));
-    }
-    template <class T>
-    const T* Last() const {
-        for (auto it = received.rbegin(); it != received.rend(); ++it)
-            if (auto* m = std::get_if<T>(&*it)) return m;
-        return nullptr;
-    }
-};
-
 TEST_F(DirectoryFixture, TheUserIdIsTheAccountOfTheSessionAndNothingElse) {
     RoomServer& server = AddServer("one");
     struct Case { std::string token, expected; } cases[] = {
@@ -92,7 +79,7 @@ TEST_F(DirectoryFixture, TheUserIdIsTheAccountOfTheSessionAndNothingElse) {
         {aliceId, ""},  // another's account ID as the token is still nobody
     };
     for (const Case& c : cases) {
-        Seen player;
+        Player player;
         player.connection.Connect("127.0.0.1", server.port(), Hello{"1.0", c.token, "Driver_1"});
         ASSERT_TRUE(Pump([&] { return player.Last<Welcome>() || player.Last<Refused>(); }, [&] { player.Drain(); }))
             << "no answer for " << c.token;
@@ -108,7 +95,7 @@ TEST_F(DirectoryFixture, TheUserIdIsTheAccountOfTheSessionAndNothingElse) {
 
 TEST_F(DirectoryFixture, ARoomServerWithoutTheKeyWelcomesNobody) {
     RoomServer& server = AddServer("stranger", "not-the-key");
-    Seen player;
+    Player player;
     player.connection.Connect("127.0.0.1", server.port(), Hello{"1.0", "ticket-alice", "Driver_1"});
     ASSERT_TRUE(Pump([&] { return player.Last<Welcome>() || player.Last<Refused>(); }, [&] { player.Drain(); }));
     EXPECT_TRUE(player.Last<Refused>());
@@ -152,7 +139,7 @@ TEST_F(DirectoryFixture, TwoServersListAndJoinEachOthersRooms) {
     EXPECT_EQ(std::get<std::string>(lobby.rooms["1234"].properties.at("track")), "burnoutcity");
 
     // A name the other server holds cannot be made here.
-    Seen raw;
+    Player raw;
     raw.connection.Connect("127.0.0.1", second.port(), Hello{"1.0", "ticket-bob", "Bob_raw"});
     ASSERT_TRUE(Pump([&] { return raw.Last<Welcome>(); }, [&] { raw.Drain(); }));
     raw.connection.Send(CreateRoom{"1234", Hosted("suburbs")});
@@ -179,7 +166,7 @@ TEST_F(DirectoryFixture, TwoServersListAndJoinEachOthersRooms) {
     // A room gone from its server leaves the other lobbies too.
     ASSERT_TRUE(host.LeaveRoom(false));
     ASSERT_TRUE(guest.LeaveRoom(false));
-    Seen watcher;
+    Player watcher;
     watcher.connection.Connect("127.0.0.1", second.port(), Hello{"1.0", "ticket-alice", "Alice_w"});
     ASSERT_TRUE(Pump([&] { return watcher.Last<Welcome>(); }, [&] { watcher.Drain(); frames(); }));
     watcher.connection.Send(JoinLobby{});

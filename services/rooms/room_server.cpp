@@ -1,6 +1,7 @@
 #include "services/rooms/room_server.h"
 
 #include <enet/enet.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <charconv>
@@ -26,6 +27,22 @@ struct EnetLibrary {
 };
 
 void EnsureEnet() { static EnetLibrary library; }
+
+// Local play takes a player at its word, but what it sends may be a session:
+// the ID the room sees is a digest of it, stable and telling nothing.
+std::string LocalUserId(std::string_view token) {
+    if (token.empty() || token.size() > 200) return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(token.data(), token.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id = "local-";
+    for (unsigned int i = 0; i < 12 && i < length; ++i) {
+        id += kHex[digest[i] >> 4];
+        id += kHex[digest[i] & 15];
+    }
+    return id;
+}
 
 bool PrintableName(std::string_view name) {
     if (name.empty() || name.size() > kMaxText) return false;
@@ -86,7 +103,7 @@ struct RoomServer::Client {
 
 RoomServer::RoomServer(RoomServerConfig config) : config_(std::move(config)) {
     EnsureEnet();
-    if (!config_.authenticate) config_.authenticate = [](std::string_view token) { return std::string(token); };
+    if (!config_.authenticate) config_.authenticate = LocalUserId;
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, config_.address.c_str()) != 0)
         throw std::runtime_error("room server: not an address: " + config_.address);

@@ -38,8 +38,9 @@ struct RoomServerConfig {
     std::string publicAddress;      // "host:port" where players reach it; empty: address and port
     int directoryEveryMs = 1000;    // how often the rooms are published and the others' read
     // Without an account service: a session token to the user ID it stands for;
-    // empty refuses the player. The default takes the token as the user ID, for
-    // local play on loopback.
+    // empty refuses the player. The default, for local play on loopback, takes
+    // the player at its word: the ID is a digest of the token, the same for the
+    // same token and never the token itself.
     std::function<std::string(std::string_view token)> authenticate;
 };
 

@@ -74,6 +74,17 @@ TEST_F(RoomsFixture, PlayersOfAnotherVersionNeverMeet) {
     EXPECT_EQ(std::get<std::string>(list->rooms[0].properties.at("track")), "burnoutcity");
 }
 
+TEST_F(RoomsFixture, LocalPlayNamesAPlayerByADigestOfItsTokenNeverTheTokenItself) {
+    Player& first = Connect("ticket_one");
+    Player& again = Connect("ticket_one");
+    Player& other = Connect("ticket_two");
+    const std::string id = first.Last<Welcome>()->userId;
+    EXPECT_EQ(id.rfind("local-", 0), 0u) << id;
+    EXPECT_EQ(id.find("ticket_one"), std::string::npos) << id;
+    EXPECT_EQ(again.Last<Welcome>()->userId, id) << "the same token is the same player";
+    EXPECT_NE(other.Last<Welcome>()->userId, id);
+}
+
 TEST_F(RoomsFixture, RandomJoinMatchesTheTrackAndTheExactMaximum) {
     Player& host6 = Connect("h6");
     host6.connection.Send(CreateRoom{"six", Options("suburbs", 6)});

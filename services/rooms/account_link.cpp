@@ -89,34 +89,33 @@ AccountLink::~AccountLink() {
          json{{"Server", config_.server}, {"Address", config_.address}, {"Rooms", json::array()}}.dump(), &status);
 }
 
-bool AccountLink::CheckSession(std::uint64_t client, std::string token) {
+bool AccountLink::CheckSession(std::uint64_t client, std::string token, std::string version) {
     {
         std::lock_guard lock(mutex_);
         if (checks_.size() >= kMaxPendingChecks) return false;
-        checks_.emplace_back(client, std::move(token));
+        checks_.push_back({client, std::move(token), std::move(version)});
     }
     wake_.notify_all();
     return true;
 }
 
-std::vector<AccountLink::Checked> AccountLink::TakeChecked() {
+AccountLink::Results AccountLink::Take() {
     std::lock_guard lock(mutex_);
-    std::vector<Checked> out;
-    out.swap(checked_);
+    Results out;
+    out.directory.swap(directory_);
+    out.checked.swap(checked_);
     return out;
 }
 
 void AccountLink::SetListing(std::vector<ListedRoomInfo> rooms, std::set<std::string> versions) {
     std::lock_guard lock(mutex_);
     listing_ = std::move(rooms);
+    // A version read for a player still being let in stays read a while.
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(arriving_, [&](const auto& v) { return now - v.second > std::chrono::seconds(10); });
+    for (const auto& [version, since] : arriving_) versions.insert(version);
+    while (versions.size() > kMaxVersions) versions.erase(std::prev(versions.end()));
     versions_ = std::move(versions);
-}
-
-std::optional<std::vector<ListedRoomInfo>> AccountLink::TakeDirectory() {
-    std::lock_guard lock(mutex_);
-    std::optional<std::vector<ListedRoomInfo>> out;
-    out.swap(directory_);
-    return out;
 }
 
 std::string AccountLink::Post(const std::string& path, const std::string& body, int* status) {
@@ -135,18 +134,19 @@ std::string AccountLink::Post(const std::string& path, const std::string& body, 
 }
 
 void AccountLink::Run() {
-    auto nextPublish = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
+    nextRound_ = std::chrono::steady_clock::now();
     while (!stop_) {
-        wake_.wait_until(lock, nextPublish, [&] { return stop_ || !checks_.empty(); });
+        wake_.wait_until(lock, nextRound_, [&] { return stop_ || !checks_.empty(); });
         if (stop_) break;
+        std::vector<Checked> answers;
         while (!checks_.empty()) {
-            auto [client, token] = std::move(checks_.front());
+            Check check = std::move(checks_.front());
             checks_.pop_front();
             lock.unlock();
             int status = 0;
-            std::string answer = Post("/Rooms/VerifySession", json{{"SessionTicket", token}}.dump(), &status);
-            Checked checked{client, {}, {}};
+            std::string answer = Post("/Rooms/VerifySession", json{{"SessionTicket", check.token}}.dump(), &status);
+            Checked checked{check.client, {}, {}};
             json j = json::parse(answer, nullptr, false);
             if (status == 200 && j.is_object() && j.contains("data") && j["data"].is_object())
                 checked.userId = j["data"].value("PlayFabId", std::string());
@@ -156,10 +156,22 @@ void AccountLink::Run() {
                                             : "the account service refused the session (" + std::to_string(status) + ")";
             }
             lock.lock();
-            checked_.push_back(std::move(checked));
+            if (!checked.userId.empty() && !versions_.count(check.version) && versions_.size() < kMaxVersions) {
+                // Read that version's rooms before answering; the server lists it once the player is in.
+                versions_.insert(check.version);
+                arriving_[check.version] = std::chrono::steady_clock::now();
+                nextRound_ = std::chrono::steady_clock::now();
+            }
+            answers.push_back(std::move(checked));
         }
-        if (std::chrono::steady_clock::now() < nextPublish) continue;
-        nextPublish = std::chrono::steady_clock::now() + config_.publishEvery;
+        if (std::chrono::steady_clock::now() >= nextRound_) Round(lock);
+        for (Checked& c : answers) checked_.push_back(std::move(c));
+    }
+}
+
+void AccountLink::Round(std::unique_lock<std::mutex>& lock) {
+    {
+        nextRound_ = std::chrono::steady_clock::now() + config_.publishEvery;
 
         json rooms = json::array();
         for (const ListedRoomInfo& r : listing_) {

@@ -4,12 +4,13 @@
 // (the account a session stands for is the player's user ID), publishes this
 // server's rooms to the directory the room servers share, and reads the rooms
 // the others run. Calls carry the room-server key of the service's
-// configuration. Results are taken by the server's loop with the Take calls.
+// configuration. The server's loop takes what came with Take.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -39,6 +40,7 @@ struct ListedRoomInfo {
 class AccountLink {
 public:
     static constexpr std::size_t kMaxPendingChecks = 1024;
+    static constexpr std::size_t kMaxVersions = 16;  // app versions whose rooms are read back
 
     explicit AccountLink(AccountLinkConfig config);  // throws std::invalid_argument for a URL it cannot use
     ~AccountLink();  // withdraws this server's rooms from the directory
@@ -46,22 +48,32 @@ public:
     AccountLink& operator=(const AccountLink&) = delete;
 
     // Asks whose session `token` is; false when too many checks wait already.
-    bool CheckSession(std::uint64_t client, std::string token);
+    // A player of an app version whose rooms were not read yet is answered
+    // after a reading that has them, so its first join finds every server's rooms.
+    bool CheckSession(std::uint64_t client, std::string token, std::string version);
     struct Checked {
         std::uint64_t client = 0;
         std::string userId;  // empty: the session is not valid
         std::string error;   // why, for the log
     };
-    std::vector<Checked> TakeChecked();
 
     // This server's rooms now, published at the next round; `versions` are the
     // app versions whose rooms to read back from the directory.
     void SetListing(std::vector<ListedRoomInfo> rooms, std::set<std::string> versions);
-    // The other servers' rooms, when a new reading came since the last call.
-    std::optional<std::vector<ListedRoomInfo>> TakeDirectory();
+
+    // What came since the last call: the other servers' rooms when a new
+    // reading came, and the sessions checked. Taken together, so that a player
+    // is let in with the reading its check waited for.
+    struct Results {
+        std::optional<std::vector<ListedRoomInfo>> directory;
+        std::vector<Checked> checked;
+    };
+    Results Take();
 
 private:
     void Run();
+    // Publishes this server's rooms and reads the others'; called and returns with `lock` held.
+    void Round(std::unique_lock<std::mutex>& lock);
     std::string Post(const std::string& path, const std::string& body, int* status);
 
     AccountLinkConfig config_;
@@ -70,10 +82,16 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;                                            // guarded by mutex_
-    std::deque<std::pair<std::uint64_t, std::string>> checks_;     // guarded by mutex_
+    struct Check {
+        std::uint64_t client;
+        std::string token, version;
+    };
+    std::deque<Check> checks_;                                     // guarded by mutex_
     std::vector<Checked> checked_;                                 // guarded by mutex_
     std::vector<ListedRoomInfo> listing_;                          // guarded by mutex_
     std::set<std::string> versions_;                               // guarded by mutex_
+    std::map<std::string, std::chrono::steady_clock::time_point> arriving_;  // guarded by mutex_
+    std::chrono::steady_clock::time_point nextRound_;              // guarded by mutex_
     std::optional<std::vector<ListedRoomInfo>> directory_;         // guarded by mutex_
     std::thread thread_;
 };

@@ -200,7 +200,10 @@ void RoomServer::Poll(int timeoutMs) {
 }
 
 void RoomServer::SyncDirectory() {
-    for (const AccountLink::Checked& checked : link_->TakeChecked()) {
+    AccountLink::Results results = link_->Take();
+    // The directory first: a player let in below finds the rooms its session check waited for.
+    if (results.directory) UpdateElsewhere(std::move(*results.directory));
+    for (const AccountLink::Checked& checked : results.checked) {
         auto it = std::find_if(clients_.begin(), clients_.end(),
                                [&](const auto& c) { return c.second->serial == checked.client; });
         if (it == clients_.end()) continue;  // gone while its session was checked
@@ -209,7 +212,6 @@ void RoomServer::SyncDirectory() {
         if (checked.userId.empty()) std::cerr << "room server: a session was refused: " << checked.error << "\n";
         Welcome(client, checked.userId);
     }
-    if (auto rooms = link_->TakeDirectory()) UpdateElsewhere(std::move(*rooms));
     const Clock::time_point now = Clock::now();
     if (now - lastListing_ < std::chrono::milliseconds(250)) return;
     lastListing_ = now;
@@ -341,7 +343,7 @@ void RoomServer::Handle(Client& client, const Message& message) {
         if (!link_) return Welcome(client, config_.authenticate(hello->token));
         if (hello->token.empty() || hello->token.size() > 200) return Welcome(client, {});
         client.checking = true;
-        if (!link_->CheckSession(client.serial, hello->token)) {
+        if (!link_->CheckSession(client.serial, hello->token, client.version)) {
             client.checking = false;
             Send(client, Refused{kInvalidOperation, "the server is busy; try again"});
             enet_peer_disconnect_later(client.peer, 0);

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Three headless game processes meet in one room through a room_server and an
-account_server, each a process of its own on loopback: a host makes a room
-with a code, a second player joins it by the code, a third quick-joins the
-track; all three see the same player list. Then the second is killed and a new
+"""Three headless game processes meet in one room, on loopback, with an
+account_server and two room_server processes that share its directory of
+rooms, each a process of its own: a host makes a room with a code on the first
+server; a second player, connected to the second server, joins it by the code
+and a third, there too, quick-joins the track, both sent on to the first
+server by the directory; all three see the same player list. Then the second is killed and a new
 process of the same player (the same data folder, so the same account) joins by
 the code again inside the room's time to live: it is let back in as the same
 member and drives the car it made before, handed back to it.
@@ -23,6 +25,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 
 PANEL = "Canvas/MultiplayerSetupPanel/"
 ARENA = "20 Event - Practice Arena"
@@ -144,15 +147,30 @@ def main():
             json.dump({"address": "127.0.0.1", "port": 0, "database": "accounts.db", "roomServerKey": key}, f)
         accounts = start("account_server", [args.account_server, "serve", "--config", os.path.join(work, "accounts.json")])
         url = accounts.wait_for(r"listening on (http://\S+)", 15, "listening").group(1)
-        rooms = start("room_server", [args.room_server, "--account-service", url, "--key-file",
-                                      os.path.join(work, "room-server.key"), "--port", "0"])
-        port = rooms.wait_for(r"listening on 127\.0\.0\.1:(\d+)", 15, "listening").group(1)
+        ports = {}
+        for server in ("first", "second"):
+            rooms = start("room_server " + server, [args.room_server, "--account-service", url, "--key-file",
+                                                    os.path.join(work, "room-server.key"), "--port", "0", "--name", server])
+            ports[server] = rooms.wait_for(r"listening on 127\.0\.0\.1:(\d+)", 15, "listening").group(1)
 
-        def play(name, steps, seed):
+        def listed(version, name, seconds):
+            """Waits until the directory the room servers share lists the room."""
+            deadline = time.monotonic() + seconds
+            while time.monotonic() < deadline:
+                request = urllib.request.Request(url + "/Rooms/ListRooms", json.dumps({"Version": version}).encode(),
+                                                 {"X-RoomServerKey": key, "Content-Type": "application/json"})
+                with urllib.request.urlopen(request, timeout=5) as answer:
+                    rooms = json.load(answer)["data"]["Rooms"]
+                if any(r["Name"] == name for r in rooms):
+                    return
+                time.sleep(0.2)
+            raise Failure("the directory did not list room %s within %g s" % (name, seconds))
+
+        def play(name, steps, seed, server):
             data = os.path.join(work, name)
             os.makedirs(data, exist_ok=True)
             with open(os.path.join(data, "online.json"), "w") as f:
-                json.dump({"roomServer": "127.0.0.1:" + port, "accountServiceHost": url}, f)
+                json.dump({"roomServer": "127.0.0.1:" + ports[server], "accountServiceHost": url}, f)
             script = os.path.join(work, "%s-%d.json" % (name, len(processes)))
             with open(script, "w") as f:
                 json.dump(steps, f, indent=1)
@@ -165,21 +183,24 @@ def main():
             {"press": PANEL + "DefaultPanel/btnHost"},
             {"slide": PANEL + "HostPanel/sliderPlayerLimit", "value": 8},
             {"press": PANEL + "HostPanel/btnHostRoom"},
-        ] + in_room_steps(everyone), 11)
+        ] + in_room_steps(everyone), 11, "first")
+        version = host.wait_for(r"^game (\S+),", 15, "starting").group(1)
         code = host.wait_for(r"MP: hosting room (\d{4})", 40, "hosting a room").group(1)
         host.wait_for(r"step \d+: expect text", 40, "entering the room")
+        # The others play on the second server: the room is found through the directory.
+        listed(version, code, 15)
 
-        joiner = play("Join_B", lobby_steps("Join_B") + join_by_code_steps(code) + in_room_steps(everyone), 12)
+        joiner = play("Join_B", lobby_steps("Join_B") + join_by_code_steps(code) + in_room_steps(everyone), 12, "second")
         first_car = joiner.wait_for(r"MP: driving the room's car .* \(view (\d+)\)", 60, "driving its car").group(1)
         quick = play("Quick_C", lobby_steps("Quick_C") + [{"press": PANEL + "DefaultPanel/btnQuickJoin"}]
-                     + in_room_steps(everyone), 13)
+                     + in_room_steps(everyone), 13, "second")
         for p in (host, joiner, quick):
             p.wait_for(r"step \d+: wait 3600 s \(in the room\)", 90, "seeing all three players listed")
 
         # The second player's process dies; the room keeps its place and its car.
         joiner.stop(signal.SIGKILL)
         host.wait_for(r"MP: Join_B left the room, may rejoin", 30, "seeing Join_B drop out")
-        back = play("Join_B", lobby_steps("Join_B", known=True) + join_by_code_steps(code) + in_room_steps(everyone), 14)
+        back = play("Join_B", lobby_steps("Join_B", known=True) + join_by_code_steps(code) + in_room_steps(everyone), 14, "second")
         back.wait_for(r"step \d+: wait 3600 s \(in the room\)", 90, "rejoining and seeing all three players")
         again = back.wait_for(r"MP: driving the room's car .* \(view (\d+)\)", 30, "driving its car again").group(1)
         if again != first_car:
@@ -188,7 +209,8 @@ def main():
         for p in (host, quick, back):
             if p.proc.poll() is not None:
                 raise Failure("%s: exited with %s during the meeting" % (p.name, p.proc.returncode))
-        print("the meeting held: three players in room %s, Join_B rejoined with its car (view %s)" % (code, again))
+        print("the meeting held: three players in room %s, two of them through the second server; "
+              "Join_B rejoined with its car (view %s)" % (code, again))
         return 0
     except Failure as e:
         print("FAILED: %s" % e)

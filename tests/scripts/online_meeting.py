@@ -4,7 +4,8 @@ account_server and two room_server processes that share its directory of
 rooms, each a process of its own: a host makes a room with a code on the first
 server; a second player, connected to the second server, joins it by the code
 and a third, there too, quick-joins the track, both sent on to the first
-server by the directory; all three see the same player list. Then the second is killed and a new
+server by the directory; all three see the same player list and the host's
+line of chat. Then the second is killed and a new
 process of the same player (the same data folder, so the same account) joins by
 the code again inside the room's time to live: it is let back in as the same
 member and drives the car it made before, handed back to it.
@@ -30,6 +31,7 @@ import urllib.request
 PANEL = "Canvas/MultiplayerSetupPanel/"
 ARENA = "20 Event - Practice Arena"
 PLAYER_LIST = "CarUI/RoomUI/MPPlayerList"
+CHAT = "CarUI/RoomUI/MPChatText"
 
 
 class Failure(Exception):
@@ -112,14 +114,20 @@ def join_by_code_steps(code):
     return steps
 
 
-def in_room_steps(players):
+def in_room_steps(players, chat=()):
     return [
         {"expectScene": ARENA, "within": 30},
         {"expectText": PLAYER_LIST, "text": "\n".join(players) + "\n", "within": 60,
          "note": "every player of the room is listed"},
+    ] + list(chat) + [
         # Held open: the meeting ends it.
         {"wait": 3600, "note": "in the room"},
     ]
+
+
+# The host's quick chat, once all three are in; every player reads it.
+SAYS = {"press": "CarUI/RoomUI/QuickChat/btnChat0", "note": "the host says hello"}
+HEARS = {"expectText": CHAT, "text": "Host_A: Nice Ride!\n", "within": 30, "note": "the host's line in the chat"}
 
 
 def main():
@@ -183,19 +191,20 @@ def main():
             {"press": PANEL + "DefaultPanel/btnHost"},
             {"slide": PANEL + "HostPanel/sliderPlayerLimit", "value": 8},
             {"press": PANEL + "HostPanel/btnHostRoom"},
-        ] + in_room_steps(everyone), 11, "first")
+        ] + in_room_steps(everyone, [SAYS, HEARS]), 11, "first")
         version = host.wait_for(r"^game (\S+),", 15, "starting").group(1)
         code = host.wait_for(r"MP: hosting room (\d{4})", 40, "hosting a room").group(1)
         host.wait_for(r"step \d+: expect text", 40, "entering the room")
         # The others play on the second server: the room is found through the directory.
         listed(version, code, 15)
 
-        joiner = play("Join_B", lobby_steps("Join_B") + join_by_code_steps(code) + in_room_steps(everyone), 12, "second")
+        joiner = play("Join_B", lobby_steps("Join_B") + join_by_code_steps(code) + in_room_steps(everyone, [HEARS]), 12,
+                      "second")
         first_car = joiner.wait_for(r"MP: driving the room's car .* \(view (\d+)\)", 60, "driving its car").group(1)
         quick = play("Quick_C", lobby_steps("Quick_C") + [{"press": PANEL + "DefaultPanel/btnQuickJoin"}]
-                     + in_room_steps(everyone), 13, "second")
+                     + in_room_steps(everyone, [HEARS]), 13, "second")
         for p in (host, joiner, quick):
-            p.wait_for(r"step \d+: wait 3600 s \(in the room\)", 90, "seeing all three players listed")
+            p.wait_for(r"step \d+: wait 3600 s \(in the room\)", 90, "seeing all three players listed and the host's chat")
 
         # The second player's process dies; the room keeps its place and its car.
         joiner.stop(signal.SIGKILL)
@@ -209,7 +218,7 @@ def main():
         for p in (host, quick, back):
             if p.proc.poll() is not None:
                 raise Failure("%s: exited with %s during the meeting" % (p.name, p.proc.returncode))
-        print("the meeting held: three players in room %s, two of them through the second server; "
+        print("the meeting held: three players in room %s, two of them through the second server, and the chat; "
               "Join_B rejoined with its car (view %s)" % (code, again))
         return 0
     except Failure as e:

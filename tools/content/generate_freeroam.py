@@ -201,25 +201,36 @@ def door_panel():
     ]}
 
 
+QUICK_CHAT = ["NICE RIDE!", "FOLLOW ME", "SEND IT", "DO A SKID", "OK", "NO"]
+
+
 def room_ui():
-    """The online room's display: its code at the top, the player list down the left
-    between the tyre display and the steering buttons, the chat under the code. The
-    room controller hides the code and the list offline; the chat shows as lines come."""
+    """The online room's display: its code at the top, the quick-chat row under it
+    and the chat below that, the player list down the left between the tyre display
+    and the steering buttons. The room controller hides the code, the list and the
+    chat row offline; the chat shows as lines come."""
     def aligned(name, pos, size, font, alignment):
         o = ev.text(name, "", pos, size, font=font)
         o["components"][1]["fields"]["alignment"] = alignment
         return o
-    chat = aligned("MPChatText", (0, 300), (760, 200), 22, "UpperCenter")
+    chat = aligned("MPChatText", (0, 250), (760, 160), 22, "UpperCenter")
     chat["active"] = False
+    buttons = [ev.button("btnChat%d" % i, label, (-400 + 160 * i, 440),
+                         [h("SendChatMessage", i, component="NetRoomController", target="NetRoom")], size=(150, 44))
+               for i, label in enumerate(QUICK_CHAT)]
+    for b in buttons:
+        b["children"][0]["components"][1]["fields"]["fontSize"] = 18
     return {"name": "RoomUI", "components": [ev.rect((0, 0), (1920, 1080))], "children": [
         aligned("MPRoomText", (0, 500), (400, 44), 28, "MiddleCenter"),
         aligned("MPPlayerList", (-760, -30), (300, 400), 22, "UpperLeft"),
+        {"name": "QuickChat", "components": [ev.rect((0, 0), (1920, 1080))], "children": buttons},
         chat]}
 
 
 def room_controller(spawn_point):
     return {"name": "NetRoom", "components": [{"type": "NetRoomController", "fields": {
         "spawnPoints": [spawn_point], "sceneToLoadOnQuit": "MainMenuSimple",
+        "chatButtons": [UI + "RoomUI/QuickChat/btnChat%d" % i for i in range(len(QUICK_CHAT))],
         "MPRoomText": UI + "RoomUI/MPRoomText", "MPPlayerList": UI + "RoomUI/MPPlayerList",
         "MPChatText": UI + "RoomUI/MPChatText"}}]}
 

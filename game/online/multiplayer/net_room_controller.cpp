@@ -76,6 +76,9 @@ void NetRoomController::Start() {
     const bool online = CheckOnline();
     for (engine::Text* t : {MPRoomText.Get(), MPPlayerList.Get()})
         if (t) t->gameObject().SetActive(online);
+    // Offline there is nobody to chat with.
+    for (auto& b : chatButtons)
+        if (engine::Button* button = b.Get()) button->gameObject().SetActive(online);
     if (!online) return;
     LetCarsPassThrough();
     engine::Prefs::Current().SetInt("ChatVisible", 1);

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -29,22 +30,45 @@ std::optional<Value> FromJson(const json& j) {
         if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
         return Value(std::int32_t(i));
     }
-    if (j.is_number_float()) return Value(j.get<float>());
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return std::nullopt;
+        return Value(float(d));
+    }
     if (j.is_string() && j.get_ref<const std::string&>().size() <= kMaxStreamBytes) return Value(j.get<std::string>());
     return std::nullopt;
 }
+
+// Texts from players may hold bytes that are not UTF-8: replaced, never thrown over.
+std::string Body(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::optional<ListedRoomInfo> ReadRoom(const json& r, const std::string& version) {
     if (!r.is_object()) return std::nullopt;
     ListedRoomInfo room;
     room.version = version;
-    room.info.name = r.value("Name", std::string());
-    room.server = r.value("Server", std::string());
-    room.address = r.value("Address", std::string());
-    room.info.playerCount = r.value("PlayerCount", 0);
-    room.info.maxPlayers = r.value("MaxPlayers", 0);
-    room.info.isOpen = r.value("IsOpen", false);
-    room.info.isVisible = r.value("IsVisible", false);
+    auto text = [&](const char* key) {
+        auto it = r.find(key);
+        return it != r.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    room.info.name = text("Name");
+    room.server = text("Server");
+    room.address = text("Address");
+    auto count = [&](const char* key) -> std::optional<std::int32_t> {
+        auto it = r.find(key);
+        if (it == r.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 255)
+            return std::nullopt;
+        return std::int32_t(it->get<std::int64_t>());
+    };
+    auto flag = [&](const char* key) {
+        auto it = r.find(key);
+        return it != r.end() && it->is_boolean() && it->get<bool>();
+    };
+    const std::optional<std::int32_t> players = count("PlayerCount"), max = count("MaxPlayers");
+    if (!players || !max) return std::nullopt;
+    room.info.playerCount = *players;
+    room.info.maxPlayers = *max;
+    room.info.isOpen = flag("IsOpen");
+    room.info.isVisible = flag("IsVisible");
     if (room.info.name.empty() || room.info.name.size() > kMaxText || room.address.empty() || room.address.size() > kMaxText)
         return std::nullopt;
     if (auto p = r.find("Properties"); p != r.end() && p->is_object()) {
@@ -86,7 +110,7 @@ AccountLink::~AccountLink() {
     // Players should not be sent to a server that is gone.
     int status = 0;
     Post("/Rooms/PublishRooms",
-         json{{"Server", config_.server}, {"Address", config_.address}, {"Rooms", json::array()}}.dump(), &status);
+         Body(json{{"Server", config_.server}, {"Address", config_.address}, {"Rooms", json::array()}}), &status);
 }
 
 bool AccountLink::CheckSession(std::uint64_t client, std::string token, std::string version) {
@@ -139,17 +163,32 @@ void AccountLink::Run() {
     while (!stop_) {
         wake_.wait_until(lock, nextRound_, [&] { return stop_ || !checks_.empty(); });
         if (stop_) break;
+        try {
+            Serve(lock);
+        } catch (const std::exception& e) {
+            // A round that failed halfway is tried again at the next; the server goes on.
+            if (!lock.owns_lock()) lock.lock();
+            std::cerr << "room server: the account service link: " << e.what() << "\n";
+            nextRound_ = std::chrono::steady_clock::now() + config_.publishEvery;
+        }
+    }
+}
+
+void AccountLink::Serve(std::unique_lock<std::mutex>& lock) {
+    {
         std::vector<Checked> answers;
         while (!checks_.empty()) {
             Check check = std::move(checks_.front());
             checks_.pop_front();
             lock.unlock();
             int status = 0;
-            std::string answer = Post("/Rooms/VerifySession", json{{"SessionTicket", check.token}}.dump(), &status);
+            std::string answer = Post("/Rooms/VerifySession", Body(json{{"SessionTicket", check.token}}), &status);
             Checked checked{check.client, {}, {}};
             json j = json::parse(answer, nullptr, false);
-            if (status == 200 && j.is_object() && j.contains("data") && j["data"].is_object())
-                checked.userId = j["data"].value("PlayFabId", std::string());
+            // What the service answers is read as warily as a packet: a throw here would end the server.
+            if (status == 200 && j.is_object() && j.contains("data") && j["data"].is_object() &&
+                j["data"].contains("PlayFabId") && j["data"]["PlayFabId"].is_string())
+                checked.userId = j["data"]["PlayFabId"].get<std::string>();
             if (checked.userId.empty() || checked.userId.size() > kMaxText) {
                 checked.userId.clear();
                 checked.error = status == 0 ? "the account service did not answer: " + answer
@@ -164,8 +203,17 @@ void AccountLink::Run() {
             }
             answers.push_back(std::move(checked));
         }
+        // The players checked are answered even when the round fails.
+        struct Answer {
+            std::unique_lock<std::mutex>& lock;
+            std::vector<Checked>& answers;
+            std::vector<Checked>& to;
+            ~Answer() {
+                if (!lock.owns_lock()) lock.lock();
+                for (Checked& c : answers) to.push_back(std::move(c));
+            }
+        } answer{lock, answers, checked_};
         if (std::chrono::steady_clock::now() >= nextRound_) Round(lock);
-        for (Checked& c : answers) checked_.push_back(std::move(c));
     }
 }
 
@@ -185,13 +233,13 @@ void AccountLink::Round(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         int status = 0;
         std::string answer = Post("/Rooms/PublishRooms",
-                                  json{{"Server", config_.server}, {"Address", config_.address}, {"Rooms", rooms}}.dump(),
+                                  Body(json{{"Server", config_.server}, {"Address", config_.address}, {"Rooms", rooms}}),
                                   &status);
         if (status != 200) std::cerr << "room server: the directory refused this server's rooms: " << status << " " << answer.substr(0, 200) << "\n";
         std::vector<ListedRoomInfo> others;
         bool read = status == 200;
         for (const std::string& version : versions) {
-            answer = Post("/Rooms/ListRooms", json{{"Version", version}}.dump(), &status);
+            answer = Post("/Rooms/ListRooms", Body(json{{"Version", version}}), &status);
             json j = json::parse(answer, nullptr, false);
             if (status != 200 || !j.is_object() || !j.contains("data") || !j["data"].is_object() ||
                 !j["data"].contains("Rooms") || !j["data"]["Rooms"].is_array()) {

@@ -72,6 +72,8 @@ public:
 
 private:
     void Run();
+    // The checks that wait, then a round when one is due; called and returns with `lock` held.
+    void Serve(std::unique_lock<std::mutex>& lock);
     // Publishes this server's rooms and reads the others'; called and returns with `lock` held.
     void Round(std::unique_lock<std::mutex>& lock);
     std::string Post(const std::string& path, const std::string& body, int* status);

@@ -77,6 +77,7 @@ TEST_F(DirectoryFixture, TheUserIdIsTheAccountOfTheSessionAndNothingElse) {
         {"made-up", ""},
         {"", ""},
         {aliceId, ""},  // another's account ID as the token is still nobody
+        {"\xff\xfe not a text", ""},
     };
     for (const Case& c : cases) {
         Player player;

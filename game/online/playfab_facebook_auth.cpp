@@ -87,6 +87,11 @@ int PlayfabFacebookAuth::TodayNumber() {
 
 const std::string& PlayfabFacebookAuth::serviceUrl() const { return serviceUrl_; }
 
+const std::string& PlayfabFacebookAuth::SessionTicket() const {
+    static const std::string none;
+    return client_ && PlayFabConnected ? client_->session() : none;
+}
+
 void PlayfabFacebookAuth::UseService(std::string url) {
     serviceUrl_ = std::move(url);
     client_ = std::make_unique<services::account::AccountClient>(serviceUrl_);

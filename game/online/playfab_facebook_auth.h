@@ -80,6 +80,8 @@ public:
 
     // Where the service is reached; empty before Start.
     const std::string& serviceUrl() const;
+    // The session of the last login, which the room server checks; empty when none.
+    const std::string& SessionTicket() const;
     // Points the component at a service before Start (tests, tools).
     void UseService(std::string url);
 

@@ -40,6 +40,7 @@ public:
     const std::string& serviceUrl() const { return serviceUrl_; }
     bool HasSession() const { return !session_.empty(); }
     void SetSession(std::string ticket) { session_ = std::move(ticket); }
+    const std::string& session() const { return session_; }
 
     // POSTs `body` to `operation` ("/Client/GetTime"), with the session.
     void Call(const std::string& operation, nlohmann::json body, Done done);

@@ -137,9 +137,13 @@ std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem
         c.publicUrl = j.value("publicUrl", std::string());
         c.sessionSeconds = j.value("sessionSeconds", c.sessionSeconds);
         c.fileAddressSeconds = j.value("fileAddressSeconds", c.fileAddressSeconds);
+        c.roomServerKey = j.value("roomServerKey", std::string());
+        c.roomListingSeconds = j.value("roomListingSeconds", c.roomListingSeconds);
         if (c.port < 0 || c.port > 65535 || c.sessionSeconds <= 0 || c.fileAddressSeconds <= 0 ||
             c.postgresqlConnections < 1 || c.postgresqlConnections > 1000)
             throw std::runtime_error("port, sessionSeconds, fileAddressSeconds or postgresqlConnections is out of range");
+        if (c.roomListingSeconds <= 0 || c.roomListingSeconds > 3600)
+            throw std::runtime_error("roomListingSeconds must be from 1 to 3600");
         return c;
     } catch (const std::exception& e) {
         if (error) *error = file.string() + ": " + e.what();
@@ -415,6 +419,115 @@ void AccountServer::Route() {
             throw CallError{400, "InvalidParams", 1000, "OffsetSeconds must be a whole number"};
         SetClockOffset(body["OffsetSeconds"].get<std::int64_t>());
         return json{{"Time", Iso8601(Now())}};
+    });
+    RouteRoomServers();
+}
+
+namespace {
+
+constexpr std::size_t kMaxListedRooms = 1024;
+constexpr std::size_t kMaxListingBytes = 512 * 1024;  // a full listing of a busy room server
+constexpr std::size_t kMaxRoomProperties = 16;
+
+// A text of 1 to `max` characters, or the call is refused.
+std::string BoundedText(const json& body, const char* key, std::size_t max) {
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_string() || it->get_ref<const std::string&>().empty() ||
+        it->get_ref<const std::string&>().size() > max)
+        throw CallError{400, "InvalidParams", 1000, std::string(key) + " must be a text of 1 to " + std::to_string(max) +
+                                                        " characters"};
+    return it->get<std::string>();
+}
+
+int BoundedCount(const json& room, const char* key) {
+    auto it = room.find(key);
+    if (it == room.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 255)
+        throw CallError{400, "InvalidParams", 1000, std::string(key) + " must be a whole number from 0 to 255"};
+    return int(it->get<std::int64_t>());
+}
+
+bool Flag(const json& room, const char* key) {
+    auto it = room.find(key);
+    if (it == room.end() || !it->is_boolean()) throw CallError{400, "InvalidParams", 1000, std::string(key) + " must be true or false"};
+    return it->get<bool>();
+}
+
+ListedRoom ReadListedRoom(const json& room) {
+    if (!room.is_object()) throw CallError{400, "InvalidParams", 1000, "a room must be an object"};
+    ListedRoom r;
+    r.version = BoundedText(room, "Version", 64);
+    r.name = BoundedText(room, "Name", 128);
+    r.playerCount = BoundedCount(room, "PlayerCount");
+    r.maxPlayers = BoundedCount(room, "MaxPlayers");
+    r.isOpen = Flag(room, "IsOpen");
+    r.isVisible = Flag(room, "IsVisible");
+    json properties = json::object();
+    if (auto it = room.find("Properties"); it != room.end()) {
+        if (!it->is_object() || it->size() > kMaxRoomProperties)
+            throw CallError{400, "InvalidParams", 1000, "Properties must be an object of at most 16 values"};
+        for (const auto& [key, value] : it->items()) {
+            const bool plain = value.is_boolean() || value.is_number() ||
+                               (value.is_string() && value.get_ref<const std::string&>().size() <= 256);
+            if (key.empty() || key.size() > kMaxKeyLength || !plain)
+                throw CallError{400, "InvalidParams", 1000, "a property is not a short key with a plain value"};
+        }
+        properties = *it;
+    }
+    r.properties = properties.dump();
+    return r;
+}
+
+}  // namespace
+
+void AccountServer::RouteRoomServers() {
+    auto roomServer = [this](const std::string& path, std::function<json(const json&)> handler) {
+        server_->Post(path, [this, handler](const httplib::Request& req, httplib::Response& res) {
+            try {
+                if (config_.roomServerKey.empty() ||
+                    !SameSecret(req.get_header_value("X-RoomServerKey"), config_.roomServerKey))
+                    throw CallError{401, "NotAuthorized", 1074, "the room-server key is missing or wrong"};
+                if (req.body.size() > kMaxListingBytes)
+                    throw CallError{413, "RequestTooLarge", 1000, "the request is too long"};
+                json body = json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
+                if (body.is_discarded() || !body.is_object())
+                    throw CallError{400, "InvalidParams", 1000, "the body is not a JSON object"};
+                Reply(res, handler(body));
+            } catch (const CallError& e) {
+                Refuse(res, e);
+            } catch (const std::exception&) {
+                Refuse(res, {500, "InternalServerError", 1123, "the service could not complete the call"});
+            }
+        });
+    };
+    // A player's session as a room server sees it: the account it stands for, never what the player claims.
+    roomServer("/Rooms/VerifySession", [this](const json& body) {
+        std::string ticket = Text(body, "SessionTicket");
+        if (ticket.empty() || ticket.size() > 200) throw kNotAuthorized;
+        auto accountId = store_.SessionAccount(TokenDigest(ticket), Now());
+        if (!accountId) throw kNotAuthorized;
+        auto account = store_.FindAccount(*accountId);
+        if (!account) throw kNotAuthorized;
+        return json{{"PlayFabId", account->playFabId}, {"DisplayName", account->displayName}};
+    });
+    // A room server's whole listing, replacing its last one.
+    roomServer("/Rooms/PublishRooms", [this](const json& body) {
+        std::string server = BoundedText(body, "Server", 64);
+        std::string address = BoundedText(body, "Address", 100);
+        auto list = body.find("Rooms");
+        if (list == body.end() || !list->is_array() || list->size() > kMaxListedRooms)
+            throw CallError{400, "InvalidParams", 1000, "Rooms must list at most 1024 rooms"};
+        std::vector<ListedRoom> rooms;
+        for (const json& room : *list) rooms.push_back(ReadListedRoom(room));
+        json refused = store_.PublishRooms(server, address, rooms, Now() + config_.roomListingSeconds, Now());
+        return json{{"Refused", refused}};
+    });
+    roomServer("/Rooms/ListRooms", [this](const json& body) {
+        json rooms = json::array();
+        for (const ListedRoom& r : store_.ListedRooms(BoundedText(body, "Version", 64), Now(), kMaxListedRooms))
+            rooms.push_back({{"Name", r.name}, {"Server", r.server}, {"Address", r.address},
+                             {"PlayerCount", r.playerCount}, {"MaxPlayers", r.maxPlayers}, {"IsOpen", r.isOpen},
+                             {"IsVisible", r.isVisible}, {"Properties", json::parse(r.properties, nullptr, false)}});
+        return json{{"Rooms", rooms}};
     });
 }
 

@@ -8,7 +8,9 @@
 // whatever ID a request carries. Player files move through single-use,
 // expiring addresses "/upload/<token>" (PUT) and "/download/<token>" (GET).
 // "/Admin/<Operation>" serves the operators, authorised by the operator key of
-// the configuration; without one those calls are refused.
+// the configuration; without one those calls are refused. "/Rooms/<Operation>"
+// serves the room servers (their players' sessions and the directory of rooms
+// they share), authorised by the room-server key of the configuration.
 
 #include <atomic>
 #include <cstdint>
@@ -42,6 +44,8 @@ struct AccountServerConfig {
     int sessionSeconds = 24 * 3600;
     int fileAddressSeconds = 15 * 60;   // how long an upload or download address lives
     std::size_t maxFileBytes = 4u << 20;
+    std::string roomServerKey;          // empty: the room-server calls are refused
+    int roomListingSeconds = 10;        // how long a room server's listing stands without a new one
 };
 
 // Reads a JSON file with the fields above (same names); relative paths are
@@ -78,6 +82,7 @@ public:
 
 private:
     void Route();
+    void RouteRoomServers();
 
     AccountServerConfig config_;
     AccountStore store_;

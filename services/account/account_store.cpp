@@ -38,6 +38,11 @@ constexpr Migration kMigrations[] = {
      " content {bytes}, PRIMARY KEY (account, name));"
      "CREATE TABLE downloads (token TEXT PRIMARY KEY, account TEXT NOT NULL, name TEXT NOT NULL,"
      " expires BIGINT NOT NULL);"},
+    // The directory of rooms that room servers share: one row a room, held by the server that runs it.
+    {"CREATE TABLE room_directory (version TEXT NOT NULL, name TEXT NOT NULL, server TEXT NOT NULL,"
+     " address TEXT NOT NULL, player_count BIGINT NOT NULL, max_players BIGINT NOT NULL, is_open BIGINT NOT NULL,"
+     " is_visible BIGINT NOT NULL, properties TEXT NOT NULL, expires BIGINT NOT NULL, PRIMARY KEY (version, name));"
+     "CREATE INDEX room_directory_server ON room_directory (server);"},
 };
 
 // Any fixed number: the key of the PostgreSQL lock that lets one server at a time migrate.
@@ -268,6 +273,39 @@ std::optional<std::string> AccountStore::TakeDownload(std::string_view tokenDige
                             {token.front().Text(0), token.front().Text(1)});
     if (file.empty()) return std::nullopt;
     return file.front().Text(0);
+}
+
+std::vector<std::string> AccountStore::PublishRooms(std::string_view server, std::string_view address,
+                                                   const std::vector<ListedRoom>& rooms, std::int64_t expires,
+                                                   std::int64_t now) {
+    auto c = db_->Connect();
+    return InTransaction(*c, [&] {
+        std::vector<std::string> refused;
+        c->Run("DELETE FROM room_directory WHERE server = ? OR expires <= ?", {server, now});
+        for (const ListedRoom& r : rooms) {
+            // A name another server holds stays that server's: the first to list it runs it.
+            const SqlResult added = c->Run(
+                "INSERT INTO room_directory (version, name, server, address, player_count, max_players,"
+                " is_open, is_visible, properties, expires) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                " ON CONFLICT (version, name) DO NOTHING",
+                {r.version, r.name, server, address, r.playerCount, r.maxPlayers, int(r.isOpen), int(r.isVisible),
+                 r.properties, expires});
+            if (added.changes == 0) refused.push_back(r.name);
+        }
+        return refused;
+    });
+}
+
+std::vector<ListedRoom> AccountStore::ListedRooms(std::string_view version, std::int64_t now, std::size_t limit) {
+    const SqlResult r = db_->Connect()->Run(
+        "SELECT version, name, server, address, player_count, max_players, is_open, is_visible, properties"
+        " FROM room_directory WHERE version = ? AND expires > ? ORDER BY name LIMIT ?",
+        {version, now, std::int64_t(limit)});
+    std::vector<ListedRoom> out;
+    for (const SqlRow& row : r.rows)
+        out.push_back({row.Text(0), row.Text(1), row.Text(2), row.Text(3), int(row.Int(4)), int(row.Int(5)),
+                       row.Int(6) != 0, row.Int(7) != 0, row.Text(8)});
+    return out;
 }
 
 }  // namespace services::account

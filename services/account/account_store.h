@@ -34,6 +34,15 @@ struct PlayerFile {
     std::int64_t modified = 0;  // unix seconds
 };
 
+// A room in the directory the room servers share.
+struct ListedRoom {
+    std::string version, name;
+    std::string server, address;  // the server that runs it, and where players reach it ("host:port")
+    int playerCount = 0, maxPlayers = 0;
+    bool isOpen = true, isVisible = true;
+    std::string properties;  // the lobby-listed properties, a JSON object
+};
+
 struct PendingUpload {
     std::string accountId;
     std::string name;
@@ -41,7 +50,7 @@ struct PendingUpload {
 
 class AccountStore {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // A SQLite file; ":memory:" keeps everything in memory.
     explicit AccountStore(const std::filesystem::path& database);
@@ -87,6 +96,13 @@ public:
                      std::int64_t expires);
     // The file's bytes, once per token, before it expires.
     std::optional<std::string> TakeDownload(std::string_view tokenDigest, std::int64_t now);
+
+    // Replaces the rooms `server` lists, each kept until `expires`; drops every
+    // listing expired at `now`. Returns the names another server holds already.
+    std::vector<std::string> PublishRooms(std::string_view server, std::string_view address,
+                                          const std::vector<ListedRoom>& rooms, std::int64_t expires, std::int64_t now);
+    // The unexpired rooms of an app version, by name, at most `limit`.
+    std::vector<ListedRoom> ListedRooms(std::string_view version, std::int64_t now, std::size_t limit);
 
 private:
     void Migrate();

@@ -85,6 +85,7 @@ bool Network::JoinRandomRoom(const Properties& expected, std::int32_t expectedMa
     if (!Require(isConnected() && !inRoom() && pending_ == Pending::None, "join random room", "not ready to join"))
         return false;
     pending_ = Pending::Random;
+    pendingRejoin_ = false;
     return SendObjectMessage(JoinRandom{expected, expectedMaxPlayers});
 }
 
@@ -97,12 +98,14 @@ bool Network::CreateRoom(const std::string& name, const RoomOptions& options) {
 bool Network::JoinRoom(const std::string& name) {
     if (!Require(isConnected() && !inRoom() && pending_ == Pending::None, "join room", "not ready to join")) return false;
     pending_ = Pending::Join;
+    pendingRejoin_ = false;
     return SendObjectMessage(rooms::JoinRoom{name, false});
 }
 
 bool Network::RejoinRoom(const std::string& name) {
     if (!Require(isConnected() && !inRoom() && pending_ == Pending::None, "rejoin room", "not ready to join")) return false;
     pending_ = Pending::Join;
+    pendingRejoin_ = true;
     return SendObjectMessage(rooms::JoinRoom{name, true});
 }
 
@@ -161,7 +164,11 @@ void Network::OnEvent(const ConnectionEvent& event) {
             localActor_ = 0;
             pending_ = Pending::None;
             rejoinOnWelcome_ = false;
-            if (wasUp) Each([&](NetworkCallbacks& t) { t.OnDisconnected(event.reason); });
+            joinOnWelcome_.reset();
+            // A refused player hears why, not just that the line went down.
+            const std::string cause = refusal_.empty() ? event.reason : refusal_;
+            refusal_.clear();
+            if (wasUp) Each([&](NetworkCallbacks& t) { t.OnDisconnected(cause); });
             break;
         }
         case ConnectionEvent::Kind::Received: OnMessage(event.message); break;
@@ -173,6 +180,11 @@ void Network::OnMessage(const Message& message) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, Welcome>) {
             state_ = ClientState::ConnectedToMaster;
+            if (joinOnWelcome_) {
+                SendObjectMessage(*joinOnWelcome_);
+                joinOnWelcome_.reset();
+                return;
+            }
             if (rejoinOnWelcome_) {
                 rejoinOnWelcome_ = false;
                 pending_ = Pending::Join;
@@ -181,6 +193,7 @@ void Network::OnMessage(const Message& message) {
             Each([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
         } else if constexpr (std::is_same_v<T, Refused>) {
             engine::Log::Warning("Network: the server refused the connection: " + m.message);
+            refusal_ = "refused: " + m.message;
         } else if constexpr (std::is_same_v<T, JoinedLobby>) {
             state_ = ClientState::JoinedLobby;
             Each([](NetworkCallbacks& t) { t.OnJoinedLobby(); });
@@ -262,6 +275,18 @@ void Network::OnMessage(const Message& message) {
                 const std::string error = op.error();
                 Each([&](NetworkCallbacks& t) { t.OnRoomSceneLoadFailed(scene, error); });
             });
+        } else if constexpr (std::is_same_v<T, RoomElsewhere>) {
+            if (pending_ == Pending::None || inRoom() || !ValidNickname(nickName)) return;
+            // What the old connection still holds is of a server this player leaves.
+            connection_.Disconnect();
+            connection_.TakeEvents();
+            held_.clear();
+            settings.host = m.host;
+            settings.port = m.port;
+            joinOnWelcome_ = rooms::JoinRoom{m.name, pendingRejoin_};
+            state_ = ClientState::Connecting;
+            connection_.Connect(settings.host, settings.port,
+                                Hello{gameVersion, settings.token.empty() ? nickName : settings.token, nickName});
         } else if constexpr (std::is_same_v<T, OperationFailed>) {
             engine::Log::Warning("Network: the server refused an operation: " + m.message);
         } else if constexpr (std::is_same_v<T, ObjectCreated> || std::is_same_v<T, ObjectDestroyed> ||

@@ -68,6 +68,9 @@ struct NetworkSettings {
     int port = 5055;
     std::string token;  // the account session; the server turns it into the user ID
 };
+// A join of a room that another server of the directory runs moves the
+// connection to that server (settings.host and port follow it) and joins
+// there, without a disconnect or a new connect reported to the targets.
 
 class Network final : public engine::Subsystem {
 public:
@@ -132,6 +135,10 @@ private:
     enum class Pending { None, Create, Join, Random } pending_ = Pending::None;
     std::string lastRoom_;       // the room last joined, for a rejoin after a lost connection
     bool rejoinOnWelcome_ = false;
+    // A join sent on to the server that runs the room: asked for there once its welcome comes.
+    std::optional<rooms::JoinRoom> joinOnWelcome_;
+    bool pendingRejoin_ = false;
+    std::string refusal_;  // why the server turned this connection away
     std::vector<NetworkCallbacks*> targets_;
 };
 

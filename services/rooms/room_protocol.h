@@ -124,13 +124,16 @@ struct OwnerChanged { std::int32_t viewId = 0, owner = 0; };
 struct MethodCalled { std::int32_t viewId = 0; std::string method; std::int32_t sender = 0; std::vector<Value> arguments; };
 struct StreamReceived { std::int32_t viewId = 0, sender = 0; std::string bytes; };
 struct OperationFailed { std::int32_t code = 0; std::string message; };
+// The room asked for runs on another server of the directory: join it there.
+struct RoomElsewhere { std::string name, host; std::int32_t port = 0; };
 
 using Message = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom,
                              SetPlayerProperties, SetRoomProperties, SetNickname, LoadScene, Instantiate,
                              DestroyObject, CallMethod, StreamSample, Welcome, Refused, JoinedLobby, RoomList,
                              JoinFailed, JoinedRoom, LeftRoom, PlayerEntered, PlayerLeft, MasterChanged,
                              PlayerPropertiesChanged, RoomPropertiesChanged, SceneLoad, ObjectCreated,
-                             ObjectDestroyed, OwnerChanged, MethodCalled, StreamReceived, OperationFailed>;
+                             ObjectDestroyed, OwnerChanged, MethodCalled, StreamReceived, OperationFailed,
+                             RoomElsewhere>;
 
 std::string Encode(const Message& message);
 // Empty for a packet that is not exactly one well-formed message within the bounds.

@@ -1,8 +1,11 @@
 #include "services/rooms/room_server.h"
 
 #include <enet/enet.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <charconv>
+#include <set>
 #include <iostream>
 #include <random>
 #include <stdexcept>
@@ -24,6 +27,22 @@ struct EnetLibrary {
 };
 
 void EnsureEnet() { static EnetLibrary library; }
+
+// Local play takes a player at its word, but what it sends may be a session:
+// the ID the room sees is a digest of it, stable and telling nothing.
+std::string LocalUserId(std::string_view token) {
+    if (token.empty() || token.size() > 200) return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(token.data(), token.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id = "local-";
+    for (unsigned int i = 0; i < 12 && i < length; ++i) {
+        id += kHex[digest[i] >> 4];
+        id += kHex[digest[i] & 15];
+    }
+    return id;
+}
 
 bool PrintableName(std::string_view name) {
     if (name.empty() || name.size() > kMaxText) return false;
@@ -73,7 +92,9 @@ struct RoomServer::Room {
 
 struct RoomServer::Client {
     ENetPeer* peer = nullptr;
+    std::uint64_t serial = 0;  // names the client to the session check, which may outlive it
     bool welcomed = false;
+    bool checking = false;     // its session is being checked
     std::string version, userId, nickname;
     bool inLobby = false;
     Room* room = nullptr;
@@ -82,7 +103,7 @@ struct RoomServer::Client {
 
 RoomServer::RoomServer(RoomServerConfig config) : config_(std::move(config)) {
     EnsureEnet();
-    if (!config_.authenticate) config_.authenticate = [](std::string_view token) { return std::string(token); };
+    if (!config_.authenticate) config_.authenticate = LocalUserId;
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, config_.address.c_str()) != 0)
         throw std::runtime_error("room server: not an address: " + config_.address);
@@ -94,6 +115,19 @@ RoomServer::RoomServer(RoomServerConfig config) : config_(std::move(config)) {
         // ENet binds port 0 to a free port without reporting it; ask the socket.
         ENetAddress bound{};
         if (enet_socket_get_address(host_->socket, &bound) == 0) port_ = bound.port;
+    }
+    if (!config_.accountService.empty()) {
+        const std::string address =
+            config_.publicAddress.empty() ? config_.address + ":" + std::to_string(port_) : config_.publicAddress;
+        try {
+            link_ = std::make_unique<AccountLink>(AccountLinkConfig{
+                config_.accountService, config_.accountServiceKey,
+                config_.serverName.empty() ? address : config_.serverName, address,
+                std::chrono::milliseconds(std::clamp(config_.directoryEveryMs, 50, 60000))});
+        } catch (const std::exception& e) {
+            enet_host_destroy(host_);
+            throw std::runtime_error(std::string("room server: ") + e.what());
+        }
     }
 }
 
@@ -125,6 +159,7 @@ void RoomServer::Poll(int timeoutMs) {
             case ENET_EVENT_TYPE_CONNECT: {
                 auto client = std::make_unique<Client>();
                 client->peer = event.peer;
+                client->serial = nextSerial_++;
                 // A quiet peer is dropped after 10 s; a lost one after ENet's own time-out.
                 enet_peer_timeout(event.peer, 0, 5000, 10000);
                 clients_[event.peer] = std::move(client);
@@ -160,7 +195,96 @@ void RoomServer::Poll(int timeoutMs) {
         waited = enet_host_check_events(host_, &event);
     }
     Expire();
+    if (link_) SyncDirectory();
     enet_host_flush(host_);
+}
+
+void RoomServer::SyncDirectory() {
+    AccountLink::Results results = link_->Take();
+    // The directory first: a player let in below finds the rooms its session check waited for.
+    if (results.directory) UpdateElsewhere(std::move(*results.directory));
+    for (const AccountLink::Checked& checked : results.checked) {
+        auto it = std::find_if(clients_.begin(), clients_.end(),
+                               [&](const auto& c) { return c.second->serial == checked.client; });
+        if (it == clients_.end()) continue;  // gone while its session was checked
+        Client& client = *it->second;
+        client.checking = false;
+        if (checked.userId.empty()) std::cerr << "room server: a session was refused: " << checked.error << "\n";
+        Welcome(client, checked.userId);
+    }
+    const Clock::time_point now = Clock::now();
+    if (now - lastListing_ < std::chrono::milliseconds(250)) return;
+    lastListing_ = now;
+    std::vector<ListedRoomInfo> listing;
+    std::set<std::string> versions;
+    for (const auto& [key, room] : rooms_) {
+        // Private rooms are listed too, marked: they are joined by name from any server.
+        RoomInfo info = InfoOf(*room, false);
+        listing.push_back({room->version, std::move(info), {}, {}});
+        versions.insert(room->version);
+    }
+    for (const auto& [peer, c] : clients_)
+        if (c->welcomed) versions.insert(c->version);
+    link_->SetListing(std::move(listing), std::move(versions));
+}
+
+void RoomServer::UpdateElsewhere(std::vector<ListedRoomInfo> rooms) {
+    std::map<std::pair<std::string, std::string>, ListedRoomInfo> next;
+    for (ListedRoomInfo& r : rooms) {
+        // A name this server runs is this server's, whatever an older listing says.
+        if (FindRoom(r.version, r.info.name)) continue;
+        next[{r.version, r.info.name}] = std::move(r);
+    }
+    // The lobbies hear of what changed: new and changed rooms, and the ones gone.
+    std::map<std::string, RoomList> changes;
+    auto same = [](const RoomInfo& a, const RoomInfo& b) {
+        return a.playerCount == b.playerCount && a.maxPlayers == b.maxPlayers && a.isOpen == b.isOpen &&
+               a.isVisible == b.isVisible && a.properties == b.properties;
+    };
+    for (const auto& [key, r] : next) {
+        auto old = elsewhere_.find(key);
+        if (old == elsewhere_.end() || !same(old->second.info, r.info)) changes[key.first].rooms.push_back(r.info);
+    }
+    for (const auto& [key, r] : elsewhere_)
+        if (!next.count(key)) {
+            RoomInfo gone = r.info;
+            gone.removed = true;
+            changes[key.first].rooms.push_back(gone);
+        }
+    elsewhere_ = std::move(next);
+    for (auto& [version, list] : changes) {
+        if (list.rooms.size() > kMaxRoomsListed) list.rooms.resize(kMaxRoomsListed);
+        for (auto& [peer, c] : clients_)
+            if (c->inLobby && c->version == version) Send(*c, list);
+    }
+}
+
+const ListedRoomInfo* RoomServer::FindElsewhere(const std::string& version, const std::string& name) const {
+    auto it = elsewhere_.find({version, name});
+    return it == elsewhere_.end() ? nullptr : &it->second;
+}
+
+bool RoomServer::SendElsewhere(Client& client, const ListedRoomInfo& room) {
+    const auto colon = room.address.rfind(':');
+    int port = 0;
+    if (colon != std::string::npos) {
+        auto [end, ec] = std::from_chars(room.address.data() + colon + 1, room.address.data() + room.address.size(), port);
+        if (ec != std::errc() || end != room.address.data() + room.address.size()) port = 0;
+    }
+    if (colon == std::string::npos || colon == 0 || port < 1 || port > 65535) return false;
+    Send(client, RoomElsewhere{room.info.name, room.address.substr(0, colon), port});
+    return true;
+}
+
+void RoomServer::Welcome(Client& client, const std::string& userId) {
+    if (userId.empty() || userId.size() > kMaxText) {
+        Send(client, Refused{kNotAllowed, "the session is not valid"});
+        enet_peer_disconnect_later(client.peer, 0);
+        return;
+    }
+    client.welcomed = true;
+    client.userId = userId;
+    Send(client, rooms::Welcome{userId});
 }
 
 void RoomServer::Send(Client& client, const Message& message, bool reliable) {
@@ -203,11 +327,9 @@ void RoomServer::PublishRoom(Room& room, bool removed) {
 void RoomServer::Handle(Client& client, const Message& message) {
     if (!client.welcomed) {
         const Hello* hello = std::get_if<Hello>(&message);
-        if (!hello) return;
-        std::string userId = hello->appVersion.empty() || hello->appVersion.size() > 64 ? std::string()
-                                                                                         : config_.authenticate(hello->token);
-        if (userId.empty() || userId.size() > kMaxText) {
-            Send(client, Refused{kNotAllowed, "the session is not valid"});
+        if (!hello || client.checking) return;
+        if (hello->appVersion.empty() || hello->appVersion.size() > 64) {
+            Send(client, Refused{kInvalidOperation, "the app version is missing or too long"});
             enet_peer_disconnect_later(client.peer, 0);
             return;
         }
@@ -216,11 +338,16 @@ void RoomServer::Handle(Client& client, const Message& message) {
             enet_peer_disconnect_later(client.peer, 0);
             return;
         }
-        client.welcomed = true;
         client.version = hello->appVersion;
-        client.userId = userId;
         client.nickname = hello->nickname;
-        Send(client, Welcome{userId});
+        if (!link_) return Welcome(client, config_.authenticate(hello->token));
+        if (hello->token.empty() || hello->token.size() > 200) return Welcome(client, {});
+        client.checking = true;
+        if (!link_->CheckSession(client.serial, hello->token, client.version)) {
+            client.checking = false;
+            Send(client, Refused{kInvalidOperation, "the server is busy; try again"});
+            enet_peer_disconnect_later(client.peer, 0);
+        }
         return;
     }
 
@@ -234,6 +361,10 @@ void RoomServer::Handle(Client& client, const Message& message) {
                 if (room->version == client.version && room->options.isVisible && room->options.isOpen &&
                     list.rooms.size() < kMaxRoomsListed)
                     list.rooms.push_back(InfoOf(*room, false));
+            for (auto& [key, room] : elsewhere_)
+                if (key.first == client.version && room.info.isVisible && room.info.isOpen &&
+                    list.rooms.size() < kMaxRoomsListed)
+                    list.rooms.push_back(room.info);
             Send(client, list);
         } else if constexpr (std::is_same_v<T, LeaveLobby>) {
             client.inLobby = false;
@@ -247,7 +378,8 @@ void RoomServer::Handle(Client& client, const Message& message) {
                 do name = std::to_string(rng()); while (FindRoom(client.version, name));
             }
             if (!PrintableName(name)) return Send(client, JoinFailed{kInvalidOperation, "not a room name"});
-            if (FindRoom(client.version, name)) return Send(client, JoinFailed{kGameIdAlreadyExists, "A game with the name exists"});
+            if (FindRoom(client.version, name) || FindElsewhere(client.version, name))
+                return Send(client, JoinFailed{kGameIdAlreadyExists, "A game with the name exists"});
             auto room = std::make_unique<Room>();
             room->version = client.version;
             room->name = name;
@@ -261,7 +393,11 @@ void RoomServer::Handle(Client& client, const Message& message) {
         } else if constexpr (std::is_same_v<T, JoinRoom>) {
             if (client.room) return Send(client, JoinFailed{kInvalidOperation, "already in a room"});
             Room* room = FindRoom(client.version, m.name);
-            if (!room) return Send(client, JoinFailed{kGameDoesNotExist, "Game does not exist"});
+            if (!room) {
+                if (const ListedRoomInfo* there = FindElsewhere(client.version, m.name); there && SendElsewhere(client, *there))
+                    return;
+                return Send(client, JoinFailed{kGameDoesNotExist, "Game does not exist"});
+            }
             Member* existing = nullptr;
             for (Member& mem : room->members)
                 if (mem.userId == client.userId) existing = &mem;
@@ -294,7 +430,21 @@ void RoomServer::Handle(Client& client, const Message& message) {
                 // Fill rooms first: the fullest match wins.
                 if (matches && (!best || r.ActiveCount() > best->ActiveCount())) best = &r;
             }
-            if (!best) return Send(client, JoinFailed{kNoRandomMatchFound, "No match found"});
+            if (!best) {
+                // None here: a room of another server that the directory lists as matching.
+                for (const auto& [key, room] : elsewhere_) {
+                    const RoomInfo& r = room.info;
+                    if (key.first != client.version || !r.isOpen || !r.isVisible) continue;
+                    if (m.expectedMaxPlayers != 0 && r.maxPlayers != m.expectedMaxPlayers) continue;
+                    if (r.maxPlayers > 0 && r.playerCount >= r.maxPlayers) continue;
+                    bool matches = std::all_of(m.expected.begin(), m.expected.end(), [&](const auto& kv) {
+                        auto it = r.properties.find(kv.first);
+                        return it != r.properties.end() && it->second == kv.second;
+                    });
+                    if (matches && SendElsewhere(client, room)) return;
+                }
+                return Send(client, JoinFailed{kNoRandomMatchFound, "No match found"});
+            }
             JoinAsMember(client, *best, nullptr);
         } else if constexpr (std::is_same_v<T, LeaveRoom>) {
             if (client.room) Leave(client, m.becomeInactive);

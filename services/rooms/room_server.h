@@ -17,6 +17,7 @@
 #include <thread>
 #include <atomic>
 
+#include "services/rooms/account_link.h"
 #include "services/rooms/room_protocol.h"
 
 typedef struct _ENetHost ENetHost;
@@ -28,8 +29,18 @@ struct RoomServerConfig {
     std::string address = "127.0.0.1";
     int port = 0;             // 0: a free port, see port()
     int maxClients = 1024;
-    // A session token to the user ID it stands for; empty refuses the player.
-    // The default takes the token as the user ID, for local play without an account service.
+    // With an account service named, each player's session is checked there,
+    // the account it stands for is the player's user ID, and the rooms go into
+    // the directory the service keeps for every room server that names it.
+    std::string accountService;     // "http://host:port"; empty: `authenticate` decides
+    std::string accountServiceKey;  // the service's room-server key
+    std::string serverName;         // this server in the directory; empty: its address
+    std::string publicAddress;      // "host:port" where players reach it; empty: address and port
+    int directoryEveryMs = 1000;    // how often the rooms are published and the others' read
+    // Without an account service: a session token to the user ID it stands for;
+    // empty refuses the player. The default, for local play on loopback, takes
+    // the player at its word: the ID is a digest of the token, the same for the
+    // same token and never the token itself.
     std::function<std::string(std::string_view token)> authenticate;
 };
 
@@ -61,6 +72,11 @@ private:
 
     Clock::time_point Now() const { return Clock::now() + offset_; }
     void Handle(Client& client, const Message& message);
+    void Welcome(Client& client, const std::string& userId);
+    void SyncDirectory();
+    void UpdateElsewhere(std::vector<ListedRoomInfo> rooms);
+    const ListedRoomInfo* FindElsewhere(const std::string& version, const std::string& name) const;
+    bool SendElsewhere(Client& client, const ListedRoomInfo& room);
     void OnDisconnect(Client& client);
     void Expire();
 
@@ -80,6 +96,10 @@ private:
     int port_ = 0;
     std::map<ENetPeer*, std::unique_ptr<Client>> clients_;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> rooms_;  // (version, name)
+    std::unique_ptr<AccountLink> link_;
+    std::map<std::pair<std::string, std::string>, ListedRoomInfo> elsewhere_;  // other servers' rooms, (version, name)
+    Clock::time_point lastListing_;
+    std::uint64_t nextSerial_ = 1;
     std::chrono::milliseconds offset_{0};
     std::uint64_t refused_ = 0;
     std::uint64_t generated_ = 0;

@@ -47,11 +47,12 @@ TEST(Options, WindowAndSoundChoices) {
     struct Case {
         std::vector<std::string_view> args;
         int width, height;
-        bool fullscreen, mute;
+        bool fullscreen, mute, realTime;
     } cases[] = {
-        {{}, 1280, 720, false, false},
-        {{"--window", "800x600"}, 800, 600, false, false},
-        {{"--window=1920x1080", "--fullscreen", "--mute"}, 1920, 1080, true, true},
+        {{}, 1280, 720, false, false, false},
+        {{"--window", "800x600"}, 800, 600, false, false, false},
+        {{"--window=1920x1080", "--fullscreen", "--mute"}, 1920, 1080, true, true, false},
+        {{"--headless", "--real-time"}, 1280, 720, false, false, true},
     };
     for (const Case& c : cases) {
         ParsedOptions p = Parse(c.args);
@@ -60,6 +61,7 @@ TEST(Options, WindowAndSoundChoices) {
         EXPECT_EQ(p.options.windowHeight, c.height);
         EXPECT_EQ(p.options.fullscreen, c.fullscreen);
         EXPECT_EQ(p.options.mute, c.mute);
+        EXPECT_EQ(p.options.realTime, c.realTime);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/online/multiplayer/multiplayer_setup.h"
 
 #include <array>
+#include <chrono>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -17,6 +18,7 @@
 #include "game/menus/scene_controller_simple_main_menu.h"
 #include "game/online/multiplayer/room_list_entry.h"
 #include "game/online/online_settings.h"
+#include "game/online/playfab_facebook_auth.h"
 #include "game/profile/my_game_data.h"
 #include "services/rooms/room_server.h"
 
@@ -215,6 +217,9 @@ bool MultiplayerSetup::ConfigureServer() {
         }
         network.settings.host = host;
         network.settings.port = port;
+        // A named server checks the session with the account service and takes the account from it.
+        const PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance();
+        network.settings.token = account ? account->SessionTicket() : std::string();
         return true;
     }
     std::optional<int> port = engine::Engine::Current().GetOrAddSubsystem<LocalRoomServer>().EnsureRunning();
@@ -224,6 +229,10 @@ bool MultiplayerSetup::ConfigureServer() {
     }
     network.settings.host = "127.0.0.1";
     network.settings.port = *port;
+    // The in-process server of local play takes the account ID as it is; the
+    // session never leaves the process, since the ID is shown to the room.
+    const PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance();
+    network.settings.token = account && account->PlayFabConnected ? account->PlayfabID : std::string();
     return true;
 }
 
@@ -245,6 +254,15 @@ void MultiplayerSetup::DoConnect() {
     const bool valid = playerName != kNoName && playerName.size() >= 3 && playerName.size() <= kMaxNameLength &&
                        CleanName(playerName) == playerName;
     if (valid && network.state() == ClientState::Disconnected) {
+        PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance();
+        const bool named = !OnlineSettings::Current().roomServer.empty();
+        if (account && !waitingForLogin_ && (account->playfabInit || (named && !account->PlayFabConnected))) {
+            // The room server knows the player by the account's session: wait for a login first.
+            SetStatus("Connection Status: Connecting", true);
+            account->CheckPlayfabLogin();
+            StartCoroutine(ConnectAfterLogin());
+            return;
+        }
         if (!ConfigureServer()) {
             ShowLogin();
             return;
@@ -259,6 +277,17 @@ void MultiplayerSetup::DoConnect() {
     }
     if (valid && network.state() == ClientState::Connecting) return;  // the answer is on its way
     ShowLogin();
+}
+
+engine::Routine MultiplayerSetup::ConnectAfterLogin() {
+    waitingForLogin_ = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    co_await engine::WaitUntil([until] {
+        const PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance();
+        return !account || account->PlayFabConnected || !account->playfabInit || std::chrono::steady_clock::now() >= until;
+    });
+    DoConnect();
+    waitingForLogin_ = false;
 }
 
 void MultiplayerSetup::SetUserNameAndConnect() {
@@ -309,8 +338,10 @@ void MultiplayerSetup::HostJoin() {
     const int limit = slider ? static_cast<int>(slider->value()) : 8;
     const engine::Toggle* hidden = tglPrivate.Get();
     requestedRoom_ = code;
-    if (Network::Current().CreateRoom(code, LobbyRoomOptions(roomtrackname, limit, hidden && !hidden->isOn())))
+    if (Network::Current().CreateRoom(code, LobbyRoomOptions(roomtrackname, limit, hidden && !hidden->isOn()))) {
+        engine::Log::Info("MP: hosting room " + code);
         ShowLoadingScreen(true);
+    }
 }
 
 void MultiplayerSetup::UpdatePlayerLimit(float value) {

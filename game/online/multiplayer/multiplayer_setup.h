@@ -12,6 +12,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/core/subsystem.h"
 #include "services/rooms/network.h"
 #include "services/rooms/room_server.h"
@@ -118,6 +119,9 @@ private:
     void SetStatus(const std::string& line, bool good);
     void RebuildRows();
 
+    engine::Routine ConnectAfterLogin();
+
     std::string requestedRoom_;
     bool registered_ = false;
+    bool waitingForLogin_ = false;
 };

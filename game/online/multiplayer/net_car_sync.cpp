@@ -122,6 +122,7 @@ void NetCarSync::SetUp(NetView& v) {
     v.On("ChatMessage", [this](std::int32_t s, const std::vector<Value>& a) { ChatMessage(s, a); });
 
     if (owned) {
+        engine::Log::Info("MP: driving the room's car " + gameObject().name + " (view " + std::to_string(v.viewID) + ")");
         if (NetRoomController* c = rc.Get()) c->primaryNetView = &v;
         // The room made this car after the arena's set-up ran (a new car, or
         // the car given back on a rejoin): the set-up takes it over now.

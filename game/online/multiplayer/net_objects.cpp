@@ -68,6 +68,45 @@ bool NetView::ReadSample(std::string_view bytes) {
     return true;
 }
 
+void NetView::Called(std::int32_t sender, const std::string& method, const std::vector<Value>& arguments) {
+    auto h = handlers_.find(method);
+    const bool young = updates_ < kYoungUpdates;
+    // Behind an earlier call that waits, a call waits too: the sender's order holds.
+    if ((h == handlers_.end() && young) || !early_.empty()) {
+        if (early_.size() == kMaxEarlyCalls) DropEarliest();
+        early_.push_back({sender, method, arguments});
+        return;
+    }
+    if (h == handlers_.end()) {
+        engine::Log::Warning("NetObjects: view " + std::to_string(viewID) + " has no \"" + method + "\"");
+        return;
+    }
+    Handler call = h->second;  // the handler may replace itself
+    call(sender, arguments);
+}
+
+void NetView::DropEarliest() {
+    engine::Log::Warning("NetObjects: view " + std::to_string(viewID) + " has no \"" + early_.front().method + "\"");
+    early_.pop_front();
+}
+
+void NetView::Update() {
+    if (updates_ < kYoungUpdates) ++updates_;
+    while (!early_.empty()) {
+        auto h = handlers_.find(early_.front().method);
+        if (h == handlers_.end()) {
+            // Past its first frames a view has every handler it will have.
+            if (updates_ < kYoungUpdates) return;
+            DropEarliest();
+            continue;
+        }
+        EarlyCall next = std::move(early_.front());
+        early_.pop_front();
+        Handler call = h->second;
+        call(next.sender, next.arguments);
+    }
+}
+
 void NetView::OnDestroy() {
     if (objects_) objects_->views_.erase(viewID);
     objects_ = nullptr;
@@ -182,15 +221,7 @@ void NetObjects::OnObjectMessage(const Message& message) {
         } else if constexpr (std::is_same_v<T, OwnerChanged>) {
             if (NetView* v = Find(m.viewId)) v->ownerActor = m.owner;
         } else if constexpr (std::is_same_v<T, MethodCalled>) {
-            NetView* v = Find(m.viewId);
-            if (!v) return;
-            auto h = v->handlers_.find(m.method);
-            if (h == v->handlers_.end()) {
-                engine::Log::Warning("NetObjects: view " + std::to_string(m.viewId) + " has no \"" + m.method + "\"");
-                return;
-            }
-            NetView::Handler call = h->second;  // the handler may replace itself
-            call(m.sender, m.arguments);
+            if (NetView* v = Find(m.viewId)) v->Called(m.sender, m.method, m.arguments);
         } else if constexpr (std::is_same_v<T, StreamReceived>) {
             NetView* v = Find(m.viewId);
             // Only the owner's samples move a copy; the server checks it too.

@@ -6,6 +6,7 @@
 // objects at the room's serialization rate. One per Network; the game's is
 // Current(), tests bind their own to a Network of their own.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +37,10 @@ public:
     std::int32_t creatorActor = 0;
     std::string prefab;
 
+    static constexpr std::size_t kMaxEarlyCalls = 16;
+    static constexpr int kYoungUpdates = 2;  // frames in which a new view's components name their handlers
+
+    void Update() override;  // delivers the calls that came before their handlers
     void OnDestroy() override;
 
     // Owned by this device (false outside a room).
@@ -59,8 +64,19 @@ private:
     NetObjects* objects_ = nullptr;  // cleared by NetObjects before it goes
     std::string WriteSample();
     bool ReadSample(std::string_view bytes);
+    // A call for a method no handler takes yet; a copy made this frame meets the
+    // calls that came with it before its components start and name their handlers.
+    void Called(std::int32_t sender, const std::string& method, const std::vector<services::rooms::Value>& arguments);
     std::vector<NetObserved*> observed_;
     std::map<std::string, Handler> handlers_;
+    struct EarlyCall {
+        std::int32_t sender;
+        std::string method;
+        std::vector<services::rooms::Value> arguments;
+    };
+    void DropEarliest();
+    std::deque<EarlyCall> early_;  // in arrival order, at most kMaxEarlyCalls
+    int updates_ = 0;              // counted up to kYoungUpdates
 };
 
 class NetObjects final : public engine::Subsystem, public services::rooms::NetworkCallbacks {

@@ -91,6 +91,9 @@ void NetRoomController::Start() {
     if (engine::Text* t = MPRoomText.Get()) t->gameObject().SetActive(online);
     SetShown(MPPlayerListButton, online);
     SetShown(MPChatButton, online);
+    // Offline there is nobody to chat with.
+    for (auto& b : chatButtons)
+        if (engine::Button* button = b.Get()) button->gameObject().SetActive(online);
     if (!online) {
         SetShown(MPPlayerListPanel, false);
         return;
@@ -354,12 +357,15 @@ void NetRoomController::OnJoinedRoom() {
 
 void NetRoomController::LetCarsPassThrough() { engine::Physics::IgnoreLayerCollision(kVehicleLayer, kVehicleLayer); }
 
-void NetRoomController::OnPlayerEnteredRoom(const NetworkPlayer&) {
+void NetRoomController::OnPlayerEnteredRoom(const NetworkPlayer& player) {
+    engine::Log::Info("MP: " + CleanChatText(player.nickName) + " entered the room");
     updateplayerlist = true;
     StartCoroutine(AfterMembershipChange());
 }
 
-void NetRoomController::OnPlayerLeftRoom(const NetworkPlayer&) {
+void NetRoomController::OnPlayerLeftRoom(const NetworkPlayer& player) {
+    engine::Log::Info("MP: " + CleanChatText(player.nickName) + " left the room" +
+                      (player.isInactive ? ", may rejoin" : ""));
     updateplayerlist = true;
     StartCoroutine(AfterMembershipChange());
 }

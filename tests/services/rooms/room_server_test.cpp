@@ -6,37 +6,14 @@
 #include <thread>
 
 #include "services/rooms/room_client.h"
+#include "tests/services/rooms/room_player.h"
 
 #include <enet/enet.h>
 
 namespace {
 
 using namespace services::rooms;
-
-// One player: a real connection to the server, and everything it has received.
-struct Player {
-    RoomConnection connection;
-    std::vector<Message> received;  // pointers into it last only until the next Pump
-    bool connected = false, disconnected = false;
-
-    void Drain() {
-        for (ConnectionEvent& e : connection.TakeEvents()) {
-            if (e.kind == ConnectionEvent::Kind::Connected) connected = true;
-            if (e.kind == ConnectionEvent::Kind::Disconnected) disconnected = true;
-            if (e.kind == ConnectionEvent::Kind::Received) received.push_back(std::move(e.message));
-        }
-    }
-    template <class T>
-    const T* Last() const {
-        for (auto it = received.rbegin(); it != received.rend(); ++it)
-            if (auto* m = std::get_if<T>(&*it)) return m;
-        return nullptr;
-    }
-    template <class T>
-    int Count() const {
-        return int(std::count_if(received.begin(), received.end(), [](const Message& m) { return std::holds_alternative<T>(m); }));
-    }
-};
+using room_test::Player;
 
 struct RoomsFixture : ::testing::Test {
     RoomServer server{RoomServerConfig{}};
@@ -95,6 +72,17 @@ TEST_F(RoomsFixture, PlayersOfAnotherVersionNeverMeet) {
     ASSERT_EQ(list->rooms.size(), 1u);
     EXPECT_EQ(list->rooms[0].name, "1234");
     EXPECT_EQ(std::get<std::string>(list->rooms[0].properties.at("track")), "burnoutcity");
+}
+
+TEST_F(RoomsFixture, LocalPlayNamesAPlayerByADigestOfItsTokenNeverTheTokenItself) {
+    Player& first = Connect("ticket_one");
+    Player& again = Connect("ticket_one");
+    Player& other = Connect("ticket_two");
+    const std::string id = first.Last<Welcome>()->userId;
+    EXPECT_EQ(id.rfind("local-", 0), 0u) << id;
+    EXPECT_EQ(id.find("ticket_one"), std::string::npos) << id;
+    EXPECT_EQ(again.Last<Welcome>()->userId, id) << "the same token is the same player";
+    EXPECT_NE(other.Last<Welcome>()->userId, id);
 }
 
 TEST_F(RoomsFixture, RandomJoinMatchesTheTrackAndTheExactMaximum) {

@@ -175,6 +175,25 @@ TEST_F(TwoPlayers, TheCopyIsAssembledWithTheOwnersPartsAndPlate) {
     EXPECT_EQ(copy->refusedCalls(), 0);
 }
 
+TEST_F(TwoPlayers, CallsThatComeWithANewCopyWaitForItsHandlers) {
+    auto [mine, copy] = AliceCar(kList, "ALICE1");
+    ASSERT_TRUE(mine && copy);
+    engine::Object::DestroyImmediate(&copy->gameObject());
+    // A joiner meets the car and the owner's calls in one batch, before the
+    // copy's components have started: an unknown call, then a line of chat.
+    const int viewId = a.objects->Views().front()->viewID;
+    const int owner = mine->view()->ownerActor;
+    b.objects->OnObjectMessage(ObjectCreated{{viewId, owner, mine->view()->creatorActor, "Cars/Brawler", {0, 1, 0}, {}, {}}});
+    b.objects->OnObjectMessage(MethodCalled{viewId, "NoSuchMethod", owner, {}});
+    b.objects->OnObjectMessage(MethodCalled{viewId, "ChatMessage", owner, {std::string("Alice_1"), std::string("Hi")}});
+    ASSERT_TRUE(Pump([&] { return !b.chat->text.empty(); })) << "the line that came with the car was lost";
+    EXPECT_EQ(b.chat->text, "Alice_1: Hi\n");
+    // Past its first frames the copy takes calls at once, and still none it has no handler for.
+    b.objects->OnObjectMessage(MethodCalled{viewId, "NoSuchMethod", owner, {}});
+    b.objects->OnObjectMessage(MethodCalled{viewId, "ChatMessage", owner, {std::string("Alice_1"), std::string("Again")}});
+    EXPECT_EQ(b.chat->text, "Alice_1: Again\nAlice_1: Hi\n");
+}
+
 TEST_F(TwoPlayers, ALateCopyAsksAndGetsTheListAndPlateOnce) {
     auto [mine, copy] = AliceCar(kList, "ALICE1");
     ASSERT_TRUE(mine && copy);

@@ -38,7 +38,7 @@ for p in alice bob; do
 done
 for i in 0 1; do wait "${pids[$i]}" || { tail -n 20 "$work"/*/prepare.log >&2; fail "a workshop visit failed"; }; done
 
-"$room_server" --address 127.0.0.1 --port 0 > "$work/server.log" 2>&1 &
+"$room_server" --local-play --address 127.0.0.1 --port 0 > "$work/server.log" 2>&1 &
 server_pid=$!
 port=""
 for _ in $(seq 100); do

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/crypto/secure_random.h"
@@ -77,7 +78,17 @@ constexpr const char* kMigrations[] = {
     "CREATE TABLE uploads (account TEXT NOT NULL, name TEXT NOT NULL, token TEXT UNIQUE, expires INTEGER NOT NULL,"
     " content BLOB, PRIMARY KEY (account, name));"
     "CREATE TABLE downloads (token TEXT PRIMARY KEY, account TEXT NOT NULL, name TEXT NOT NULL, expires INTEGER NOT NULL);",
+
+    "CREATE TABLE provider_users (provider TEXT NOT NULL, login TEXT NOT NULL, subject TEXT NOT NULL,"
+    " name TEXT NOT NULL, revoked INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL,"
+    " PRIMARY KEY (provider, login), UNIQUE (provider, subject));"
+    "CREATE TABLE identities (provider TEXT NOT NULL, subject TEXT NOT NULL, account TEXT NOT NULL,"
+    " PRIMARY KEY (provider, subject));"
+    "CREATE TABLE snapshots (player TEXT NOT NULL, name TEXT NOT NULL, content BLOB NOT NULL,"
+    " description TEXT NOT NULL, progress INTEGER NOT NULL, played_ms INTEGER NOT NULL, cover BLOB NOT NULL,"
+    " modified INTEGER NOT NULL, version INTEGER NOT NULL, PRIMARY KEY (player, name));",
 };
+static_assert(std::size(kMigrations) == AccountStore::kSchemaVersion, "one migration per schema version");
 
 }  // namespace
 
@@ -191,7 +202,7 @@ void AccountStore::RemoveAccount(std::string_view playFabId) {
         for (const char* sql : {"DELETE FROM sessions WHERE account = ?", "DELETE FROM user_data WHERE account = ?",
                                 "DELETE FROM read_only_data WHERE account = ?", "DELETE FROM files WHERE account = ?",
                                 "DELETE FROM uploads WHERE account = ?", "DELETE FROM downloads WHERE account = ?",
-                                "DELETE FROM accounts WHERE id = ?"})
+                                "DELETE FROM identities WHERE account = ?", "DELETE FROM accounts WHERE id = ?"})
             Statement(db_, sql).Bind(1, playFabId).Step();
         Exec("COMMIT");
     } catch (...) {
@@ -366,6 +377,137 @@ std::optional<std::string> AccountStore::TakeDownload(std::string_view tokenDige
     if (found && find.Int(1) > now) bytes = find.Blob(0);
     Statement(db_, "DELETE FROM downloads WHERE token = ? OR expires <= ?").Bind(1, tokenDigest).Bind(2, now).Step();
     return bytes;
+}
+
+ProviderUser AccountStore::SignInProviderUser(std::string_view provider, std::string_view loginDigest,
+                                             std::string_view name, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "INSERT INTO provider_users (provider, login, subject, name, created) VALUES (?, ?, ?, ?, ?) "
+                   "ON CONFLICT (provider, login) DO UPDATE SET revoked = 0")
+        .Bind(1, provider)
+        .Bind(2, loginDigest)
+        .Bind(3, engine::crypto::SecureRandomText(16, kHex))
+        .Bind(4, name)
+        .Bind(5, now)
+        .Step();
+    Statement s(db_, "SELECT subject, name, revoked FROM provider_users WHERE provider = ? AND login = ?");
+    s.Bind(1, provider).Bind(2, loginDigest);
+    if (!s.Step()) throw std::runtime_error("accounts: the provider user is missing");
+    return {s.Text(0), s.Text(1), s.Int(2) != 0};
+}
+
+std::optional<ProviderUser> AccountStore::FindProviderUser(std::string_view provider, std::string_view subject) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT subject, name, revoked FROM provider_users WHERE provider = ? AND subject = ?");
+    s.Bind(1, provider).Bind(2, subject);
+    if (!s.Step()) return std::nullopt;
+    return ProviderUser{s.Text(0), s.Text(1), s.Int(2) != 0};
+}
+
+bool AccountStore::RevokeProviderUser(std::string_view provider, std::string_view subject) {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "UPDATE provider_users SET revoked = 1 WHERE provider = ? AND subject = ?")
+        .Bind(1, provider)
+        .Bind(2, subject)
+        .Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+std::optional<Account> AccountStore::FindByIdentity(std::string_view provider, std::string_view subject) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT a.id, a.entity_id, a.display_name, a.created FROM identities i JOIN accounts a "
+                     "ON a.id = i.account WHERE i.provider = ? AND i.subject = ?");
+    s.Bind(1, provider).Bind(2, subject);
+    if (!s.Step()) return std::nullopt;
+    return ReadAccount(s);
+}
+
+bool AccountStore::LinkIdentity(std::string_view provider, std::string_view subject, std::string_view playFabId) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "INSERT INTO identities (provider, subject, account) VALUES (?, ?, ?)");
+    s.Bind(1, provider).Bind(2, subject).Bind(3, playFabId);
+    return s.TryStep();
+}
+
+Account AccountStore::CreateAccountForIdentity(std::string_view provider, std::string_view subject,
+                                               std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Exec("BEGIN IMMEDIATE");
+    try {
+        // An unguessable custom ID: the account is reached through its identity only.
+        const std::string id = engine::crypto::SecureRandomText(16, kHex);
+        Statement(db_, "INSERT INTO accounts (id, custom_id, entity_id, created) VALUES (?, ?, ?, ?)")
+            .Bind(1, id)
+            .Bind(2, "identity:" + engine::crypto::SecureRandomText(48, kHex))
+            .Bind(3, engine::crypto::SecureRandomText(16, kHex))
+            .Bind(4, now)
+            .Step();
+        // Two first logins of one identity at once: the second links nothing and uses the first's account.
+        Statement(db_, "INSERT INTO identities (provider, subject, account) VALUES (?, ?, ?) "
+                       "ON CONFLICT (provider, subject) DO NOTHING")
+            .Bind(1, provider)
+            .Bind(2, subject)
+            .Bind(3, id)
+            .Step();
+        if (sqlite3_changes(db_) == 0) Statement(db_, "DELETE FROM accounts WHERE id = ?").Bind(1, id).Step();
+        Statement s(db_, "SELECT a.id, a.entity_id, a.display_name, a.created FROM identities i JOIN accounts a "
+                         "ON a.id = i.account WHERE i.provider = ? AND i.subject = ?");
+        s.Bind(1, provider).Bind(2, subject);
+        if (!s.Step()) throw std::runtime_error("accounts: the new account is missing");
+        Account account = ReadAccount(s);
+        Exec("COMMIT");
+        return account;
+    } catch (...) {
+        Exec("ROLLBACK");
+        throw;
+    }
+}
+
+namespace {
+SnapshotInfo ReadSnapshotInfo(const Statement& s) {
+    return {s.Text(0), s.Text(1), s.Int(2), s.Int(3), s.Int(4), s.Int(5), s.Int(6)};
+}
+}  // namespace
+
+std::vector<SnapshotInfo> AccountStore::Snapshots(std::string_view player) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT name, description, progress, played_ms, modified, version, length(content) "
+                     "FROM snapshots WHERE player = ? ORDER BY modified DESC, name");
+    s.Bind(1, player);
+    std::vector<SnapshotInfo> out;
+    while (s.Step()) out.push_back(ReadSnapshotInfo(s));
+    return out;
+}
+
+std::optional<Snapshot> AccountStore::FindSnapshot(std::string_view player, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT name, description, progress, played_ms, modified, version, length(content), content, "
+                     "cover FROM snapshots WHERE player = ? AND name = ?");
+    s.Bind(1, player).Bind(2, name);
+    if (!s.Step()) return std::nullopt;
+    return Snapshot{ReadSnapshotInfo(s), s.Blob(7), s.Blob(8)};
+}
+
+std::optional<std::int64_t> AccountStore::CommitSnapshot(std::string_view player, const Snapshot& snapshot,
+                                                         std::int64_t expectedVersion, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    const SnapshotInfo& info = snapshot.info;
+    if (expectedVersion == 0) {
+        Statement s(db_, "INSERT INTO snapshots (player, name, content, description, progress, played_ms, cover, "
+                         "modified, version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1) ON CONFLICT (player, name) DO NOTHING");
+        s.Bind(1, player).Bind(2, info.name).BindBlob(3, snapshot.content).Bind(4, info.description);
+        s.Bind(5, info.progress).Bind(6, info.playedMs).BindBlob(7, snapshot.cover).Bind(8, now);
+        s.Step();
+        if (sqlite3_changes(db_) == 0) return std::nullopt;
+        return 1;
+    }
+    Statement s(db_, "UPDATE snapshots SET content = ?, description = ?, progress = ?, played_ms = ?, cover = ?, "
+                     "modified = ?, version = version + 1 WHERE player = ? AND name = ? AND version = ?");
+    s.BindBlob(1, snapshot.content).Bind(2, info.description).Bind(3, info.progress).Bind(4, info.playedMs);
+    s.BindBlob(5, snapshot.cover).Bind(6, now).Bind(7, player).Bind(8, info.name).Bind(9, expectedVersion);
+    s.Step();
+    if (sqlite3_changes(db_) == 0) return std::nullopt;
+    return expectedVersion + 1;
 }
 
 }  // namespace services::account

@@ -244,9 +244,9 @@ STARTING_CASH = 10000
 
 
 def profile_object():
-    # The account singleton rides on the profile's object: both live for the whole run.
+    # The account singleton and the analytics ride on the profile's object: all live for the whole run.
     return {"name": "GameData", "components": [{"type": "MyGameData", "fields": {"coins": STARTING_CASH}},
-                                               {"type": "PlayfabFacebookAuth"}]}
+                                               {"type": "PlayfabFacebookAuth"}, {"type": "FirebaseController"}]}
 
 
 def catalogue_templates():

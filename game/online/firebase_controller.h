@@ -12,13 +12,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-
-namespace services {
-class AnalyticsClient;
-}
-namespace services::account {
-class HttpAnalytics;
-}
+#include "services/account/analytics_client.h"
 
 class FirebaseController final : public engine::Behaviour {
 public:

@@ -18,7 +18,7 @@ constexpr std::size_t kMaxEventsPerCall = 100;
 constexpr std::size_t kMaxParameters = 25;
 constexpr std::size_t kMaxNameLength = 40;
 constexpr std::size_t kMaxValueLength = 100;
-constexpr std::size_t kMaxPropertyNameLength = 24;
+constexpr std::size_t kMaxPropertyNameLength = 40;  // the game's own names run past the usual 24
 constexpr std::size_t kMaxPropertyValueLength = 36;
 
 void CheckName(const std::string& name, std::size_t maxLength) {

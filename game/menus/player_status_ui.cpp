@@ -238,6 +238,7 @@ void PlayerStatusUI::ShowSettingsPanel() {
     if (engine::Dropdown* d = ddlQuality.Get()) d->SetValueWithoutNotify(prefs.GetInt("Quality", 2));
     if (engine::Slider* s = sldMusicVolume.Get()) s->SetValueWithoutNotify(prefs.GetFloat("MusicVolume", 0.5f));
     if (engine::Slider* s = sdlResolution.Get()) s->SetValueWithoutNotify(static_cast<float>(prefs.GetInt("Resolution", 100)));
+    ShowAccountTexts();
 
     Highlight<3>({&BtnSteeringTypeButtons, &BtnSteeringTypeSlider, &BtnSteeringTypeTilt},
                  IndexOf(prefs.GetString("SteeringType", "Buttons"), {"Buttons", "Slider", "Tilt"}));

@@ -84,5 +84,6 @@ public:
 private:
     void ConnectAccountNotifications();
     void SignInGameServices();
+    void ShowAccountTexts();
     void ShowMoney();
 };

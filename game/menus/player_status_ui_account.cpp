@@ -19,6 +19,14 @@ void PlayerStatusUI::ConnectAccountNotifications() {
     };
 }
 
+void PlayerStatusUI::ShowAccountTexts() {
+    const PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance();
+    if (!account) return;
+    if (engine::Text* t = txtCloudID.Get()) t->text = "Cloud ID: " + account->PlayfabID;
+    if (account->facebookConnected)
+        if (engine::Text* t = txtFacebookStatus.Get()) t->text = "LOGOUT";
+}
+
 void PlayerStatusUI::FacebookLogout() {
     if (PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance()) {
         account->FacebookLogout();

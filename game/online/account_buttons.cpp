@@ -12,7 +12,8 @@ ENGINE_REGISTER_COMPONENT(FacebookButton) {
     type.Field<&FacebookButton::txtNameBox>("txtNameBox")
         .Field<&FacebookButton::imgTick>("imgTick")
         .Field<&FacebookButton::panelLogin>("panelLogin")
-        .Method<&FacebookButton::StartConnection>("StartConnection");
+        .Method<&FacebookButton::StartConnection>("StartConnection")
+        .Method<&FacebookButton::ClosePanel>("ClosePanel");
 }
 
 ENGINE_REGISTER_COMPONENT(FacebookLoginButton) { type.Method<&FacebookLoginButton::StartConnection>("StartConnection"); }
@@ -48,4 +49,8 @@ void FacebookButton::StartConnection() {
 
 void FacebookLoginButton::StartConnection() {
     if (PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance()) account->StartLink();
+}
+
+void FacebookButton::ClosePanel() {
+    if (engine::GameObject* panel = panelLogin.Get()) panel->SetActive(false);
 }

@@ -27,6 +27,7 @@ public:
     void Start() override;
     void Update() override;  // the label is only ever set, never reset, once a link shows
     void StartConnection();
+    void ClosePanel();  // hides panelLogin again
 };
 
 class FacebookLoginButton final : public engine::Behaviour {

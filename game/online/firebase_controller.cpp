@@ -44,6 +44,10 @@ void FirebaseController::Awake() {
         SetEnabled(false);
         return;
     }
+    if (MovedToLiveProfile(*this)) {
+        MyGameData::control->gameObject().AddComponent<FirebaseController>();
+        return;
+    }
     live_ = this;
 }
 

@@ -73,11 +73,25 @@ engine::Prefs& Prefs() { return engine::Prefs::Current(); }
 
 PlayfabFacebookAuth::~PlayfabFacebookAuth() = default;
 
+bool MovedToLiveProfile(engine::Behaviour& component) {
+    const MyGameData* mine = component.gameObject().GetComponent<MyGameData>();
+    MyGameData* live = MyGameData::control.Get();
+    if (!mine || !live || mine == live) return false;
+    // This object is a later copy of the profile's and goes with it: the
+    // component lives on with the run's profile instead.
+    component.SetEnabled(false);
+    return true;
+}
+
 void PlayfabFacebookAuth::Awake() {
     PlayfabFacebookAuth* live = _instance.Get();
     if (live && live != this) {
         SetEnabled(false);
         engine::Object::Destroy(&gameObject());
+        return;
+    }
+    if (MovedToLiveProfile(*this)) {
+        MyGameData::control->gameObject().AddComponent<PlayfabFacebookAuth>();
         return;
     }
     _instance = this;

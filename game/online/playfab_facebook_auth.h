@@ -132,3 +132,8 @@ private:
     std::vector<std::string> replacedFiles_;  // deleted once the new upload is final
     int lockRetries_ = 0;
 };
+
+// True when `component` rides on a later copy of the profile's object, which
+// goes away with that copy: the caller adds its kind to the live profile's
+// object in its place, so that it lasts the run as the profile does.
+bool MovedToLiveProfile(engine::Behaviour& component);

@@ -209,4 +209,17 @@ TEST_F(AccountRoad, RemovalNeedsADisplayNameAndTakesOnlyTheCallersAccount) {
     EXPECT_FALSE(account->PlayFabConnected);
 }
 
+TEST_F(AccountRoad, TheAccountLastsTheRunWhenTheProfileWasMadeBeforeTheFirstScene) {
+    // The profile here comes from code, so each scene's profile object is a copy that goes.
+    engine::SceneManager::LoadScene("SplashScreen");
+    run.engine().RunFrame();
+    PlayfabFacebookAuth* first = PlayfabFacebookAuth::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(&first->gameObject(), &run.profile().gameObject());
+    engine::SceneManager::LoadScene("MainMenuSimple");
+    run.engine().RunFrame();
+    EXPECT_EQ(PlayfabFacebookAuth::Instance(), first);
+    EXPECT_EQ(first->serviceUrl(), PlayfabFacebookAuth::Instance()->serviceUrl());
+}
+
 }  // namespace

@@ -231,7 +231,7 @@ def header_bar():
     facebook_login["components"].append({"type": "FacebookLoginButton"})
     login = panel("PanelLogin", [
         text("Title", "LINK YOUR ACCOUNT", (0, 110), (440, 44), font=28),
-        text("Hint", "Keep your progress on every device you sign in on.", (0, 65), (440, 30), font=16),
+        text("Hint", "Keep your progress on every device.", (0, 65), (440, 30), font=16),
         facebook_login,
         # Hidden by its own component when the scene starts: Apple sign-in is offered where a scene shows it.
         {"name": "btnApple", "components": [
@@ -242,7 +242,7 @@ def header_bar():
          "children": [text("Label", "SIGN IN WITH APPLE", size=(340, 50), color=[0, 0, 0, 1])]},
         button("btnClose", "CLOSE", (0, -110), [call("ClosePanel", target="Canvas/SettingsPanel/btnLink",
                                                       component="FacebookButton")], size=(200, 44)),
-    ], size=(520, 300), color=[0.1, 0.1, 0.12, 0.97], active=False)
+    ], size=(520, 300), color=[0.1, 0.1, 0.12, 1], active=False)
     cloud = panel("PanelCloudSaveConfirmAndroid", [
         text("Title", "CLOUD SAVES", (0, 100), (440, 44), font=28),
         text("MessageText", "Load a saved game? It replaces the progress on this device.", (0, 50), (460, 50), font=18),
@@ -250,7 +250,7 @@ def header_bar():
         button("btnLoad", "CHOOSE A SAVE", (-110, -60), [header_call("HideConfirmPanelAndroid"),
                                                          header_call("ShowLoadFromCloudUI")], size=(200, 50)),
         button("btnCancel", "CANCEL", (110, -60), [header_call("HideConfirmPanelAndroid")], size=(200, 50)),
-    ], size=(520, 280), color=[0.1, 0.1, 0.12, 0.97], active=False)
+    ], size=(520, 280), color=[0.1, 0.1, 0.12, 1], active=False)
     loading = panel("LoadingPanel", [text("Text", "LOADING...", (0, 0), (400, 60), font=36)],
                     color=[0, 0, 0, 0.9], active=False, extra=[{"type": "LoadingScreen"}])
     # Later siblings draw on top: the panels over the bar, the overlay over all.

@@ -69,6 +69,14 @@ bool HasKey(const json& data, const char* key) { return data.is_object() && data
 
 engine::Prefs& Prefs() { return engine::Prefs::Current(); }
 
+// An Apple identity value from the enciphered settings store, else from the
+// plain preference an older installation kept it in (read only, never written).
+std::string AppleIdentityValue(const std::string& key) {
+    const MyGameData* profile = MyGameData::control.Get();
+    std::string value = profile ? profile->LoadSettingString(key, "", true) : std::string();
+    return value.empty() ? Prefs().GetString(key, "") : value;
+}
+
 }  // namespace
 
 PlayfabFacebookAuth::~PlayfabFacebookAuth() = default;
@@ -362,9 +370,7 @@ void PlayfabFacebookAuth::AppleSignin() {
 void PlayfabFacebookAuth::CheckAutomaticAppleLogin() {
     if (Prefs().GetInt("AutoApple", 0) == 0 || !client_) return;
     if (!appleSignInManager) appleSignInManager = std::make_unique<AppleSignInManager>(serviceUrl_, *keychain_);
-    MyGameData* profile = MyGameData::control.Get();
-    std::string user = profile ? profile->LoadSettingString("AppleUserID", "", true) : std::string();
-    if (user.empty()) user = Prefs().GetString("AppleUserID", "");
+    const std::string user = AppleIdentityValue("AppleUserID");
     if (user.empty()) {
         LogoutApple();
         return;
@@ -379,9 +385,7 @@ void PlayfabFacebookAuth::CheckAutomaticAppleLogin() {
             return;
         }
         if (state != CredentialState::Authorized) return;
-        MyGameData* profile = MyGameData::control.Get();
-        std::string token = profile ? profile->LoadSettingString("AppleToken", "", true) : std::string();
-        if (token.empty()) token = Prefs().GetString("AppleToken", "");
+        const std::string token = AppleIdentityValue("AppleToken");
         if (token.empty()) {
             LogoutApple();
             return;

@@ -63,13 +63,7 @@ std::string TokenDigest(std::string_view text) {
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("accounts: SHA-256 failed");
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHexDigits[digest[i] >> 4];
-        hex += kHexDigits[digest[i] & 15];
-    }
-    return hex;
+    return Hex(digest, length);
 }
 
 std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem::path& file, std::string* error) {

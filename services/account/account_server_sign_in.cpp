@@ -21,16 +21,6 @@ namespace {
 
 constexpr std::int64_t kMaxNameLength = 64;
 
-std::string Hex(const unsigned char* bytes, unsigned int length) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 15];
-    }
-    return out;
-}
-
 bool PlainWord(std::string_view text) {
     if (text.empty() || text.size() > 64) return false;
     for (char c : text)

@@ -131,4 +131,24 @@ TEST_F(Social, AStoredTokenThatExpiredOrWasAlteredLogsNobodyIn) {
     EXPECT_FALSE(account->appleConnected) << "the link label is set only once the login was taken";
 }
 
+TEST_F(Social, AnOlderInstallationWithThePlainPreferencesStillLogsInWithApple) {
+    LogIn();
+    const std::string id = account->PlayfabID;
+    account->AppleSignin();
+    Answer("Continue");
+    ASSERT_TRUE(RunUntil([&] { return account->appleConnected; }));
+    Quiet();
+    // What an older installation kept: the two values in plain preferences only.
+    run.prefs()->SetString("AppleUserID", run.profile().LoadSettingString("AppleUserID", "", true));
+    run.prefs()->SetString("AppleToken", run.profile().LoadSettingString("AppleToken", "", true));
+    run.profile().AddSettingString("AppleUserID", "", true);
+    run.profile().AddSettingString("AppleToken", "", true);
+    run.profile().Save();
+    run.Restart();
+    StartAccount();
+    ASSERT_TRUE(RunUntil([&] { return account->PlayFabConnected; }));
+    EXPECT_TRUE(account->appleConnected);
+    EXPECT_EQ(account->PlayfabID, id);
+}
+
 }  // namespace

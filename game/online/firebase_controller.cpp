@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
+#include "engine/core/time.h"
 #include "engine/crypto/secure_random.h"
 #include "engine/prefs/prefs.h"
 #include "engine/text/date_time.h"
@@ -72,7 +73,13 @@ void FirebaseController::Start() {
 
 void FirebaseController::Update() {
     if (!analytics_) return;
-    analytics_->Flush();
+    // Some events come every frame (the tutorial's): they go out in batches,
+    // once a second of real time or as soon as a batch is full.
+    sinceFlush_ += engine::Time::unscaledDeltaTime();
+    if (sinceFlush_ >= kFlushSeconds || analytics_->queued() >= kFlushBatch) {
+        sinceFlush_ = 0;
+        analytics_->Flush();
+    }
     analytics_->Poll();
 }
 

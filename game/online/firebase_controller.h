@@ -32,7 +32,11 @@ public:
 private:
     engine::Routine RemoteConfigAfterStart();
 
+    static constexpr float kFlushSeconds = 1;
+    static constexpr std::size_t kFlushBatch = 100;
+
     static inline engine::Ref<FirebaseController> live_;
+    float sinceFlush_ = 0;  // real seconds since the last batch went out
     std::unique_ptr<services::account::HttpAnalytics> analytics_;
     services::AnalyticsClient* previous_ = nullptr;  // served before; keeps its copy of everything sent
 };

@@ -80,7 +80,8 @@ TEST_F(Snapshots, ADamagedOrEmptySavedGameLeavesTheProfileAndItsSave) {
     const std::string scene = engine::SceneManager::GetActiveScene().name();
     services::account::Snapshot damaged;
     damaged.info.name = "Tarmacus-5";
-    damaged.content = std::string("\x00\x01\x00\x00\x00\xff\xff\xff\xff garbage", 20);
+    static constexpr char kGarbage[] = "\x00\x01\x00\x00\x00\xff\xff\xff\xff garbage";
+    damaged.content = std::string(kGarbage, sizeof kGarbage - 1);
     ASSERT_TRUE(server->store().CommitSnapshot(run.profile().GameServicesID, damaged, 0, server->Now()));
     bar->ActionGameSaveLoaded("Tarmacus-5");
     ASSERT_TRUE(RunUntil([&] { return server->RequestCount("/GameServices/Snapshots/Open") == 1 && pendingQuiet(); }));

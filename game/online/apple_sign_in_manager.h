@@ -30,6 +30,7 @@ public:
     void LoginWithAppleId(SignInDone done);
     void GetCredentialState(const std::string& user, StateDone done);
     void Update() { client_.Poll(); }
+    std::size_t pending() const { return client_.pending(); }
 
 private:
     services::account::AccountClient client_;

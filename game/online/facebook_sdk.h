@@ -45,6 +45,7 @@ public:
     void API(const std::string& path, GraphDone done);
 
     void Poll() { client_.Poll(); }
+    std::size_t pending() const { return client_.pending(); }
 
 private:
     void RequestToken(LoginDone done);

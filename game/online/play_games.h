@@ -75,6 +75,7 @@ public:
                         const SavedGameMetadataChange& change, CommitDone done);
 
     void Poll() { client_.Poll(); }
+    std::size_t pending() const { return client_.pending(); }
 
 private:
     services::account::AccountClient client_;

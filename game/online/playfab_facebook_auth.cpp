@@ -122,6 +122,11 @@ void PlayfabFacebookAuth::UseService(std::string url) {
     appleSignInManager.reset();
 }
 
+std::size_t PlayfabFacebookAuth::requestsInFlight() const {
+    return (client_ ? client_->pending() : 0) + (facebook_ ? facebook_->pending() : 0) +
+           (playGames_ ? playGames_->pending() : 0) + (appleSignInManager ? appleSignInManager->pending() : 0);
+}
+
 const std::string& PlayfabFacebookAuth::EnsureService() {
     ConnectService();
     return serviceUrl_;

@@ -99,6 +99,8 @@ public:
     const std::string& EnsureService();
     // Points the component at a service before Start (tests, tools).
     void UseService(std::string url);
+    // Requests sent and not yet answered, of every client the component runs.
+    std::size_t requestsInFlight() const;
 
 private:
     struct SaveFileEntry {

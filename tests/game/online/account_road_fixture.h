@@ -74,7 +74,8 @@ struct AccountRoad : ::testing::Test {
         int before = TotalRequests();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         run.engine().RunFrame();
-        return TotalRequests() == before;
+        return TotalRequests() == before && (!PlayfabFacebookAuth::Instance() ||
+                                             PlayfabFacebookAuth::Instance()->requestsInFlight() == 0);
     }
     int TotalRequests() {
         int n = 0;

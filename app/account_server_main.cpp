@@ -1,10 +1,14 @@
-// The account service, for a deployment or a local stand-in:
+// The account service with the stand-ins around it (the sign-in providers,
+// the game service's saved games, analytics and remote configuration), for a
+// deployment or a local stand-in:
 //   account_server serve --config FILE
 //   account_server set-title-data --config FILE KEY VALUE
 //   account_server set-read-only-data --config FILE PLAYFAB_ID KEY VALUE
 // The configuration is JSON: {"address", "port", "database", "postgresql",
 // "postgresqlConnections", "operatorKey", "publicUrl", "sessionSeconds",
-// "fileAddressSeconds"}. "database" names a SQLite file; "postgresql", a libpq
+// "fileAddressSeconds", "roomServerKey", "roomListingSeconds", "providerSecret"
+// or "providerSecretFile", "providerTokenSeconds", "analyticsFile",
+// "remoteConfig"}. "database" names a SQLite file; "postgresql", a libpq
 // connection string, puts the data in PostgreSQL instead.
 
 #include <chrono>

@@ -161,6 +161,12 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                     engine::Log::Error("photo not saved: " + saved.error);
                 return saved.ok;
             });
+        if (windowed)
+            // Cover images of saved games: a 640-pixel-wide copy of the screen keeps them small.
+            platform.gallery().SetScreenCapturer([&engine] {
+                auto* window = engine.FindSubsystem<engine::window::GameWindow>();
+                return window ? engine::window::EncodePng(window->Capture(640)) : std::vector<std::uint8_t>();
+            });
 #endif
         engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
         OnlineServices online;

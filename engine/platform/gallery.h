@@ -3,8 +3,10 @@
 // drawn screen, so a windowed backend installs the saver; a headless run has
 // none, and a save there fails instead of pretending to succeed.
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -21,8 +23,17 @@ public:
     // Both give false with a logged warning.
     bool SaveScreenshot(std::string_view fileName, int width);
 
+    // Reads the drawn screen as PNG bytes (a cover image, say); installed by
+    // a windowed backend like the saver.
+    using ScreenCapturer = std::function<std::vector<std::uint8_t>()>;
+    void SetScreenCapturer(ScreenCapturer capturer) { capturer_ = std::move(capturer); }
+    bool canCaptureScreen() const { return static_cast<bool>(capturer_); }
+    // Empty without a capturer, or when the screen could not be read.
+    std::vector<std::uint8_t> CaptureScreenPng() const { return capturer_ ? capturer_() : std::vector<std::uint8_t>(); }
+
 private:
     ScreenshotSaver saver_;
+    ScreenCapturer capturer_;
 };
 
 }  // namespace engine

@@ -60,6 +60,8 @@ ENGINE_REGISTER_COMPONENT(PlayerStatusUI) {
         .Field<&P::PanelSupportCode>("PanelSupportCode")
         .Field<&P::PanelDeleteAccount>("PanelDeleteAccount")
         .Field<&P::btnDeleteAccount>("btnDeleteAccount")
+        .Field<&P::txtGameServiceID>("txtGameServiceID")
+        .Field<&P::MessageText>("MessageText")
         .Method<&P::LoadMainMenu>("LoadMainMenu")
         .Method<&P::ShowNotificationPanel>("ShowNotificationPanel")
         .Method<&P::HideNotificationPanel>("HideNotificationPanel")
@@ -72,6 +74,12 @@ ENGINE_REGISTER_COMPONENT(PlayerStatusUI) {
         .Method<&P::FacebookLogout>("FacebookLogout")
         .Method<&P::RemoteAccountDelete>("RemoteAccountDelete")
         .Method<&P::HideDeleteAccount>("HideDeleteAccount")
+        .Method<&P::HideCloudSaves>("HideCloudSaves")
+        .Method<&P::ShowCloudSaves>("ShowCloudSaves")
+        .Method<&P::ShowConfirmPanelAndroid>("ShowConfirmPanelAndroid")
+        .Method<&P::HideConfirmPanelAndroid>("HideConfirmPanelAndroid")
+        .Method<&P::ShowLoadFromCloudUI>("ShowLoadFromCloudUI")
+        .Method<&P::ActionGameSaveLoaded>("ActionGameSaveLoaded")
         .Method<&P::DEBUGAddCash>("DEBUGAddCash")
         .Method<&P::SetVolume>("SetVolume")
         .Method<&P::SetMusicVolume>("SetMusicVolume")
@@ -137,11 +145,7 @@ void PlayerStatusUI::Start() {
     if (engine::Button* b = btnDeleteAccount.Get()) b->gameObject().SetActive(false);
     Show(PanelCloudSaveConfirmAndroid, false);
     Show(PanelNotification, false);
-    if (MyGameData* profile = MyGameData::control.Get(); profile && !profile->GameServicesConnectionAttempted) {
-        // There is no game-services sign-in to start; the attempt is spent so it is not retried each scene.
-        profile->GameServicesConnectionAttempted = true;
-        engine::Log::Info("Game services sign-in: not available");
-    }
+    SignInGameServices();
     ShowMoney();
     Show(SettingsPanel, false);
     Show(pnlCloudSaveIOS, false);
@@ -234,6 +238,7 @@ void PlayerStatusUI::ShowSettingsPanel() {
     if (engine::Dropdown* d = ddlQuality.Get()) d->SetValueWithoutNotify(prefs.GetInt("Quality", 2));
     if (engine::Slider* s = sldMusicVolume.Get()) s->SetValueWithoutNotify(prefs.GetFloat("MusicVolume", 0.5f));
     if (engine::Slider* s = sdlResolution.Get()) s->SetValueWithoutNotify(static_cast<float>(prefs.GetInt("Resolution", 100)));
+    ShowAccountTexts();
 
     Highlight<3>({&BtnSteeringTypeButtons, &BtnSteeringTypeSlider, &BtnSteeringTypeTilt},
                  IndexOf(prefs.GetString("SteeringType", "Buttons"), {"Buttons", "Slider", "Tilt"}));

@@ -40,6 +40,8 @@ public:
     Ref<engine::GameObject> pnlCloudSaveIOS, PanelCloudSaveConfirmAndroid, PanelSupportCode;
     Ref<engine::GameObject> PanelDeleteAccount;
     Ref<engine::Button> btnDeleteAccount;
+    Ref<engine::Text> txtGameServiceID;  // may be missing
+    Ref<engine::Text> MessageText;
 
     void Start() override;
     void Update() override;
@@ -57,6 +59,13 @@ public:
     void FacebookLogout();
     void RemoteAccountDelete();
     void HideDeleteAccount();
+    // Game services and the saved-game picker (player_status_ui_account.cpp).
+    void HideCloudSaves();
+    void ShowCloudSaves();
+    void ShowConfirmPanelAndroid();
+    void HideConfirmPanelAndroid();
+    void ShowLoadFromCloudUI();
+    void ActionGameSaveLoaded(std::string name);
     void DEBUGAddCash();
 
     void SetVolume(float value);
@@ -74,5 +83,7 @@ public:
 
 private:
     void ConnectAccountNotifications();
+    void SignInGameServices();
+    void ShowAccountTexts();
     void ShowMoney();
 };

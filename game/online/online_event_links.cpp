@@ -33,10 +33,10 @@ bool OnlineEventLinks::RewardedVideoLoaded() {
 }
 
 void OnlineEventLinks::StartCloudSaves() {
-    engine::Log::Info("Start PrepareAndroidCloudSave");
-    if (PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance(); account && account->PlayFabConnected)
-        account->CloudSave();
-    // The saved-game snapshot needs the game services, which this build does not sign in to.
+    if (PlayfabFacebookAuth* account = PlayfabFacebookAuth::Instance())
+        account->PrepareAndroidCloudSave();
+    else
+        engine::Log::Info("Start PrepareAndroidCloudSave");
 }
 
 OnlineServices::~OnlineServices() {

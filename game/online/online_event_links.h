@@ -1,7 +1,8 @@
 #pragma once
 // The event's outside-facing calls, answered by the online pieces this build
 // has: the ads come from the scene's interstitial and rewarded-video
-// components; the cloud save goes to the account singleton; the leaderboard
+// components; the cloud saves (the account's and the saved game) go to the
+// account singleton; the leaderboard
 // and zone scores, whose services this build does not run, go to the
 // recorder, which logs and keeps them.
 

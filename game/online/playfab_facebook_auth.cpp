@@ -7,9 +7,12 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_manager.h"
+#include "engine/crypto/secure_random.h"
+#include "engine/platform/atomic_file.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/text/date_time.h"
@@ -26,6 +29,10 @@ using services::account::AccountResult;
 
 ENGINE_REGISTER_COMPONENT(PlayfabFacebookAuth) {
     type.Method<&PlayfabFacebookAuth::CheckPlayfabLogin>("CheckPlayfabLogin")
+        .Method<&PlayfabFacebookAuth::StartLink>("StartLink")
+        .Method<&PlayfabFacebookAuth::AppleSignin>("AppleSignin")
+        .Method<&PlayfabFacebookAuth::CheckAutomaticAppleLogin>("CheckAutomaticAppleLogin")
+        .Method<&PlayfabFacebookAuth::PrepareAndroidCloudSave>("PrepareAndroidCloudSave")
         .Method<&PlayfabFacebookAuth::Logout>("Logout")
         .Method<&PlayfabFacebookAuth::FacebookLogout>("FacebookLogout")
         .Method<&PlayfabFacebookAuth::LogoutApple>("LogoutApple")
@@ -64,16 +71,38 @@ bool HasKey(const json& data, const char* key) { return data.is_object() && data
 
 engine::Prefs& Prefs() { return engine::Prefs::Current(); }
 
+// An Apple identity value from the enciphered settings store, else from the
+// plain preference an older installation kept it in (read only, never written).
+std::string AppleIdentityValue(const std::string& key) {
+    const MyGameData* profile = MyGameData::control.Get();
+    std::string value = profile ? profile->LoadSettingString(key, "", true) : std::string();
+    return value.empty() ? Prefs().GetString(key, "") : value;
+}
+
 }  // namespace
 
 PlayfabFacebookAuth::PlayfabFacebookAuth() = default;
 PlayfabFacebookAuth::~PlayfabFacebookAuth() = default;
+
+bool MovedToLiveProfile(engine::Behaviour& component) {
+    const MyGameData* mine = component.gameObject().GetComponent<MyGameData>();
+    MyGameData* live = MyGameData::control.Get();
+    if (!mine || !live || mine == live) return false;
+    // This object is a later copy of the profile's and goes with it: the
+    // component lives on with the run's profile instead.
+    component.SetEnabled(false);
+    return true;
+}
 
 void PlayfabFacebookAuth::Awake() {
     PlayfabFacebookAuth* live = _instance.Get();
     if (live && live != this) {
         SetEnabled(false);
         engine::Object::Destroy(&gameObject());
+        return;
+    }
+    if (MovedToLiveProfile(*this)) {
+        MyGameData::control->gameObject().AddComponent<PlayfabFacebookAuth>();
         return;
     }
     _instance = this;
@@ -95,7 +124,41 @@ const std::string& PlayfabFacebookAuth::SessionTicket() const {
 void PlayfabFacebookAuth::UseService(std::string url) {
     serviceUrl_ = std::move(url);
     client_ = std::make_unique<services::account::AccountClient>(serviceUrl_);
+    keychain_ = std::make_unique<SocialKeychain>(engine::Platform::Current().dataFolder());
+    facebook_ = std::make_unique<FacebookSdk>(serviceUrl_, *keychain_);
+    playGames_ = std::make_unique<PlayGames>(serviceUrl_, *keychain_);
+    appleSignInManager.reset();
 }
+
+std::size_t PlayfabFacebookAuth::requestsInFlight() const {
+    return (client_ ? client_->pending() : 0) + (facebook_ ? facebook_->pending() : 0) +
+           (playGames_ ? playGames_->pending() : 0) + (appleSignInManager ? appleSignInManager->pending() : 0);
+}
+
+const std::string& PlayfabFacebookAuth::EnsureService() {
+    ConnectService();
+    return serviceUrl_;
+}
+
+namespace {
+
+// The in-process service's secret for the sign-in tokens: made once and kept
+// beside its database, readable by the player only, so that a token signed in
+// one run is still honoured in the next.
+std::string ProviderSecret(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "provider.key";
+    engine::FileRead read = engine::ReadWholeFile(file, 1024);
+    if (read.exists && read.error.empty() && read.bytes.size() >= 32) return read.bytes;
+    std::string secret = engine::crypto::SecureRandomText(64, "0123456789abcdef");
+    engine::FileResult written = engine::WriteFileAtomically(file, secret);
+    if (!written) engine::Log::Error("The sign-in secret was not kept; sign-ins last this run only: " + written.error);
+    std::error_code ec;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    return secret;
+}
+
+}  // namespace
 
 void PlayfabFacebookAuth::ConnectService() {
     if (client_) return;
@@ -106,10 +169,26 @@ void PlayfabFacebookAuth::ConnectService() {
         const std::filesystem::path folder = engine::Platform::Current().dataFolder();
         if (folder.empty()) {
             config.database = ":memory:";
+            config.providerSecret = engine::crypto::SecureRandomText(64, "0123456789abcdef");
         } else {
+            const std::filesystem::path accounts = folder / "accounts";
             std::error_code ec;
-            std::filesystem::create_directories(folder / "accounts", ec);
-            config.database = folder / "accounts" / "accounts.db";
+            std::filesystem::create_directories(accounts, ec);
+            // An "account.json" there sets the in-process service up as it would a deployed one
+            // (remote configuration, token lifetimes); its address and port are always loopback and free.
+            if (std::filesystem::exists(accounts / "account.json", ec)) {
+                std::string error;
+                if (auto loaded = services::account::LoadAccountServerConfig(accounts / "account.json", &error))
+                    config = *loaded;
+                else
+                    engine::Log::Error("Account service settings ignored: " + error);
+            }
+            config.address = "127.0.0.1";
+            config.port = 0;
+            config.publicUrl.clear();
+            config.database = accounts / "accounts.db";
+            config.analyticsFile = accounts / "analytics.jsonl";
+            if (config.providerSecret.empty()) config.providerSecret = ProviderSecret(accounts);
         }
         try {
             embedded_ = std::make_unique<services::account::AccountServer>(config);
@@ -127,17 +206,38 @@ void PlayfabFacebookAuth::ConnectService() {
 void PlayfabFacebookAuth::Start() {
     if (Instance() != this) return;
     ConnectService();
-    // Start-up order: an earlier Apple sign-in, then a Facebook login, else the
-    // device. Neither of the first two is available here.
-    if (Prefs().GetInt("AutoApple", 0) == 1)
-        engine::Log::Debug("Sign in with Apple is not available; logging in with the device");
-    SetMessage("Logging into Facebook...", false);
-    engine::Log::Debug("Not Logged In");
-    CheckPlayfabLogin();
+    if (Prefs().GetInt("AutoApple", 0) == 1) {
+        CheckAutomaticAppleLogin();
+        return;
+    }
+    if (!facebook_ || facebook_->IsInitialized()) return;
+    facebook_->Init([this] {
+        SetMessage("Logging into Facebook...", false);
+        if (!facebook_->IsLoggedIn()) {
+            engine::Log::Debug("Not Logged In");
+            CheckPlayfabLogin();
+            return;
+        }
+        // The continuation waits for the fresh token: one kept from an earlier
+        // run may have expired, and a refused login would leave the run
+        // without an account.
+        facebook_->RefreshCurrentAccessToken([this](const FacebookLoginResult& refreshed) {
+            if (!refreshed.Error.empty()) {
+                engine::Log::Error("Facebook token refresh failed: " + refreshed.Error);
+                facebook_->LogOut();
+                CheckPlayfabLogin();
+                return;
+            }
+            OnFacebookLoggedIn(nullptr);
+        });
+    });
 }
 
 void PlayfabFacebookAuth::Update() {
     if (client_) client_->Poll();
+    if (facebook_) facebook_->Poll();
+    if (playGames_) playGames_->Poll();
+    if (appleSignInManager) appleSignInManager->Update();
 }
 
 bool PlayfabFacebookAuth::FinishPendingCalls(std::chrono::milliseconds limit) {
@@ -185,31 +285,38 @@ void PlayfabFacebookAuth::CheckPlayfabLogin() {
     playfabInit = true;
     client_->Call("/Client/LoginWithCustomID",
                   {{"CustomId", engine::Platform::Current().deviceUniqueIdentifier()}, {"CreateAccount", true}},
-                  [this](const AccountResult& r) {
-                      playfabInit = false;
-                      if (!r.ok) {
-                          PlayFabConnected = false;
-                          engine::Log::Error("playfab log in error: " + r.ErrorReport());
-                          return;
-                      }
-                      OnLoginSucceeded(r);
-                  });
+                  [this](const AccountResult& r) { OnLoginResult(r); });
 }
 
-void PlayfabFacebookAuth::OnLoginSucceeded(const AccountResult& r) {
+void PlayfabFacebookAuth::OnLoginResult(const AccountResult& r) {
+    playfabInit = false;
+    if (!r.ok) {
+        PlayFabConnected = false;
+        engine::Log::Error("playfab log in error: " + r.ErrorReport());
+        return;
+    }
+    if (!TakeLogin(r)) return;
+    engine::Log::Debug("Play fab ready");
+    AfterLogin(r.data.value("PlayFabId", std::string()));
+}
+
+bool PlayfabFacebookAuth::TakeLogin(const AccountResult& r) {
     const json& entity = r.data.value("EntityToken", json::object()).value("Entity", json::object());
     std::string ticket = r.data.value("SessionTicket", std::string());
     std::string id = r.data.value("PlayFabId", std::string());
     if (ticket.empty() || id.empty() || !entity.is_object()) {
         PlayFabConnected = false;
         engine::Log::Error("playfab log in error: the answer carries no session");
-        return;
+        return false;
     }
     client_->SetSession(std::move(ticket));
     PlayFabConnected = true;
     entityId = entity.value("Id", std::string());
     entityType = entity.value("Type", std::string());
-    engine::Log::Debug("Play fab ready");
+    return true;
+}
+
+void PlayfabFacebookAuth::AfterLogin(const std::string& id) {
     SetUserData();
     GetUserData();
     CloudSave();
@@ -218,8 +325,113 @@ void PlayfabFacebookAuth::OnLoginSucceeded(const AccountResult& r) {
     UpdatePlayfabDisplayName();
 }
 
+void PlayfabFacebookAuth::StartLink() {
+    if (!facebook_ || !facebook_->IsInitialized() || facebook_->IsLoggedIn()) return;
+    facebook_->LogInWithReadPermissions({"public_profile", "email"},
+                                        [this](const FacebookLoginResult& result) { OnFacebookLoggedIn(&result); });
+}
+
+void PlayfabFacebookAuth::OnFacebookLoggedIn(const FacebookLoginResult* result) {
+    if (result && !result->Error.empty()) {
+        SetMessage("Facebook Auth Failed: " + result->Error + "\n" + result->RawResult, true);
+        return;
+    }
+    if (!facebook_ || facebook_->CurrentAccessToken().empty()) return;  // the player said no
+    SetMessage("Facebook Auth Complete! \nLogging into PlayFab...", false);
+    facebook_->API("/me?fields=first_name,last_name,id,email",
+                   [this](const std::string& error, const json& answer) { ProcessUser(error, answer); });
+    client_->Call("/Client/LoginWithFacebook", {{"AccessToken", facebook_->CurrentAccessToken()}, {"CreateAccount", true}},
+                  [this](const AccountResult& r) {
+                      if (!r.ok) {
+                          SetMessage("PlayFab Facebook Auth Failed: " + r.ErrorReport(), true);
+                          return;
+                      }
+                      if (!TakeLogin(r)) return;
+                      SetMessage("PlayFab Facebook Auth Complete.", false);
+                      AfterLogin(r.data.value("PlayFabId", std::string()));
+                  });
+}
+
+void PlayfabFacebookAuth::ProcessUser(const std::string& error, const json& answer) {
+    if (!error.empty()) {
+        engine::Log::Error("Facebook profile request failed: " + error);
+        return;
+    }
+    auto text = [&](const char* key) {
+        return answer.is_object() && answer.contains(key) && answer[key].is_string() ? answer[key].get<std::string>()
+                                                                                     : std::string();
+    };
+    facebookDisplayName = text("first_name");
+    facebookId = text("id");
+    facebookName = text("first_name");
+    facebookConnected = true;
+}
+
 void PlayfabFacebookAuth::FacebookLogout() {
-    // No Facebook user can be logged in here; the link label keeps what it showed.
+    // The link label keeps the name it showed; only the device's login ends.
+    if (facebook_ && facebook_->IsLoggedIn()) facebook_->LogOut();
+}
+
+void PlayfabFacebookAuth::AppleSignin() {
+    if (!client_) return;
+    if (!appleSignInManager) appleSignInManager = std::make_unique<AppleSignInManager>(serviceUrl_, *keychain_);
+    appleSignInManager->LoginWithAppleId([this](const AppleIdCredential* credential, const std::string& error) {
+        if (!credential) {
+            engine::Log::Error("Sign-in with Apple error. Message: " + error);
+            Notify("Sign-in with Apple error.");
+            return;
+        }
+        if (credential->User.empty() || credential->IdentityToken.empty()) return;  // not an Apple ID credential
+        Prefs().SetInt("AutoApple", 1);
+        if (MyGameData* profile = MyGameData::control.Get()) {
+            profile->AddSettingString("AppleUserID", credential->User, true);
+            if (!credential->FullName.empty()) profile->AddSettingString("AppleUserName", credential->FullName, true);
+            profile->AddSettingString("AppleToken", credential->IdentityToken, true);
+            try {
+                profile->Save();
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("Sign in with Apple: ") + e.what());
+            }
+        }
+        Notify("Connected to Apple");
+        LoginWithApple(credential->IdentityToken);
+    });
+}
+
+void PlayfabFacebookAuth::CheckAutomaticAppleLogin() {
+    if (Prefs().GetInt("AutoApple", 0) == 0 || !client_) return;
+    if (!appleSignInManager) appleSignInManager = std::make_unique<AppleSignInManager>(serviceUrl_, *keychain_);
+    const std::string user = AppleIdentityValue("AppleUserID");
+    if (user.empty()) {
+        LogoutApple();
+        return;
+    }
+    appleSignInManager->GetCredentialState(user, [this](CredentialState state, const std::string& error) {
+        if (!error.empty()) {
+            engine::Log::Error("Error getting credential state: " + error);
+            return;
+        }
+        if (state == CredentialState::Revoked || state == CredentialState::NotFound) {
+            LogoutApple();
+            return;
+        }
+        if (state != CredentialState::Authorized) return;
+        const std::string token = AppleIdentityValue("AppleToken");
+        if (token.empty()) {
+            LogoutApple();
+            return;
+        }
+        LoginWithApple(token);
+    });
+}
+
+void PlayfabFacebookAuth::LoginWithApple(const std::string& identityToken) {
+    client_->Call("/Client/LoginWithApple", {{"IdentityToken", identityToken}, {"CreateAccount", true}},
+                  [this](const AccountResult& r) {
+                      // Linked only once the service took the token: a refused one leaves the label as it was.
+                      if (r.ok) appleConnected = true;
+                      OnLoginResult(r);
+                  });
 }
 
 void PlayfabFacebookAuth::LogoutApple() {
@@ -583,8 +795,62 @@ void PlayfabFacebookAuth::OnDownloadedSaveFile(const SaveFileEntry& file, const 
                    engine::Log::Error(std::string("Restore failed: ") + e.what());
                    return;
                }
-               if (profile->firebaseinit) services::Analytics().SetUserProperty("is_preFB_user", "true");
+               services::Analytics().SetUserProperty("is_preFB_user", "true");
                engine::SceneManager::LoadScene("SplashScreen");
            }},
           {"Cancel", [] { engine::Log::Debug("Cancel button pressed"); }}}});
+}
+
+void PlayfabFacebookAuth::SignInGameServices(std::function<void(bool success, const std::string& error)> done) {
+    ConnectService();
+    if (!playGames_) {
+        if (done) done(false, "no game service is reachable");
+        return;
+    }
+    std::string name = Prefs().GetString("PlayerName", kDefaultPlayerName);
+    if (name == kDefaultPlayerName) name.clear();
+    playGames_->Authenticate(name, std::move(done));
+}
+
+void PlayfabFacebookAuth::PrepareAndroidCloudSave() {
+    engine::Log::Info("Start PrepareAndroidCloudSave");
+    if (!MyGameData::control) return;
+    StartCoroutine(MakeScreenshotAndSaveGameData());
+}
+
+engine::Routine PlayfabFacebookAuth::MakeScreenshotAndSaveGameData() {
+    if (PlayFabConnected) CloudSave();
+    const MyGameData* profile = MyGameData::control.Get();
+    if (!profile || !profile->GameServicesConnected || !playGames_) co_return;
+    engine::Log::Info("Start MakeScreenshotAndSaveGameData");
+    co_await engine::WaitForEndOfFrame();  // the screen is fully drawn
+    // The cover is what the screen shows; a run with no screen to read has none.
+    std::vector<std::uint8_t> cover;
+    if (engine::Platform::Current().gallery().canCaptureScreen())
+        cover = engine::Platform::Current().gallery().CaptureScreenPng();
+    // The slot is drawn outside the game's seeded random source: whether a draw
+    // happens depends on the sign-in's answer, which must not shift the draws
+    // of a repeatable run.
+    std::uint8_t draw[4];
+    engine::crypto::SecureRandomBytes(draw);
+    const std::uint32_t value = std::uint32_t(draw[0]) | std::uint32_t(draw[1]) << 8 | std::uint32_t(draw[2]) << 16 |
+                                std::uint32_t(draw[3]) << 24;
+    const std::string name = "Tarmacus-" + std::to_string(1 + value % 20);
+    const std::string description = "Modified data at: " + engine::DateTime::Now().ToString("MM/dd/yyyy H:mm");
+    playGames_->Open(name, true, [this, description, cover](SavedGameRequestStatus status, const SavedGame* game,
+                                                            const std::string& error) {
+        if (status == SavedGameRequestStatus::Failure) {
+            engine::Log::Error("Open Snapshots Failed: " + error);
+            return;
+        }
+        const MyGameData* profile = MyGameData::control.Get();
+        if (status == SavedGameRequestStatus::Conflict || !game || !profile) return;
+        playGames_->CommitAndClose(*game, profile->ExtData, {description, 10, 1000, cover},
+                                   [](bool ok, const std::string& commitError) {
+                                       if (ok)
+                                           engine::Log::Debug("CommitAndClose Snapshots Success");
+                                       else
+                                           engine::Log::Error("CommitAndClose Snapshots Failed: " + commitError);
+                                   });
+    });
 }

@@ -7,8 +7,10 @@
 // named, the component runs the service itself on a loopback port with its
 // data in the data folder, so an offline player keeps a working account.
 //
-// Facebook and Sign in with Apple are not available in this build: the
-// start-up order falls through to the device-ID login.
+// The start-up login is Sign in with Apple when an earlier run signed in so,
+// else the social login when the device holds a logged-in user, else the
+// device's identifier. Both sign-in providers, and the platform game service
+// (sign-in and saved games), are stand-ins served by the same account server.
 
 #include <chrono>
 #include <functional>
@@ -18,6 +20,11 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "game/online/apple_sign_in_manager.h"
+#include "game/online/facebook_sdk.h"
+#include "game/online/play_games.h"
+#include "game/online/social_keychain.h"
 #include "services/account/account_client.h"
 
 namespace services::account {
@@ -39,6 +46,7 @@ public:
     std::string ActiveUploadFileName;
     int GlobalFileLock = 0;    // 1 from the start of an upload until its finalize succeeds
     std::string _message;
+    std::unique_ptr<AppleSignInManager> appleSignInManager;  // made on first need
 
     // Player messages go to the scene's header bar, which sets this while it is enabled.
     std::function<void(const std::string&)> notify;
@@ -52,6 +60,11 @@ public:
     void Update() override;  // delivers the service's results
 
     void CheckPlayfabLogin();
+    void StartLink();
+    void AppleSignin();
+    void CheckAutomaticAppleLogin();
+    // The social login's continuation; `result` is empty when the SDK had a user already.
+    void OnFacebookLoggedIn(const FacebookLoginResult* result);
     void FacebookLogout();
     void LogoutApple();
     void Logout();
@@ -78,12 +91,26 @@ public:
     // nothing is left in flight.
     bool FinishPendingCalls(std::chrono::milliseconds limit);
 
-    // Where the service is reached; empty before Start.
-    const std::string& serviceUrl() const;
     // The session of the last login, which the room server checks; empty when none.
     const std::string& SessionTicket() const;
+    // The cloud-save hand-off of an event finish: the account's daily cloud
+    // save, then, while the game services are signed in, the saved game.
+    void PrepareAndroidCloudSave();
+    // Signs in to the game services once; `done` runs with the outcome.
+    void SignInGameServices(std::function<void(bool success, const std::string& error)> done);
+    // The game services' client; empty before the service is connected.
+    PlayGames* gameServices() { return playGames_.get(); }
+    FacebookSdk* facebook() { return facebook_.get(); }
+
+    // Where the service is reached; empty before Start.
+    const std::string& serviceUrl() const;
+    // Connects to the service now (starting the in-process one when none is
+    // named) and returns its address; empty when none could be reached.
+    const std::string& EnsureService();
     // Points the component at a service before Start (tests, tools).
     void UseService(std::string url);
+    // Requests sent and not yet answered, of every client the component runs.
+    std::size_t requestsInFlight() const;
 
 private:
     struct SaveFileEntry {
@@ -93,7 +120,14 @@ private:
         std::string lastModified;
     };
     void ConnectService();
-    void OnLoginSucceeded(const services::account::AccountResult& result);
+    // Algorithm of the device-ID and Apple logins' answers.
+    void OnLoginResult(const services::account::AccountResult& result);
+    // What every successful login does next; false when the answer holds no session.
+    bool TakeLogin(const services::account::AccountResult& result);
+    void AfterLogin(const std::string& playFabId);
+    void ProcessUser(const std::string& error, const nlohmann::json& answer);
+    void LoginWithApple(const std::string& identityToken);
+    engine::Routine MakeScreenshotAndSaveGameData();
     // The account's save files in the listing, with the XP their names carry.
     std::vector<SaveFileEntry> SaveFiles(const services::account::AccountResult& listing);
     void OnGetFileMeta(const services::account::AccountResult& listing);
@@ -103,7 +137,15 @@ private:
 
     std::unique_ptr<services::account::AccountServer> embedded_;
     std::unique_ptr<services::account::AccountClient> client_;
+    std::unique_ptr<SocialKeychain> keychain_;
+    std::unique_ptr<FacebookSdk> facebook_;
+    std::unique_ptr<PlayGames> playGames_;
     std::string serviceUrl_;
     std::vector<std::string> replacedFiles_;  // deleted once the new upload is final
     int lockRetries_ = 0;
 };
+
+// True when `component` rides on a later copy of the profile's object, which
+// goes away with that copy: the caller adds its kind to the live profile's
+// object in its place, so that it lasts the run as the profile does.
+bool MovedToLiveProfile(engine::Behaviour& component);

@@ -1,7 +1,6 @@
 #include "services/account/account_server.h"
 
 #include <httplib.h>
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 
 #include "engine/crypto/secure_random.h"
 #include "services/http/http_listen.h"
+#include "services/account/internal/server_calls.h"
 
 namespace services::account {
 
@@ -21,45 +21,9 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kTokenAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 constexpr std::size_t kMaxKeys = 10;
 constexpr std::size_t kMaxKeyLength = 64;
 constexpr std::size_t kMaxValueLength = 10000;
-
-// An answer the caller should see, with the service's error name and code.
-struct CallError {
-    int status;
-    std::string name;
-    int code;
-    std::string message;
-};
-
-std::string Iso8601(std::int64_t seconds) {
-    std::time_t t = std::time_t(seconds);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
-void Reply(httplib::Response& res, const json& data) {
-    res.status = 200;
-    res.set_content(json{{"code", 200}, {"data", data}}.dump(), "application/json");
-}
-
-void Refuse(httplib::Response& res, const CallError& e) {
-    res.status = e.status;
-    res.set_content(
-        json{{"code", e.status}, {"error", e.name}, {"errorCode", e.code}, {"errorMessage", e.message}}.dump(),
-        "application/json");
-}
-
-const CallError kNotAuthorized{401, "NotAuthorized", 1074, "the session is missing, unknown or expired"};
-
-bool SameSecret(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
 
 std::map<std::string, std::string> ReadData(const json& body) {
     auto it = body.find("Data");
@@ -93,11 +57,6 @@ std::vector<std::string> ReadFileNames(const json& body) {
     return names;
 }
 
-std::string Text(const json& body, const char* key) {
-    auto it = body.find(key);
-    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 std::string TokenDigest(std::string_view text) {
@@ -105,13 +64,7 @@ std::string TokenDigest(std::string_view text) {
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("accounts: SHA-256 failed");
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHexDigits[digest[i] >> 4];
-        hex += kHexDigits[digest[i] & 15];
-    }
-    return hex;
+    return Hex(digest, length);
 }
 
 std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem::path& file, std::string* error) {
@@ -144,6 +97,24 @@ std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem
             throw std::runtime_error("port, sessionSeconds, fileAddressSeconds or postgresqlConnections is out of range");
         if (c.roomListingSeconds <= 0 || c.roomListingSeconds > 3600)
             throw std::runtime_error("roomListingSeconds must be from 1 to 3600");
+        c.providerSecret = j.value("providerSecret", std::string());
+        if (std::string file = j.value("providerSecretFile", std::string()); !file.empty()) {
+            std::ifstream secret(path(file));
+            if (!secret || !std::getline(secret, c.providerSecret))
+                throw std::runtime_error("cannot read the provider secret from " + path(file).string());
+        }
+        if (!c.providerSecret.empty() && c.providerSecret.size() < 32)
+            throw std::runtime_error("the provider secret must be at least 32 characters");
+        c.providerTokenSeconds = j.value("providerTokenSeconds", c.providerTokenSeconds);
+        if (c.providerTokenSeconds <= 0) throw std::runtime_error("providerTokenSeconds must be positive");
+        c.analyticsFile = path(j.value("analyticsFile", std::string("analytics.jsonl")));
+        if (auto remote = j.find("remoteConfig"); remote != j.end()) {
+            if (!remote->is_object()) throw std::runtime_error("remoteConfig must be an object of texts");
+            for (const auto& [key, value] : remote->items()) {
+                if (!value.is_string()) throw std::runtime_error("remoteConfig \"" + key + "\" is not a text");
+                c.remoteConfig[key] = value.get<std::string>();
+            }
+        }
         return c;
     } catch (const std::exception& e) {
         if (error) *error = file.string() + ": " + e.what();
@@ -202,29 +173,42 @@ int AccountServer::RequestCount(const std::string& path) const {
     return it == counts_.end() ? 0 : it->second;
 }
 
+void AccountServer::Count(const std::string& path) {
+    std::lock_guard lock(countsMutex_);
+    ++counts_[path];
+}
+
+std::optional<std::string> AccountServer::SessionOwner(const httplib::Request& req, const json& body) {
+    std::string ticket = req.get_header_value("X-Authorization");
+    if (ticket.empty()) ticket = Text(body, "SessionTicket");
+    if (ticket.empty() || ticket.size() > 200) return std::nullopt;
+    return store_.SessionAccount(TokenDigest(ticket), Now());
+}
+
+json AccountServer::OpenSession(const Account& account, bool created) {
+    std::string ticket = engine::crypto::SecureRandomText(48, kTokenAlphabet);
+    std::int64_t expires = Now() + config_.sessionSeconds;
+    store_.AddSession(TokenDigest(ticket), account.playFabId, expires);
+    return {{"PlayFabId", account.playFabId},
+            {"SessionTicket", ticket},
+            {"NewlyCreated", created},
+            {"EntityToken",
+             {{"EntityToken", ticket},
+              {"TokenExpiration", Iso8601(expires)},
+              {"Entity", {{"Id", account.entityId}, {"Type", "title_player_account"}}}}}};
+}
+
 void AccountServer::Route() {
     using Handler = std::function<json(const json& body, const Account& caller)>;
-    auto count = [this](const std::string& path) {
-        std::lock_guard lock(countsMutex_);
-        ++counts_[path];
-    };
-    auto parse = [](const httplib::Request& req) {
-        if (req.body.size() > kMaxRequestBytes) throw CallError{413, "RequestTooLarge", 1000, "the request is too long"};
-        json body = json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object())
-            throw CallError{400, "InvalidParams", 1000, "the body is not a JSON object"};
-        return body;
-    };
+    auto count = [this](const std::string& path) { Count(path); };
+    auto parse = [](const httplib::Request& req) { return ParseBody(req); };
     // A call on behalf of a session's account: the session decides who the caller is.
     auto authorised = [this, count, parse](const std::string& path, Handler handler) {
         server_->Post(path, [this, path, count, parse, handler](const httplib::Request& req, httplib::Response& res) {
             count(path);
-            try {
+            Answer(res, [&] {
                 json body = parse(req);
-                std::string ticket = req.get_header_value("X-Authorization");
-                if (ticket.empty()) ticket = Text(body, "SessionTicket");
-                if (ticket.empty() || ticket.size() > 200) throw kNotAuthorized;
-                auto accountId = store_.SessionAccount(TokenDigest(ticket), Now());
+                auto accountId = SessionOwner(req, body);
                 if (!accountId) throw kNotAuthorized;
                 auto account = store_.FindAccount(*accountId);
                 if (!account) throw kNotAuthorized;
@@ -234,17 +218,13 @@ void AccountServer::Route() {
                         throw CallError{403, "NotAuthorized", 1089, "the entity is not the caller's"};
                 }
                 Reply(res, handler(body, *account));
-            } catch (const CallError& e) {
-                Refuse(res, e);
-            } catch (const std::exception&) {
-                Refuse(res, {500, "InternalServerError", 1123, "the service could not complete the call"});
-            }
+            });
         });
     };
 
     server_->Post("/Client/LoginWithCustomID", [this, count, parse](const httplib::Request& req, httplib::Response& res) {
         count("/Client/LoginWithCustomID");
-        try {
+        Answer(res, [&] {
             json body = parse(req);
             std::string customId = Text(body, "CustomId");
             if (customId.empty() || customId.size() > 100)
@@ -257,21 +237,8 @@ void AccountServer::Route() {
                 account = store_.CreateAccount(customId, Now());
                 created = true;
             }
-            std::string ticket = engine::crypto::SecureRandomText(48, kTokenAlphabet);
-            std::int64_t expires = Now() + config_.sessionSeconds;
-            store_.AddSession(TokenDigest(ticket), account->playFabId, expires);
-            Reply(res, {{"PlayFabId", account->playFabId},
-                        {"SessionTicket", ticket},
-                        {"NewlyCreated", created},
-                        {"EntityToken",
-                         {{"EntityToken", ticket},
-                          {"TokenExpiration", Iso8601(expires)},
-                          {"Entity", {{"Id", account->entityId}, {"Type", "title_player_account"}}}}}});
-        } catch (const CallError& e) {
-            Refuse(res, e);
-        } catch (const std::exception&) {
-            Refuse(res, {500, "InternalServerError", 1123, "the service could not complete the call"});
-        }
+            Reply(res, OpenSession(*account, created));
+        });
     });
 
     authorised("/Client/UpdateUserData", [this](const json& body, const Account& caller) {
@@ -384,18 +351,8 @@ void AccountServer::Route() {
     });
 
     // Operators set what the service reads back to players.
-    auto admin = [this, parse](const std::string& path, std::function<json(const json&)> handler) {
-        server_->Post(path, [this, parse, handler](const httplib::Request& req, httplib::Response& res) {
-            try {
-                if (config_.operatorKey.empty() || !SameSecret(req.get_header_value("X-SecretKey"), config_.operatorKey))
-                    throw CallError{401, "NotAuthorized", 1074, "the operator key is missing or wrong"};
-                Reply(res, handler(parse(req)));
-            } catch (const CallError& e) {
-                Refuse(res, e);
-            } catch (const std::exception&) {
-                Refuse(res, {500, "InternalServerError", 1123, "the service could not complete the call"});
-            }
-        });
+    auto admin = [this](const std::string& path, std::function<json(const json&)> handler) {
+        AdminPost(path, std::move(handler));
     };
     admin("/Admin/SetTitleData", [this](const json& body) {
         std::string key = Text(body, "Key");
@@ -421,6 +378,19 @@ void AccountServer::Route() {
         return json{{"Time", Iso8601(Now())}};
     });
     RouteRoomServers();
+    RouteSignIn();
+    RouteGameServices();
+    RouteAnalytics();
+}
+
+void AccountServer::AdminPost(const std::string& path, std::function<json(const json&)> handler) {
+    server_->Post(path, [this, handler](const httplib::Request& req, httplib::Response& res) {
+        Answer(res, [&] {
+            if (config_.operatorKey.empty() || !SameSecret(req.get_header_value("X-SecretKey"), config_.operatorKey))
+                throw CallError{401, "NotAuthorized", 1074, "the operator key is missing or wrong"};
+            Reply(res, handler(ParseBody(req)));
+        });
+    });
 }
 
 namespace {

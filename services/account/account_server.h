@@ -11,21 +11,34 @@
 // the configuration; without one those calls are refused. "/Rooms/<Operation>"
 // serves the room servers (their players' sessions and the directory of rooms
 // they share), authorised by the room-server key of the configuration.
+//
+// The same server stands in for the outside services around the account
+// (account_server_sign_in.cpp, account_server_game_services.cpp,
+// account_server_analytics.cpp): the social and Apple sign-in providers under
+// "/Provider/...", whose tokens it signs with the provider secret of its
+// configuration and checks at every login; the platform game service (its
+// sign-in and saved games) under "/GameServices/..."; and the analytics
+// service, which appends what it is sent to a JSON-lines file, with the
+// remote configuration of the configuration file, under "/Analytics/...".
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "services/account/account_store.h"
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace services::account {
@@ -46,10 +59,19 @@ struct AccountServerConfig {
     std::size_t maxFileBytes = 4u << 20;
     std::string roomServerKey;          // empty: the room-server calls are refused
     int roomListingSeconds = 10;        // how long a room server's listing stands without a new one
+    // Signs and checks the sign-in providers' tokens; empty: the providers
+    // and the social logins are refused.
+    std::string providerSecret;
+    int providerTokenSeconds = 30 * 24 * 3600;  // how long a provider's token is honoured
+    std::filesystem::path analyticsFile;         // JSON lines; empty: the analytics calls are refused
+    std::map<std::string, std::string> remoteConfig;
 };
 
-// Reads a JSON file with the fields above (same names); relative paths are
-// taken from the file's folder. Empty with `error` set when it cannot.
+// Reads a JSON file with the fields above (same names; "remoteConfig" an
+// object of texts, and "providerSecretFile" naming a file that holds the
+// secret, in place of "providerSecret"); relative paths are taken from the
+// file's folder, and the analytics file defaults to "analytics.jsonl" there.
+// Empty with `error` set when it cannot.
 std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem::path& file, std::string* error);
 
 // The database a configuration names: PostgreSQL when it gives a connection
@@ -79,10 +101,27 @@ public:
     void InjectUploadLockErrors(int count) { injectedLockErrors_ += count; }
     // How many requests reached `path` (a test counts what the game sent).
     int RequestCount(const std::string& path) const;
+    // Replaces the remote configuration that "/Analytics/RemoteConfig" serves.
+    void SetRemoteConfig(std::map<std::string, std::string> values);
+
+    // A provider's signed token for `subject`, valid until `expires`.
+    std::string SignProviderToken(std::string_view provider, std::string_view subject, std::int64_t expires) const;
+    // The subject of a token this server signed for `provider` and that has
+    // not expired; empty for a forged, altered, foreign or expired one.
+    std::optional<std::string> VerifyProviderToken(std::string_view provider, std::string_view token) const;
 
 private:
     void Route();
     void RouteRoomServers();
+    void RouteSignIn();
+    void RouteGameServices();
+    void RouteAnalytics();
+    void Count(const std::string& path);
+    void AdminPost(const std::string& path, std::function<nlohmann::json(const nlohmann::json&)> handler);
+    // The account or player whose unexpired session the request names.
+    std::optional<std::string> SessionOwner(const httplib::Request& req, const nlohmann::json& body);
+    // A new session for `account`: the answer of every login.
+    nlohmann::json OpenSession(const Account& account, bool created);
 
     AccountServerConfig config_;
     AccountStore store_;
@@ -93,6 +132,8 @@ private:
     std::atomic<int> injectedLockErrors_{0};
     mutable std::mutex countsMutex_;
     std::map<std::string, int> counts_;  // guarded by countsMutex_
+    std::mutex remoteConfigMutex_;       // guards config_.remoteConfig
+    std::mutex analyticsMutex_;          // one writer of the analytics file at a time
 };
 
 }  // namespace services::account

@@ -1,5 +1,6 @@
 #include "services/account/account_store.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/crypto/secure_random.h"
@@ -43,6 +44,15 @@ constexpr Migration kMigrations[] = {
      " address TEXT NOT NULL, player_count BIGINT NOT NULL, max_players BIGINT NOT NULL, is_open BIGINT NOT NULL,"
      " is_visible BIGINT NOT NULL, properties TEXT NOT NULL, expires BIGINT NOT NULL, PRIMARY KEY (version, name));"
      "CREATE INDEX room_directory_server ON room_directory (server);"},
+    // The sign-in providers' users, the identities linked to accounts, and the game service's saved games.
+    {"CREATE TABLE provider_users (provider TEXT NOT NULL, login TEXT NOT NULL, subject TEXT NOT NULL,"
+     " name TEXT NOT NULL, revoked BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL,"
+     " PRIMARY KEY (provider, login), UNIQUE (provider, subject));"
+     "CREATE TABLE identities (provider TEXT NOT NULL, subject TEXT NOT NULL, account TEXT NOT NULL,"
+     " PRIMARY KEY (provider, subject));"
+     "CREATE TABLE snapshots (player TEXT NOT NULL, name TEXT NOT NULL, content {bytes} NOT NULL,"
+     " description TEXT NOT NULL, progress BIGINT NOT NULL, played_ms BIGINT NOT NULL, cover {bytes} NOT NULL,"
+     " modified BIGINT NOT NULL, version BIGINT NOT NULL, PRIMARY KEY (player, name));"},
 };
 
 // Any fixed number: the key of the PostgreSQL lock that lets one server at a time migrate.
@@ -145,7 +155,7 @@ void AccountStore::RemoveAccount(std::string_view playFabId) {
         for (const char* sql : {"DELETE FROM sessions WHERE account = ?", "DELETE FROM user_data WHERE account = ?",
                                 "DELETE FROM read_only_data WHERE account = ?", "DELETE FROM files WHERE account = ?",
                                 "DELETE FROM uploads WHERE account = ?", "DELETE FROM downloads WHERE account = ?",
-                                "DELETE FROM accounts WHERE id = ?"})
+                                "DELETE FROM identities WHERE account = ?", "DELETE FROM accounts WHERE id = ?"})
             c->Run(sql, {playFabId});
     });
 }
@@ -306,6 +316,121 @@ std::vector<ListedRoom> AccountStore::ListedRooms(std::string_view version, std:
         out.push_back({row.Text(0), row.Text(1), row.Text(2), row.Text(3), int(row.Int(4)), int(row.Int(5)),
                        row.Int(6) != 0, row.Int(7) != 0, row.Text(8)});
     return out;
+}
+
+ProviderUser AccountStore::SignInProviderUser(std::string_view provider, std::string_view loginDigest,
+                                             std::string_view name, std::int64_t now) {
+    auto c = db_->Connect();
+    c->Run("INSERT INTO provider_users (provider, login, subject, name, created) VALUES (?, ?, ?, ?, ?) "
+           "ON CONFLICT (provider, login) DO UPDATE SET revoked = 0",
+           {provider, loginDigest, engine::crypto::SecureRandomText(16, kHex), name, now});
+    const SqlResult r =
+        c->Run("SELECT subject, name, revoked FROM provider_users WHERE provider = ? AND login = ?", {provider, loginDigest});
+    if (r.empty()) throw std::runtime_error("accounts: the provider user is missing");
+    return {r.front().Text(0), r.front().Text(1), r.front().Int(2) != 0};
+}
+
+std::optional<ProviderUser> AccountStore::FindProviderUser(std::string_view provider, std::string_view subject) {
+    const SqlResult r = db_->Connect()->Run(
+        "SELECT subject, name, revoked FROM provider_users WHERE provider = ? AND subject = ?", {provider, subject});
+    if (r.empty()) return std::nullopt;
+    return ProviderUser{r.front().Text(0), r.front().Text(1), r.front().Int(2) != 0};
+}
+
+bool AccountStore::RevokeProviderUser(std::string_view provider, std::string_view subject) {
+    return db_->Connect()
+               ->Run("UPDATE provider_users SET revoked = 1 WHERE provider = ? AND subject = ?", {provider, subject})
+               .changes > 0;
+}
+
+std::optional<Account> AccountStore::FindByIdentity(std::string_view provider, std::string_view subject) {
+    const SqlResult r = db_->Connect()->Run(
+        "SELECT a.id, a.entity_id, a.display_name, a.created FROM identities i JOIN accounts a "
+        "ON a.id = i.account WHERE i.provider = ? AND i.subject = ?",
+        {provider, subject});
+    if (r.empty()) return std::nullopt;
+    return ReadAccount(r.front());
+}
+
+bool AccountStore::LinkIdentity(std::string_view provider, std::string_view subject, std::string_view playFabId) {
+    try {
+        db_->Connect()->Run("INSERT INTO identities (provider, subject, account) VALUES (?, ?, ?)",
+                            {provider, subject, playFabId});
+        return true;
+    } catch (const SqlConstraintError&) {
+        return false;
+    }
+}
+
+Account AccountStore::CreateAccountForIdentity(std::string_view provider, std::string_view subject,
+                                               std::int64_t now) {
+    auto c = db_->Connect();
+    return InTransaction(*c, [&] {
+        // An unguessable custom ID: the account is reached through its identity only.
+        const std::string id = engine::crypto::SecureRandomText(16, kHex);
+        c->Run("INSERT INTO accounts (id, custom_id, entity_id, created) VALUES (?, ?, ?, ?)",
+               {id, "identity:" + engine::crypto::SecureRandomText(48, kHex), engine::crypto::SecureRandomText(16, kHex),
+                now});
+        // Two first logins of one identity at once: the second links nothing and uses the first's account.
+        if (c->Run("INSERT INTO identities (provider, subject, account) VALUES (?, ?, ?) "
+                   "ON CONFLICT (provider, subject) DO NOTHING",
+                   {provider, subject, id})
+                .changes == 0)
+            c->Run("DELETE FROM accounts WHERE id = ?", {id});
+        const SqlResult r = c->Run(
+            "SELECT a.id, a.entity_id, a.display_name, a.created FROM identities i JOIN accounts a "
+            "ON a.id = i.account WHERE i.provider = ? AND i.subject = ?",
+            {provider, subject});
+        if (r.empty()) throw std::runtime_error("accounts: the new account is missing");
+        return ReadAccount(r.front());
+    });
+}
+
+namespace {
+SnapshotInfo ReadSnapshotInfo(const SqlRow& r) {
+    return {r.Text(0), r.Text(1), r.Int(2), r.Int(3), r.Int(4), r.Int(5), r.Int(6)};
+}
+}  // namespace
+
+std::vector<SnapshotInfo> AccountStore::Snapshots(std::string_view player) {
+    const SqlResult r = db_->Connect()->Run(
+        "SELECT name, description, progress, played_ms, modified, version, length(content) "
+        "FROM snapshots WHERE player = ? ORDER BY modified DESC, name",
+        {player});
+    std::vector<SnapshotInfo> out;
+    for (const SqlRow& row : r.rows) out.push_back(ReadSnapshotInfo(row));
+    return out;
+}
+
+std::optional<Snapshot> AccountStore::FindSnapshot(std::string_view player, std::string_view name) {
+    const SqlResult r = db_->Connect()->Run(
+        "SELECT name, description, progress, played_ms, modified, version, length(content), content, "
+        "cover FROM snapshots WHERE player = ? AND name = ?",
+        {player, name});
+    if (r.empty()) return std::nullopt;
+    return Snapshot{ReadSnapshotInfo(r.front()), r.front().Text(7), r.front().Text(8)};
+}
+
+std::optional<std::int64_t> AccountStore::CommitSnapshot(std::string_view player, const Snapshot& snapshot,
+                                                         std::int64_t expectedVersion, std::int64_t now) {
+    const SnapshotInfo& info = snapshot.info;
+    auto c = db_->Connect();
+    if (expectedVersion == 0) {
+        if (c->Run("INSERT INTO snapshots (player, name, content, description, progress, played_ms, cover, "
+                   "modified, version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1) ON CONFLICT (player, name) DO NOTHING",
+                   {player, info.name, SqlParam::Bytes(snapshot.content), info.description, info.progress,
+                    info.playedMs, SqlParam::Bytes(snapshot.cover), now})
+                .changes == 0)
+            return std::nullopt;
+        return 1;
+    }
+    if (c->Run("UPDATE snapshots SET content = ?, description = ?, progress = ?, played_ms = ?, cover = ?, "
+               "modified = ?, version = version + 1 WHERE player = ? AND name = ? AND version = ?",
+               {SqlParam::Bytes(snapshot.content), info.description, info.progress, info.playedMs,
+                SqlParam::Bytes(snapshot.cover), now, player, info.name, expectedVersion})
+            .changes == 0)
+        return std::nullopt;
+    return expectedVersion + 1;
 }
 
 }  // namespace services::account

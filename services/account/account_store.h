@@ -48,9 +48,33 @@ struct PendingUpload {
     std::string name;
 };
 
+// A user of one of the stand-in sign-in providers ("facebook", "apple",
+// "gameservices"), found by the digest of the login secret its device holds.
+struct ProviderUser {
+    std::string subject;  // the provider's user ID
+    std::string name;
+    bool revoked = false;
+};
+
+struct SnapshotInfo {
+    std::string name;
+    std::string description;
+    std::int64_t progress = 0;
+    std::int64_t playedMs = 0;
+    std::int64_t modified = 0;  // unix seconds
+    std::int64_t version = 0;   // goes up by one at each commit
+    std::int64_t size = 0;
+};
+
+struct Snapshot {
+    SnapshotInfo info;
+    std::string content;
+    std::string cover;  // PNG bytes; empty: none
+};
+
 class AccountStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // A SQLite file; ":memory:" keeps everything in memory.
     explicit AccountStore(const std::filesystem::path& database);
@@ -103,6 +127,30 @@ public:
                                           const std::vector<ListedRoom>& rooms, std::int64_t expires, std::int64_t now);
     // The unexpired rooms of an app version, by name, at most `limit`.
     std::vector<ListedRoom> ListedRooms(std::string_view version, std::int64_t now, std::size_t limit);
+
+    // The provider's user of that login, made (with `name`) when new; a sign-in
+    // lifts a revocation, as signing in again re-authorises an app.
+    ProviderUser SignInProviderUser(std::string_view provider, std::string_view loginDigest, std::string_view name,
+                                    std::int64_t now);
+    std::optional<ProviderUser> FindProviderUser(std::string_view provider, std::string_view subject);
+    // False when the provider has no such user.
+    bool RevokeProviderUser(std::string_view provider, std::string_view subject);
+
+    // The account a provider's user logs into, when one is linked.
+    std::optional<Account> FindByIdentity(std::string_view provider, std::string_view subject);
+    // False when the identity is linked already (to this or another account).
+    bool LinkIdentity(std::string_view provider, std::string_view subject, std::string_view playFabId);
+    // A new account that the identity logs into; no device ID reaches it.
+    Account CreateAccountForIdentity(std::string_view provider, std::string_view subject, std::int64_t now);
+
+    // The saved games of a game-services player, most recently changed first.
+    std::vector<SnapshotInfo> Snapshots(std::string_view player);
+    std::optional<Snapshot> FindSnapshot(std::string_view player, std::string_view name);
+    // Writes the snapshot when `expectedVersion` is the stored one (0: none
+    // stored yet) and returns the new version; empty, nothing written, when
+    // another commit came first.
+    std::optional<std::int64_t> CommitSnapshot(std::string_view player, const Snapshot& snapshot,
+                                               std::int64_t expectedVersion, std::int64_t now);
 
 private:
     void Migrate();

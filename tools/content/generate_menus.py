@@ -138,6 +138,10 @@ def header_bar():
         "TglMoreSmoke": "Canvas/SettingsPanel/TglMoreSmoke", "TglDebug": "Canvas/SettingsPanel/TglDebug",
         "tglCountersteer": "Canvas/SettingsPanel/tglCountersteer",
         "txtDeviceID": "Canvas/SettingsPanel/txtDeviceID", "txtCloudID": "Canvas/SettingsPanel/txtCloudID",
+        "txtFacebookStatus": "Canvas/SettingsPanel/btnLogout/Label",
+        "PanelCloudSaveConfirmAndroid": "Canvas/PanelCloudSaveConfirmAndroid",
+        "txtGameServiceID": "Canvas/PanelCloudSaveConfirmAndroid/txtGameServiceID",
+        "MessageText": "Canvas/PanelCloudSaveConfirmAndroid/MessageText",
         "PanelNotification": "Canvas/PanelNotification",
         "NotificationText": "Canvas/PanelNotification/NotificationText"}}],
            "children": [
@@ -190,8 +194,21 @@ def header_bar():
         toggle("TglMoreSmoke", "More smoke", (230, row(-105)), [header_call("ToggleMoreSmoke", dynamic=True)]),
         toggle("tglCountersteer", "Counter-steer", (-230, row(-150)), [header_call("ToggleAutoCountersteer", dynamic=True)]),
         toggle("TglDebug", "Debug", (0, row(-150)), [header_call("ToggleDebug", dynamic=True)]),
-        text("txtDeviceID", "Device ID:", (0, row(-195)), (680, 26), font=14),
-        text("txtCloudID", "", (0, row(-215)), (680, 20), font=14),
+        button("btnCloudSaves", "CLOUD SAVES", (230, row(-150)), [header_call("ShowCloudSaves")], size=(200, 36),
+               font=18),
+        text("txtDeviceID", "Device ID:", (-120, row(-195)), (480, 26), font=14, align="MiddleLeft"),
+        text("txtCloudID", "", (-120, row(-215)), (480, 20), font=14, align="MiddleLeft"),
+        # The link label: the player's social name with a tick once linked; pressing it offers the logins.
+        {"name": "btnLink", "components": [
+            rect((230, row(-205)), (200, 40)), {"type": "Image", "fields": {"color": BUTTON}},
+            {"type": "Button", "fields": {"onClick": [call("StartConnection", target="Canvas/SettingsPanel/btnLink",
+                                                          component="FacebookButton")]}},
+            {"type": "FacebookButton", "fields": {"txtNameBox": "Canvas/SettingsPanel/btnLink/Label",
+                                                  "imgTick": "Canvas/SettingsPanel/btnLink/Tick",
+                                                  "panelLogin": "Canvas/PanelLogin"}}],
+         "children": [text("Label", "Not Linked", (-10, 0), (170, 40), font=18),
+                      image("Tick", (82, 0), (18, 18), color=ACCENT)]},
+        button("btnLogout", "SIGN OUT", (-230, row(-252)), [header_call("FacebookLogout")], size=(160, 40), font=18),
         button("btnClose", "CLOSE", (0, row(-252)), [header_call("CloseSettingsPanel")], size=(200, 44)),
     ], size=(760, 580), pos=(0, -20), color=[0.06, 0.07, 0.09, 0.98], active=False)
     notification = panel("PanelNotification", [
@@ -207,10 +224,37 @@ def header_bar():
         extra=[{"type": "PopupPanel", "fields": {"popupText": "Canvas/PopupPanel/Popup/Text",
                                                   "panel": "Canvas/PopupPanel/Popup",
                                                   "popupAnimator": "Canvas/PopupPanel/Popup"}}])
+    facebook_login = button("btnFacebook", "LOG IN WITH FACEBOOK", (0, 10), [
+        call("ClosePanel", target="Canvas/SettingsPanel/btnLink", component="FacebookButton"),
+        call("StartConnection", target="Canvas/PanelLogin/btnFacebook", component="FacebookLoginButton")],
+                            size=(340, 50), color=[0.23, 0.35, 0.6, 1])
+    facebook_login["components"].append({"type": "FacebookLoginButton"})
+    login = panel("PanelLogin", [
+        text("Title", "LINK YOUR ACCOUNT", (0, 110), (440, 44), font=28),
+        text("Hint", "Keep your progress on every device.", (0, 65), (440, 30), font=16),
+        facebook_login,
+        # Hidden by its own component when the scene starts: Apple sign-in is offered where a scene shows it.
+        {"name": "btnApple", "components": [
+            rect((0, -50), (340, 50)), {"type": "Image", "fields": {"color": [0.9, 0.9, 0.92, 1]}},
+            {"type": "Button", "fields": {"onClick": [call("StartConnection", target="Canvas/PanelLogin/btnApple",
+                                                          component="AppleLoginButton")]}},
+            {"type": "AppleLoginButton"}],
+         "children": [text("Label", "SIGN IN WITH APPLE", size=(340, 50), color=[0, 0, 0, 1])]},
+        button("btnClose", "CLOSE", (0, -110), [call("ClosePanel", target="Canvas/SettingsPanel/btnLink",
+                                                      component="FacebookButton")], size=(200, 44)),
+    ], size=(520, 300), color=[0.1, 0.1, 0.12, 1], active=False)
+    cloud = panel("PanelCloudSaveConfirmAndroid", [
+        text("Title", "CLOUD SAVES", (0, 100), (440, 44), font=28),
+        text("MessageText", "Load a saved game? It replaces the progress on this device.", (0, 50), (460, 50), font=18),
+        text("txtGameServiceID", "Game Service ID: not signed in", (0, 10), (460, 24), font=14),
+        button("btnLoad", "CHOOSE A SAVE", (-110, -60), [header_call("HideConfirmPanelAndroid"),
+                                                         header_call("ShowLoadFromCloudUI")], size=(200, 50)),
+        button("btnCancel", "CANCEL", (110, -60), [header_call("HideConfirmPanelAndroid")], size=(200, 50)),
+    ], size=(520, 280), color=[0.1, 0.1, 0.12, 1], active=False)
     loading = panel("LoadingPanel", [text("Text", "LOADING...", (0, 0), (400, 60), font=36)],
                     color=[0, 0, 0, 0.9], active=False, extra=[{"type": "LoadingScreen"}])
     # Later siblings draw on top: the panels over the bar, the overlay over all.
-    return [bar, settings, notification, popup, loading]
+    return [bar, settings, login, cloud, notification, popup, loading]
 
 
 # The event catalogue: four tiers, each series' events pointing at event scenes.
@@ -244,9 +288,9 @@ STARTING_CASH = 10000
 
 
 def profile_object():
-    # The account singleton rides on the profile's object: both live for the whole run.
+    # The account singleton and the analytics ride on the profile's object: all live for the whole run.
     return {"name": "GameData", "components": [{"type": "MyGameData", "fields": {"coins": STARTING_CASH}},
-                                               {"type": "PlayfabFacebookAuth"}]}
+                                               {"type": "PlayfabFacebookAuth"}, {"type": "FirebaseController"}]}
 
 
 def catalogue_templates():

@@ -24,6 +24,7 @@ struct Options {
     int windowHeight = 720;
     bool fullscreen = false;                          // --fullscreen
     bool mute = false;                                // --mute
+    std::optional<std::filesystem::path> recordSound; // --record-sound FILE
     std::vector<double> captureTimes;                 // --capture-at S,S,... (seconds of frames, rising)
     std::filesystem::path captureFolder = ".";        // --capture-dir DIR
     bool help = false;

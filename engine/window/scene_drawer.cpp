@@ -103,6 +103,35 @@ void main() {
 )";
 
 
+// Particles and glyphs: colour and texture alone, with the fewest inputs to
+// interpolate, as their blended quads are most of what software drawing fills.
+constexpr const char* kSpriteVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kSpriteFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor * vColor * texture(uTex, vUv);
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
 constexpr int kMaxLights = 4;
 
 bool IsUnlitShader(const std::string& shader) {
@@ -208,6 +237,7 @@ SceneDrawer::SceneDrawer(GpuCache& cache) : cache_(cache) {}
 SceneDrawer::~SceneDrawer() {
     if (opaque_.id) glDeleteProgram(opaque_.id);
     if (blended_.id) glDeleteProgram(blended_.id);
+    if (sprite_.id) glDeleteProgram(sprite_.id);
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteBuffers(1, &quadVbo_);
     glDeleteTextures(1, &softSprite_);
@@ -242,6 +272,13 @@ bool SceneDrawer::Init() {
         glUseProgram(id);
         glUniform1i(u.tex, 0);
     }
+    sprite_.id = internal::BuildProgram(kSpriteVertexShader, kSpriteFragmentShader);
+    if (!sprite_.id) return false;
+    sprite_.u.viewProj = glGetUniformLocation(sprite_.id, "uViewProj");
+    sprite_.u.color = glGetUniformLocation(sprite_.id, "uColor");
+    sprite_.u.tex = glGetUniformLocation(sprite_.id, "uTex");
+    glUseProgram(sprite_.id);
+    glUniform1i(sprite_.u.tex, 0);
     glUseProgram(0);
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
@@ -359,7 +396,7 @@ void SceneDrawer::BindMaterial(const Material* m, bool lit) {
     const Uniforms& u = current_->u;
     Color c = m && m->HasProperty("_Color") ? m->color() : Color::white;
     glUniform4f(u.color, c.r, c.g, c.b, c.a);
-    GLuint tex = m ? cache_.Texture(m->mainTexture()) : 0;
+    GLuint tex = m ? cache_.Texture(m->mainTexture(), nullptr, true) : 0;
     glUniform1i(u.hasTex, tex ? 1 : 0);
     if (tex) {
         glActiveTexture(GL_TEXTURE0);
@@ -455,6 +492,8 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
     const Vec3 eye = camera.transform().position();
     SetCamera(blended_, viewProj, lights, eye);
     SetCamera(opaque_, viewProj, lights, eye);
+    Use(sprite_);
+    glUniformMatrix4fv(sprite_.u.viewProj, 1, GL_FALSE, viewProj.m);
 
     const bool lit = qualityLevel >= 2;
     const bool outlines = qualityLevel >= 3;
@@ -491,7 +530,7 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
                 transparent.push_back({&gpu, s, m, item.localToWorld, along, true});
             } else {
                 bool holes = false;
-                cache_.Texture(m->mainTexture(), &holes);
+                cache_.Texture(m->mainTexture(), &holes, true);
                 opaque.push_back({&gpu, s, m, item.localToWorld, along, holes});
             }
         }
@@ -555,14 +594,14 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    Use(blended_);
     DrawTexts(camera, viewProj);
+    Use(blended_);
     for (const Pass& d : transparent) {
         BindMaterial(d.material, lit);
         drawOne(d);
         ++stats_.meshDraws;
     }
-    DrawParticles(viewProj, camera.transform().right(), camera.transform().up(), qualityLevel, lit, lights);
+    DrawParticles(camera.transform().right(), camera.transform().up(), qualityLevel, lit, lights);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -616,14 +655,8 @@ void SceneDrawer::DrawTexts(const Camera& camera, const Mat4& viewProj) {
         }
     }
     if (stream_.empty()) return;
-    const Uniforms& u = current_->u;
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, Mat4::identity.m);
-    glUniform4f(u.color, 1, 1, 1, 1);
-    glUniform1i(u.hasTex, 1);
-    glUniform4f(u.texST, 1, 1, 0, 0);
-    glUniform1i(u.lit, 0);
-    glUniform1f(u.gloss, 0);
-    bound_ = nullptr;
+    Use(sprite_);
+    glUniform4f(sprite_.u.color, 1, 1, 1, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     // Pulled a little towards the eye, so a text lying on a plate does not fight it.
@@ -634,19 +667,11 @@ void SceneDrawer::DrawTexts(const Camera& camera, const Mat4& viewProj) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void SceneDrawer::DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int qualityLevel, bool lit,
+void SceneDrawer::DrawParticles(Vec3 right, Vec3 up, int qualityLevel, bool lit,
                                 const Lighting& lights) {
-    const Uniforms& u = current_->u;
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, Mat4::identity.m);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
-    glUniform1f(u.gloss, 0);
     // Particles take their light per puff, worked out here, and are drawn unlit: a
     // puff is small and soft, and shading every pixel of a thick cloud again for
     // every light costs software drawing most of its frame.
-    glUniform1i(u.lit, 0);
-    glUniform1i(u.hasTex, 1);
-    glUniform4f(u.texST, 1, 1, 0, 0);
-    bound_ = nullptr;
     // Lit particles (smoke, dust) take the light as a cloud does, brightest on top;
     // flames and sparks glow on their own.
     const Vec3 cloudNormal = (Vec3::up * 0.8f + Vec3::Cross(up, right).normalized() * 0.45f).normalized();
@@ -709,10 +734,11 @@ void SceneDrawer::DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int q
             runs.push_back(run);
     }
     if (stream_.empty()) return;
+    Use(sprite_);
     DrawStream(stream_.data(), stream_.size());
     glActiveTexture(GL_TEXTURE0);
     for (const Run& r : runs) {
-        glUniform4f(u.color, r.color.r, r.color.g, r.color.b, r.color.a);
+        glUniform4f(sprite_.u.color, r.color.r, r.color.g, r.color.b, r.color.a);
         glBindTexture(GL_TEXTURE_2D, r.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
     }

@@ -92,7 +92,7 @@ private:
     };
 
     void DrawCamera(Camera& camera, int width, int height, int qualityLevel);
-    void DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int qualityLevel, bool lit, const Lighting& lights);
+    void DrawParticles(Vec3 right, Vec3 up, int qualityLevel, bool lit, const Lighting& lights);
     void DrawTexts(const Camera& camera, const Mat4& viewProj);
     void DrawSky(const Camera& camera, const Mat4& viewProj);
     void Use(const Program& program);
@@ -102,7 +102,7 @@ private:
     void DrawToTexture(Camera& camera, int qualityLevel);
 
     internal::GpuCache& cache_;
-    Program opaque_, blended_;
+    Program opaque_, blended_, sprite_;   // solid, see-through and cut-out meshes; particles and glyphs
     const Program* current_ = nullptr;
     const Material* bound_ = nullptr;   // the material whose uniforms are set, within one pass
     unsigned quadVao_ = 0, quadVbo_ = 0;

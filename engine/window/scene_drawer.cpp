@@ -396,7 +396,7 @@ void SceneDrawer::BindMaterial(const Material* m, bool lit) {
     const Uniforms& u = current_->u;
     Color c = m && m->HasProperty("_Color") ? m->color() : Color::white;
     glUniform4f(u.color, c.r, c.g, c.b, c.a);
-    GLuint tex = m ? cache_.Texture(m->mainTexture(), nullptr, true) : 0;
+    GLuint tex = m ? cache_.Texture(m->mainTexture()) : 0;
     glUniform1i(u.hasTex, tex ? 1 : 0);
     if (tex) {
         glActiveTexture(GL_TEXTURE0);
@@ -530,7 +530,7 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
                 transparent.push_back({&gpu, s, m, item.localToWorld, along, true});
             } else {
                 bool holes = false;
-                cache_.Texture(m->mainTexture(), &holes, true);
+                cache_.Texture(m->mainTexture(), &holes);
                 opaque.push_back({&gpu, s, m, item.localToWorld, along, holes});
             }
         }

@@ -120,7 +120,7 @@ const GpuMesh& GpuCache::Mesh(const std::shared_ptr<const engine::Mesh>& mesh) {
     return g;
 }
 
-GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture, bool* holes, bool surface) {
+GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture, bool* holes) {
     if (holes) *holes = false;
     if (!texture) return 0;
     std::span<const Color32> pixels;
@@ -134,26 +134,16 @@ GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture, bool* 
         e.version = ~0ull;
     }
     if (!e.id) glGenTextures(1, &e.id);
-    if (surface && !e.surface) {
-        e.surface = true;
-        e.version = ~0ull;
-    }
     if (e.version != texture->version()) {
         glBindTexture(GL_TEXTURE_2D, e.id);
         // Rows from the bottom, as GL counts them too.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         const bool point = texture->filterMode == FilterMode::Point;
-        const bool trilinear = texture->filterMode == FilterMode::Trilinear;
-        // On a surface a bilinear texture reads its nearest smaller copy: a tiled ground
-        // far off neither sparkles nor makes the sampler jump about the whole image.
-        const bool bilinearMips = surface && texture->filterMode == FilterMode::Bilinear;
-        if (trilinear || bilinearMips) glGenerateMipmap(GL_TEXTURE_2D);
+        const bool mip = texture->filterMode == FilterMode::Trilinear;
+        if (mip) glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        point       ? GL_NEAREST
-                        : trilinear ? GL_LINEAR_MIPMAP_LINEAR
-                        : bilinearMips ? GL_LINEAR_MIPMAP_NEAREST
-                                       : GL_LINEAR);
+                        point ? GL_NEAREST : mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
         const GLint wrap = texture->wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

@@ -44,9 +44,8 @@ public:
     ~GpuCache();
     const GpuMesh& Mesh(const std::shared_ptr<const engine::Mesh>& mesh);
     // 0 for a texture with no pixels here. `holes`: whether some texel is fully clear,
-    // so that an opaque surface must cut it out. `surface`: laid on the scene's
-    // meshes, where it is seen shrunk and so gets smaller copies of itself.
-    GLuint Texture(const std::shared_ptr<engine::Texture>& texture, bool* holes = nullptr, bool surface = false);
+    // so that an opaque surface must cut it out.
+    GLuint Texture(const std::shared_ptr<engine::Texture>& texture, bool* holes = nullptr);
     void Sweep();
 
     using Vertex = internal::Vertex;
@@ -62,7 +61,6 @@ private:
         GLuint id = 0;
         std::uint64_t version = ~0ull;
         bool holes = false;
-        bool surface = false;
     };
     std::map<const void*, MeshEntry> meshes_;
     std::map<const void*, TextureEntry> textures_;

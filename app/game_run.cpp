@@ -134,11 +134,30 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                 if (!windowed) why = window.error();
             }
             if (windowed && !options.mute) {
-                auto& sound = engine.AddSubsystem<engine::sound::SdlSound>(engine::sound::SdlSound::kSubsystemOrder);
+                auto& sound = engine.AddSubsystem<engine::sound::SdlSound>(
+                    engine::sound::SdlSound::kSubsystemOrder,
+                    engine::sound::SoundDef{.record = options.recordSound.value_or(std::filesystem::path())});
                 if (!sound.ok()) err << "game: " << sound.error() << "; playing without sound\n";
             }
 #endif
             if (!windowed) err << "game: " << why << "; running headless\n";
+        }
+        if (options.recordSound) {
+#ifdef GAME_HAS_WINDOW
+            // Headless or muted, the mix is made for the recording alone, on the same clock.
+            auto* sound = engine.FindSubsystem<engine::sound::SdlSound>();
+            if (!sound)
+                sound = &engine.AddSubsystem<engine::sound::SdlSound>(
+                    engine::sound::SdlSound::kSubsystemOrder,
+                    engine::sound::SoundDef{.device = false, .record = *options.recordSound});
+            if (!sound->recording()) {
+                err << "game: " << sound->error() << "\n";
+                return kExitFailed;
+            }
+#else
+            err << "game: --record-sound needs the build with sound (GAME_WINDOW)\n";
+            return kExitUsage;
+#endif
         }
         // Scripted runs play the script's input, also in a window, so they stay repeatable.
         if (!windowed || options.script) input.SetSource(&scripted);

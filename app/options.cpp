@@ -95,6 +95,15 @@ const OptionDef kOptions[] = {
          o.realTime = true;
          return std::string();
      }},
+    {"--record-sound", "FILE",
+     "write the sound mixed each frame to FILE (16-bit WAVE), and each part\n"
+     "of the mix (\"engine\", every other clip by name) to FILE's name plus\n"
+     ".PART.wav; on the frames' clock, also headless or with --mute",
+     [](Options& o, std::string_view v) {
+         if (v.empty()) return std::string("--record-sound needs a file");
+         o.recordSound = std::filesystem::path(v);
+         return std::string();
+     }},
     {"--capture-at", "S,S,...",
      "save a PNG of the window after each of these seconds of frames\n"
      "(rising), named at-S.png in --capture-dir",

@@ -25,6 +25,7 @@ struct Options {
     bool fullscreen = false;                          // --fullscreen
     bool mute = false;                                // --mute
     bool realTime = false;                            // --real-time
+    std::optional<std::filesystem::path> recordSound; // --record-sound FILE
     std::vector<double> captureTimes;                 // --capture-at S,S,... (seconds of frames, rising)
     std::filesystem::path captureFolder = ".";        // --capture-dir DIR
     bool help = false;

@@ -2,7 +2,9 @@
 // brakes and the throttle until its smoke is at full emission, the event display
 // up, then only the drawing (scene, smoke, interface, buffer swap) is timed.
 // Needs a display: run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1 to measure
-// Mesa's software OpenGL. "fps" is frames drawn per second of wall time.
+// Mesa's software OpenGL. "fps" is frames drawn per second of wall time. On a
+// busy machine LP_NUM_THREADS=0 draws on the calling thread, so the CPU time per
+// frame is the whole of the drawing's work, whatever else runs.
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +67,10 @@ void BM_DrawBurnoutEventFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["particles"] = particles;
     state.counters["items"] = static_cast<double>(engine::RenderSystem::Get().CollectRenderItems().size());
+    // What the last frame cost the driver: draw calls, renderers left out as unseen, world-text glyphs.
+    state.counters["draws"] = window.drawStats().meshDraws;
+    state.counters["culled"] = window.drawStats().culled;
+    state.counters["glyphs"] = window.drawStats().glyphs;
 }
 BENCHMARK(BM_DrawBurnoutEventFrame)->Arg(0)->Arg(2)->Arg(5)->ArgName("quality")->UseRealTime()->Unit(benchmark::kMillisecond);
 

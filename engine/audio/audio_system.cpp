@@ -138,13 +138,14 @@ std::vector<AudioVoice> AudioSystem::Voices() const {
             const AudioPlayback& p = e->layer(i);
             if (!p.audible()) continue;
             float v = listenerPaused_ ? 0 : e->LayerVolume(i) * listenerVolume_ * spatial;
-            out.push_back({&p, v, mix.pitch[static_cast<std::size_t>(i)] * shift, true, e->spatialBlend, pos});
+            out.push_back(
+                {&p, v, mix.pitch[static_cast<std::size_t>(i)] * shift, true, e->spatialBlend, pos, VoiceKind::Engine});
         }
     }
     for (const auto& [id, track] : soundManager_.music()) {
         if (!track.source.audible()) continue;
         float v = listenerPaused_ ? 0 : soundManager_.EffectiveVolume(track) * listenerVolume_;
-        out.push_back({&track.source, v, 1, track.loop, 0, {}});
+        out.push_back({&track.source, v, 1, track.loop, 0, {}, VoiceKind::Music});
     }
     return out;
 }

@@ -24,6 +24,9 @@ class AudioListener;
 class AudioSource;
 class EngineSoundPlayer;
 
+// Where a voice comes from, so a recording can keep each part of the mix apart.
+enum class VoiceKind { Source, Engine, Music };
+
 // One voice as the mixer hears it this frame.
 struct AudioVoice {
     const AudioPlayback* playback = nullptr;               // clip and position; valid for this frame
@@ -32,6 +35,7 @@ struct AudioVoice {
     bool loop = false;
     float spatialBlend = 0;                                // 0: flat, 1: placed in the world
     Vec3 position;
+    VoiceKind kind = VoiceKind::Source;
 };
 
 class AudioSystem final : public Subsystem {

@@ -68,6 +68,7 @@ GameWindow::GameWindow(WindowDef def) : def_(std::move(def)) {
         fail("the drawing shaders did not build");
         return;
     }
+    scene_->SetFont(ui_->font(), ui_->fontTexture());
     Input::Current().SetSource(input_.get());
     Log::Info(std::string("Window open: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -117,7 +118,7 @@ void GameWindow::DrawFrame() {
     cache_->Sweep();
     const int quality = Platform::Current().quality().level();
     scene_->Draw(width_, height_, quality, RenderSystem::Get().PendingDraws());
-    ui_->Draw(width_, height_, scene_->labels());
+    ui_->Draw(width_, height_);
 }
 
 void GameWindow::AfterLateUpdate() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui.h>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -10,6 +12,7 @@
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
+#include "engine/render/text_mesh.h"
 #include "engine/window/internal/gl_program.h"
 
 namespace engine::window {
@@ -24,6 +27,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
 uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform float uExtrude;
 out vec3 vNormal;
@@ -32,7 +36,7 @@ out vec4 vColor;
 out vec2 vUv;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
-    vec3 n = normalize(transpose(inverse(mat3(uModel))) * aNormal);
+    vec3 n = normalize(uNormalMatrix * aNormal);
     world.xyz += n * uExtrude;
     vWorld = world.xyz;
     vNormal = n;
@@ -42,7 +46,9 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+// Built twice: without the discard for the opaque pass, so the rasteriser can
+// test depth before shading; with it for blended geometry.
+constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
@@ -89,6 +95,38 @@ void main() {
         }
         c.rgb = c.rgb * light + specular;
     }
+#ifdef BLENDED
+    if (c.a <= 0.002) discard;
+#endif
+    fragColor = c;
+}
+)";
+
+
+// Particles and glyphs: colour and texture alone, with the fewest inputs to
+// interpolate, as their blended quads are most of what software drawing fills.
+constexpr const char* kSpriteVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kSpriteFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor * vColor * texture(uTex, vUv);
     if (c.a <= 0.002) discard;
     fragColor = c;
 }
@@ -114,16 +152,35 @@ bool WantsOutline(const Material* m) {
     return m->shader == "Toon" || m->shader.find("Outline") != std::string::npos;
 }
 
-GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
-
-void SetMat4(GLuint program, const char* name, const Mat4& m) {
-    glUniformMatrix4fv(Uniform(program, name), 1, GL_FALSE, m.m);
-}
-
 Vec3 TransformPoint(const Mat4& m, Vec3 p) {
     Vec4 r = m * Vec4(p, 1);
     return {r.x, r.y, r.z};
 }
+
+// The inverse transpose of the model's 3x3, which carries normals; column-major.
+void NormalMatrix(const Mat4& model, float out[9]) {
+    Mat4 inv = model.inverse();
+    if (inv == Mat4::zero) inv = Mat4::identity;   // a flattened object: its normals as they are
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.m[r * 4 + c];
+}
+
+// The six planes of a view-projection's frustum (a, b, c, d with inside >= 0).
+struct Frustum {
+    Vec4 plane[6];
+    explicit Frustum(const Mat4& vp) {
+        const Vec4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
+        plane[0] = r3 + r0, plane[1] = r3 - r0, plane[2] = r3 + r1;
+        plane[3] = r3 - r1, plane[4] = r3 + r2, plane[5] = r3 - r2;
+    }
+    bool Sees(const Bounds& b) const {
+        for (const Vec4& p : plane) {
+            const float reach = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+            if (p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w + reach < 0) return false;
+        }
+        return true;
+    }
+};
 
 // A round puff, bright in the middle and fading out, for particles without a texture.
 std::vector<Color32> SoftSpritePixels(int size) {
@@ -136,6 +193,26 @@ std::vector<Color32> SoftSpritePixels(int size) {
             px[static_cast<std::size_t>(y * size + x)] = Color32(255, 255, 255, static_cast<std::uint8_t>(a * a * 255));
         }
     return px;
+}
+
+internal::Vertex MakeVertex(Vec3 p, Vec3 n, Color c, float u, float v) {
+    return {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {u, v}};
+}
+
+// The next code point of UTF-8 text; a broken sequence reads as one '?'.
+unsigned NextCodePoint(const std::string& s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80) return b;
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) > s.size()) return '?';
+    unsigned c = b & (0x3Fu >> extra);
+    for (int k = 0; k < extra; ++k) {
+        const auto n = static_cast<unsigned char>(s[i]);
+        if ((n & 0xC0) != 0x80) return '?';
+        c = (c << 6) | (n & 0x3F);
+        ++i;
+    }
+    return c;
 }
 
 }  // namespace
@@ -158,7 +235,9 @@ Mat4 CameraProjectionMatrix(const Camera& camera, float aspect) {
 SceneDrawer::SceneDrawer(GpuCache& cache) : cache_(cache) {}
 
 SceneDrawer::~SceneDrawer() {
-    if (program_) glDeleteProgram(program_);
+    if (opaque_.id) glDeleteProgram(opaque_.id);
+    if (blended_.id) glDeleteProgram(blended_.id);
+    if (sprite_.id) glDeleteProgram(sprite_.id);
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteBuffers(1, &quadVbo_);
     glDeleteTextures(1, &softSprite_);
@@ -168,8 +247,39 @@ SceneDrawer::~SceneDrawer() {
 }
 
 bool SceneDrawer::Init() {
-    program_ = internal::BuildProgram(kVertexShader, kFragmentShader);
-    if (!program_) return false;
+    const std::string opaque = std::string("#version 330 core\n") + kFragmentShader;
+    const std::string blended = std::string("#version 330 core\n#define BLENDED\n") + kFragmentShader;
+    for (auto [program, source] : {std::pair{&opaque_, &opaque}, std::pair{&blended_, &blended}}) {
+        program->id = internal::BuildProgram(kVertexShader, source->c_str());
+        if (!program->id) return false;
+        const GLuint id = program->id;
+        Uniforms& u = program->u;
+        u.model = glGetUniformLocation(id, "uModel");
+        u.normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
+        u.viewProj = glGetUniformLocation(id, "uViewProj");
+        u.extrude = glGetUniformLocation(id, "uExtrude");
+        u.color = glGetUniformLocation(id, "uColor");
+        u.tex = glGetUniformLocation(id, "uTex");
+        u.hasTex = glGetUniformLocation(id, "uHasTex");
+        u.texST = glGetUniformLocation(id, "uTexST");
+        u.lit = glGetUniformLocation(id, "uLit");
+        u.lightCount = glGetUniformLocation(id, "uLightCount");
+        u.lightPos = glGetUniformLocation(id, "uLightPos");
+        u.lightColor = glGetUniformLocation(id, "uLightColor");
+        u.ambient = glGetUniformLocation(id, "uAmbient");
+        u.eye = glGetUniformLocation(id, "uEye");
+        u.gloss = glGetUniformLocation(id, "uGloss");
+        glUseProgram(id);
+        glUniform1i(u.tex, 0);
+    }
+    sprite_.id = internal::BuildProgram(kSpriteVertexShader, kSpriteFragmentShader);
+    if (!sprite_.id) return false;
+    sprite_.u.viewProj = glGetUniformLocation(sprite_.id, "uViewProj");
+    sprite_.u.color = glGetUniformLocation(sprite_.id, "uColor");
+    sprite_.u.tex = glGetUniformLocation(sprite_.id, "uTex");
+    glUseProgram(sprite_.id);
+    glUniform1i(sprite_.u.tex, 0);
+    glUseProgram(0);
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
     glBindVertexArray(quadVao_);
@@ -190,12 +300,14 @@ bool SceneDrawer::Init() {
     return true;
 }
 
+void SceneDrawer::SetFont(const ImFont* font, unsigned atlasTexture) {
+    font_ = atlasTexture ? font : nullptr;
+    fontTexture_ = atlasTexture;
+}
+
 void SceneDrawer::Draw(int width, int height, int qualityLevel, const std::vector<Camera*>& requested) {
     stats_ = {};
-    labels_.clear();
-    if (!program_ || width < 1 || height < 1) return;
-    glUseProgram(program_);
-    glUniform1i(Uniform(program_, "uTex"), 0);
+    if (!opaque_.id || width < 1 || height < 1) return;
 
     std::vector<Camera*> screen;
     std::vector<Camera*> offscreen;
@@ -214,9 +326,10 @@ void SceneDrawer::Draw(int width, int height, int qualityLevel, const std::vecto
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     for (Camera* c : screen) {
-        if (!c->GetTargetTexture()) DrawCamera(*c, width, height, qualityLevel, true);
+        if (!c->GetTargetTexture()) DrawCamera(*c, width, height, qualityLevel);
     }
     glUseProgram(0);
+    current_ = nullptr;
     glBindVertexArray(0);
 }
 
@@ -248,7 +361,7 @@ void SceneDrawer::DrawToTexture(Camera& camera, int qualityLevel) {
         return;
     }
     glViewport(0, 0, w, h);
-    DrawCamera(camera, w, h, qualityLevel, false);
+    DrawCamera(camera, w, h, qualityLevel);
     std::span<Color32> out = rt->mutablePixels();
     if (out.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -257,28 +370,60 @@ void SceneDrawer::DrawToTexture(Camera& camera, int qualityLevel) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void SceneDrawer::Use(const Program& program) {
+    if (current_ == &program) return;
+    glUseProgram(program.id);
+    current_ = &program;
+    bound_ = nullptr;
+}
+
+void SceneDrawer::SetCamera(const Program& p, const Mat4& viewProj, const Lighting& lights, Vec3 eye) {
+    Use(p);
+    glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniform1f(p.u.extrude, 0);
+    glUniform1i(p.u.lightCount, lights.count);
+    if (lights.count) {
+        glUniform4fv(p.u.lightPos, lights.count, &lights.position[0].x);
+        glUniform4fv(p.u.lightColor, lights.count, &lights.color[0].x);
+    }
+    glUniform3f(p.u.ambient, lights.ambient.x, lights.ambient.y, lights.ambient.z);
+    glUniform3f(p.u.eye, eye.x, eye.y, eye.z);
+}
+
 void SceneDrawer::BindMaterial(const Material* m, bool lit) {
+    if (m && m == bound_) return;
+    bound_ = m;
+    const Uniforms& u = current_->u;
     Color c = m && m->HasProperty("_Color") ? m->color() : Color::white;
-    glUniform4f(Uniform(program_, "uColor"), c.r, c.g, c.b, c.a);
+    glUniform4f(u.color, c.r, c.g, c.b, c.a);
     GLuint tex = m ? cache_.Texture(m->mainTexture()) : 0;
-    glUniform1i(Uniform(program_, "uHasTex"), tex ? 1 : 0);
+    glUniform1i(u.hasTex, tex ? 1 : 0);
     if (tex) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex);
         Vec2 s = m->mainTextureScale(), o = m->mainTextureOffset();
-        glUniform4f(Uniform(program_, "uTexST"), s.x, s.y, o.x, o.y);
+        glUniform4f(u.texST, s.x, s.y, o.x, o.y);
     }
-    glUniform1i(Uniform(program_, "uLit"), lit && !(m && IsUnlitShader(m->shader)) ? 1 : 0);
+    glUniform1i(u.lit, lit && !(m && IsUnlitShader(m->shader)) ? 1 : 0);
     float gloss = 0;
     if (m)
         for (const char* name : {"_Glossiness", "_BaseSmoothness", "_Shine"})
             if (m->HasProperty(name)) gloss = std::max(gloss, m->GetFloat(name));
-    glUniform1f(Uniform(program_, "uGloss"), std::clamp(gloss, 0.0f, 1.0f));
+    glUniform1f(u.gloss, std::clamp(gloss, 0.0f, 1.0f));
 }
 
-void SceneDrawer::DrawSky(const Mat4& viewProj, const Camera& camera) {
+void SceneDrawer::DrawStream(const void* vertices, std::size_t count) {
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    // Fresh storage each time: refilling a buffer that queued draws still read
+    // would make the driver wait for them.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(internal::Vertex)), vertices, GL_STREAM_DRAW);
+}
+
+void SceneDrawer::DrawSky(const Camera& camera, const Mat4& viewProj) {
     // A gradient from a pale horizon to a deep zenith, placed by where the horizon
-    // falls on screen, so it tilts and moves with the camera.
+    // falls on screen, so it tilts and moves with the camera. Drawn after the opaque
+    // pass at the far plane, it only fills what nothing else covers.
     Vec3 fwd = camera.transform().forward();
     Vec3 flat{fwd.x, 0, fwd.z};
     if (flat.magnitude() < 1e-3f) flat = {0, 0, 1};
@@ -291,50 +436,39 @@ void SceneDrawer::DrawSky(const Mat4& viewProj, const Camera& camera) {
     } bands[] = {{-1.5f, horizon, haze, haze},
                  {horizon, horizon + 0.35f, pale, Color::Lerp(pale, zenith, 0.45f)},
                  {horizon + 0.35f, std::max(horizon + 0.35f, 1.0f) + 0.01f, Color::Lerp(pale, zenith, 0.45f), zenith}};
-    std::vector<GpuCache::Vertex> verts;
+    internal::Vertex verts[18];
+    int n = 0;
     for (const Band& b : bands) {
         const float xs[2] = {-1, 1};
         const float ys[2] = {b.y0, b.y1};
         const Color cs[2] = {b.c0, b.c1};
-        for (int k : {0, 1, 3, 0, 3, 2}) {
-            GpuCache::Vertex v{};
-            v.position[0] = xs[k & 1], v.position[1] = ys[k >> 1], v.position[2] = 0.9999f;
-            v.normal[1] = 1;
-            const Color c = cs[k >> 1];
-            v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = 1;
-            verts.push_back(v);
-        }
+        for (int k : {0, 1, 3, 0, 3, 2})
+            verts[n++] = MakeVertex({xs[k & 1], ys[k >> 1], 0.999999f}, Vec3::up, cs[k >> 1], 0, 0);
     }
-    SetMat4(program_, "uModel", Mat4::identity);
-    SetMat4(program_, "uViewProj", Mat4::identity);
-    glUniform1f(Uniform(program_, "uExtrude"), 0);
-    glUniform4f(Uniform(program_, "uColor"), 1, 1, 1, 1);
-    glUniform1i(Uniform(program_, "uHasTex"), 0);
-    glUniform1i(Uniform(program_, "uLit"), 0);
-    glDisable(GL_DEPTH_TEST);
+    const Uniforms& u = current_->u;
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, Mat4::identity.m);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, Mat4::identity.m);
+    glUniform4f(u.color, 1, 1, 1, 1);
+    glUniform1i(u.hasTex, 0);
+    glUniform1i(u.lit, 0);
+    bound_ = nullptr;
     glDepthMask(GL_FALSE);
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuCache::Vertex)), verts.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    DrawStream(verts, static_cast<std::size_t>(n));
+    glDrawArrays(GL_TRIANGLES, 0, n);
     glDepthMask(GL_TRUE);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
 }
 
-void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityLevel, bool toScreen) {
+void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityLevel) {
     ++stats_.cameras;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Mat4 viewProj = CameraProjectionMatrix(camera, aspect) * CameraViewMatrix(camera);
 
     switch (camera.clearFlags) {
         case CameraClearFlags::Skybox:
-            glClearColor(0.52f, 0.66f, 0.84f, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glUseProgram(program_);
-            DrawSky(viewProj, camera);
-            break;
         case CameraClearFlags::SolidColor: {
-            Color b = camera.backgroundColor;
+            const Color b = camera.clearFlags == CameraClearFlags::Skybox ? Color(0.52f, 0.66f, 0.84f, 1)
+                                                                          : camera.backgroundColor;
             glClearColor(b.r, b.g, b.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
@@ -343,57 +477,48 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
         case CameraClearFlags::Nothing: break;
     }
 
-    glUseProgram(program_);
-    SetMat4(program_, "uViewProj", viewProj);
-    glUniform1f(Uniform(program_, "uExtrude"), 0);
-
-    // Lights.
-    int n = 0;
-    Vec4 pos[kMaxLights], col[kMaxLights];
+    Lighting lights;
     for (Light* l : RenderSystem::Get().ActiveLights()) {
-        if (n == kMaxLights) break;
+        if (lights.count == kMaxLights) break;
         if (!(camera.cullingMask & (1 << (l->gameObject().layer & 31)))) continue;
         const Transform& t = l->transform();
-        if (l->type == LightType::Directional) pos[n] = Vec4(t.forward() * -1.0f, 0);
-        else pos[n] = Vec4(t.position(), 1);
-        col[n] = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, l->range};
-        ++n;
+        const int n = lights.count++;
+        if (l->type == LightType::Directional) lights.position[n] = Vec4(t.forward() * -1.0f, 0);
+        else lights.position[n] = Vec4(t.position(), 1);
+        lights.color[n] = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, l->range};
     }
-    glUniform1i(Uniform(program_, "uLightCount"), n);
-    if (n) {
-        glUniform4fv(Uniform(program_, "uLightPos"), n, &pos[0].x);
-        glUniform4fv(Uniform(program_, "uLightColor"), n, &col[0].x);
-    }
-    const float ambient = n ? 0.38f : 0.8f;
-    glUniform3f(Uniform(program_, "uAmbient"), ambient, ambient, ambient * 1.06f);
+    const float ambient = lights.count ? 0.38f : 0.8f;
+    lights.ambient = {ambient, ambient, ambient * 1.06f};
     const Vec3 eye = camera.transform().position();
-    glUniform3f(Uniform(program_, "uEye"), eye.x, eye.y, eye.z);
+    SetCamera(blended_, viewProj, lights, eye);
+    SetCamera(opaque_, viewProj, lights, eye);
+    Use(sprite_);
+    glUniformMatrix4fv(sprite_.u.viewProj, 1, GL_FALSE, viewProj.m);
 
     const bool lit = qualityLevel >= 2;
     const bool outlines = qualityLevel >= 3;
-    const Vec3 camPos = camera.transform().position();
     const Vec3 camFwd = camera.transform().forward();
+    const Frustum frustum(viewProj);
 
-    struct Pass {
-        const GpuMesh* gpu;
-        int subMesh;
-        const Material* material;
-        Mat4 model;
-        float distance;
-    };
-    std::vector<Pass> opaque, transparent;
-    std::vector<RenderItem> items = RenderSystem::Get().CollectRenderItems();
-    for (const RenderItem& item : items) {
+    std::vector<Pass>& opaque = opaquePasses_;
+    std::vector<Pass>& transparent = transparentPasses_;
+    opaque.clear();
+    transparent.clear();
+    for (const RenderItem& item : RenderSystem::Get().CollectRenderItems()) {
         if (!item.mesh || item.mesh->vertexCount() == 0) continue;
         const int layer = item.layer & 31;
         if (!(camera.cullingMask & (1 << layer))) continue;
-        const Vec3 centre = item.mesh->bounds().Transformed(item.localToWorld).center;
-        const Vec3 offset = centre - camPos;
+        const Bounds world = item.mesh->bounds().Transformed(item.localToWorld);
+        const Vec3 offset = world.center - eye;
         const float along = Vec3::Dot(offset, camFwd);
         if (static_cast<std::size_t>(layer) < camera.layerCullDistances.size() &&
             camera.layerCullDistances[static_cast<std::size_t>(layer)] > 0) {
             float d = camera.layerCullSpherical ? offset.magnitude() : along;
             if (d > camera.layerCullDistances[static_cast<std::size_t>(layer)]) continue;
+        }
+        if (!frustum.Sees(world)) {
+            ++stats_.culled;
+            continue;
         }
         const GpuMesh& gpu = cache_.Mesh(item.mesh);
         for (int s = 0; s < static_cast<int>(gpu.subMeshes.size()); ++s) {
@@ -401,16 +526,30 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
             if (static_cast<std::size_t>(s) >= item.materials.size()) break;   // no material: not drawn
             const Material* m = item.materials[static_cast<std::size_t>(s)].get();
             if (!m) continue;
-            (IsTransparent(m) || gpu.vertexAlpha ? transparent : opaque)
-                .push_back({&gpu, s, m, item.localToWorld, along});
+            if (IsTransparent(m) || gpu.vertexAlpha) {
+                transparent.push_back({&gpu, s, m, item.localToWorld, along, true});
+            } else {
+                bool holes = false;
+                cache_.Texture(m->mainTexture(), &holes);
+                opaque.push_back({&gpu, s, m, item.localToWorld, along, holes});
+            }
         }
     }
+    // Solid surfaces near to far, so hidden pixels are rejected before they are shaded;
+    // cut-out ones after them, as their discard defeats that; see-through ones far to near.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Pass& a, const Pass& b) {
+        if (a.cutout != b.cutout) return b.cutout;
+        return a.distance < b.distance;
+    });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Pass& a, const Pass& b) { return a.distance > b.distance; });
 
+    float normals[9];
     auto drawOne = [&](const Pass& d) {
         const GpuMesh::Range& r = d.gpu->subMeshes[static_cast<std::size_t>(d.subMesh)];
-        SetMat4(program_, "uModel", d.model);
+        glUniformMatrix4fv(current_->u.model, 1, GL_FALSE, d.model.m);
+        NormalMatrix(d.model, normals);
+        glUniformMatrix3fv(current_->u.normalMatrix, 1, GL_FALSE, normals);
         glBindVertexArray(d.gpu->vao);
         glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.offset));
     };
@@ -421,116 +560,187 @@ void SceneDrawer::DrawCamera(Camera& camera, int width, int height, int qualityL
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     for (const Pass& d : opaque) {
+        Use(d.cutout ? blended_ : opaque_);
         BindMaterial(d.material, lit);
         drawOne(d);
         ++stats_.meshDraws;
     }
     if (outlines) {
         // The hull: back faces pushed out along the normals, in the outline colour.
+        Use(opaque_);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CCW);
-        glUniform1i(Uniform(program_, "uHasTex"), 0);
-        glUniform1i(Uniform(program_, "uLit"), 0);
+        glUniform1i(opaque_.u.hasTex, 0);
+        glUniform1i(opaque_.u.lit, 0);
         for (const Pass& d : opaque) {
             if (!WantsOutline(d.material)) continue;
             Color oc = d.material->HasProperty("_OutlineColor") ? d.material->GetColor("_OutlineColor") : Color::black;
             float width = d.material->HasProperty("_OutlineWidth") ? d.material->GetFloat("_OutlineWidth") : 0.03f;
-            glUniform4f(Uniform(program_, "uColor"), oc.r, oc.g, oc.b, 1);
-            glUniform1f(Uniform(program_, "uExtrude"), width);
+            glUniform4f(opaque_.u.color, oc.r, oc.g, oc.b, 1);
+            glUniform1f(opaque_.u.extrude, width);
             drawOne(d);
             ++stats_.outlineDraws;
         }
-        glUniform1f(Uniform(program_, "uExtrude"), 0);
+        glUniform1f(opaque_.u.extrude, 0);
         glDisable(GL_CULL_FACE);
+        bound_ = nullptr;
     }
+    if (camera.clearFlags == CameraClearFlags::Skybox) {
+        Use(opaque_);
+        DrawSky(camera, viewProj);
+    }
+
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    DrawTexts(camera, viewProj);
+    Use(blended_);
     for (const Pass& d : transparent) {
         BindMaterial(d.material, lit);
         drawOne(d);
         ++stats_.meshDraws;
     }
-    DrawParticles(viewProj, camera.transform().right(), camera.transform().up(), qualityLevel, lit);
+    DrawParticles(camera.transform().right(), camera.transform().up(), qualityLevel, lit, lights);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    if (toScreen) CollectLabels(camera, viewProj, width, height);
 }
 
-void SceneDrawer::DrawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, int qualityLevel, bool lit) {
-    std::vector<GpuCache::Vertex> verts;
-    SetMat4(program_, "uModel", Mat4::identity);
-    SetMat4(program_, "uViewProj", viewProj);
-    glUniform1f(Uniform(program_, "uGloss"), 0);
+void SceneDrawer::DrawTexts(const Camera& camera, const Mat4& viewProj) {
+    if (!font_) return;
+    const Vec3 eye = camera.transform().position();
+    const Frustum frustum(viewProj);
+    stream_.clear();
+    for (TextMesh* t : RenderSystem::Get().ActiveTexts()) {
+        if (t->text.empty() || !(camera.cullingMask & (1 << (t->gameObject().layer & 31)))) continue;
+        const Transform& tr = t->transform();
+        // Read from the side its forward points away from, as a sign is; from behind it shows nothing.
+        if (Vec3::Dot(eye - tr.position(), tr.forward()) >= 0) continue;
+        // One em is characterSize units of the text's own space at font size 10.
+        const float em = t->characterSize * t->EffectiveFontSize() / 10.0f;
+        if (!(em > 0)) continue;
+        const float scale = em / font_->FontSize;
+        const float shift = t->alignment == TextAlignment::Center ? 0.5f : t->alignment == TextAlignment::Right ? 1.0f : 0.0f;
+        std::size_t lines = 1;
+        for (char c : t->text) lines += c == '\n';
+        const Mat4 toWorld = tr.localToWorldMatrix();
+        const Bounds reach{tr.position(), Vec3::one * (em * static_cast<float>(t->text.size() + lines) * tr.lossyScale().magnitude())};
+        if (!frustum.Sees(reach)) continue;
+        const Vec3 normal = (tr.forward() * -1.0f).normalized();
+        float top = em * static_cast<float>(lines) * 0.5f;
+        for (std::size_t start = 0; start <= t->text.size();) {
+            std::size_t end = std::min(t->text.find('\n', start), t->text.size());
+            const std::string line = t->text.substr(start, end - start);
+            float width = 0;
+            for (std::size_t i = 0; i < line.size();) width += font_->FindGlyph(static_cast<ImWchar>(NextCodePoint(line, i)))->AdvanceX;
+            float x = -width * scale * shift;
+            for (std::size_t i = 0; i < line.size();) {
+                const ImFontGlyph* g = font_->FindGlyph(static_cast<ImWchar>(NextCodePoint(line, i)));
+                if (g->Visible) {
+                    const float x0 = x + g->X0 * scale, x1 = x + g->X1 * scale;
+                    const float y0 = top - g->Y0 * scale, y1 = top - g->Y1 * scale;
+                    const internal::Vertex q[4] = {
+                        MakeVertex(TransformPoint(toWorld, {x0, y1, 0}), normal, t->color, g->U0, g->V1),
+                        MakeVertex(TransformPoint(toWorld, {x1, y1, 0}), normal, t->color, g->U1, g->V1),
+                        MakeVertex(TransformPoint(toWorld, {x1, y0, 0}), normal, t->color, g->U1, g->V0),
+                        MakeVertex(TransformPoint(toWorld, {x0, y0, 0}), normal, t->color, g->U0, g->V0)};
+                    for (int k : {0, 1, 2, 0, 2, 3}) stream_.push_back(q[k]);
+                    ++stats_.glyphs;
+                }
+                x += g->AdvanceX * scale;
+            }
+            top -= em;
+            start = end + 1;
+        }
+    }
+    if (stream_.empty()) return;
+    Use(sprite_);
+    glUniform4f(sprite_.u.color, 1, 1, 1, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    // Pulled a little towards the eye, so a text lying on a plate does not fight it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    DrawStream(stream_.data(), stream_.size());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream_.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneDrawer::DrawParticles(Vec3 right, Vec3 up, int qualityLevel, bool lit,
+                                const Lighting& lights) {
+    // Particles take their light per puff, worked out here, and are drawn unlit: a
+    // puff is small and soft, and shading every pixel of a thick cloud again for
+    // every light costs software drawing most of its frame.
     // Lit particles (smoke, dust) take the light as a cloud does, brightest on top;
     // flames and sparks glow on their own.
     const Vec3 cloudNormal = (Vec3::up * 0.8f + Vec3::Cross(up, right).normalized() * 0.45f).normalized();
+    const Vec3 skyLight = lights.ambient * (0.8f + 0.3f * cloudNormal.y);
     // Blended quads cost fill rate, which software drawing has little of: past a budget
     // per system an even share of its particles is drawn, so a thick cloud stays a cloud.
     const std::size_t budget = qualityLevel < 2 ? 40 : qualityLevel < 4 ? 90 : 400;
+    struct Run {
+        std::size_t first, count;
+        GLuint texture;
+        Color color;
+    };
+    std::vector<Run> runs;
+    stream_.clear();
     for (ParticleSystem* ps : RenderSystem::Get().ActiveParticleSystems()) {
         std::span<const Particle> particles = ps->particles();
         if (particles.empty()) continue;
         const std::size_t step = std::max<std::size_t>(qualityLevel < 2 ? 2 : 1, (particles.size() + budget - 1) / budget);
         std::shared_ptr<Material> m = ps->GetMaterial();
         const bool litHere = lit && m && !IsUnlitShader(m->shader);
-        glUniform1i(Uniform(program_, "uLit"), litHere ? 1 : 0);
         const bool local = ps->simulationSpace == ParticleSimulationSpace::Local;
         const Mat4 toWorld = local ? ps->transform().localToWorldMatrix() : Mat4::identity;
-        verts.clear();
+        const std::size_t first = stream_.size();
         for (std::size_t i = 0; i < particles.size(); i += step) {
             const Particle& p = particles[i];
             Vec3 c = local ? TransformPoint(toWorld, p.position) : p.position;
-            Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-            const Vec3 corner[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
-            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (int k : {0, 1, 2, 0, 2, 3}) {
-                GpuCache::Vertex v{};
-                v.position[0] = corner[k].x, v.position[1] = corner[k].y, v.position[2] = corner[k].z;
-                v.normal[0] = cloudNormal.x, v.normal[1] = cloudNormal.y, v.normal[2] = cloudNormal.z;
-                v.color[0] = p.color.r, v.color[1] = p.color.g, v.color[2] = p.color.b, v.color[3] = p.color.a;
-                v.uv[0] = uv[k][0], v.uv[1] = uv[k][1];
-                verts.push_back(v);
+            Color col = p.color;
+            if (litHere) {
+                Vec3 light = skyLight;
+                for (int l = 0; l < lights.count; ++l) {
+                    const Vec4 lp = lights.position[l], lc = lights.color[l];
+                    Vec3 toLight{lp.x, lp.y, lp.z};
+                    float fade = 1;
+                    if (lp.w != 0) {
+                        const Vec3 d = toLight - c;
+                        const float dist = d.magnitude();
+                        toLight = d / std::max(dist, 1e-4f);
+                        fade = std::clamp(1 - dist / std::max(lc.w, 1e-4f), 0.0f, 1.0f);
+                        fade *= fade;
+                    }
+                    light += Vec3(lc.x, lc.y, lc.z) * (std::max(Vec3::Dot(cloudNormal, toLight), 0.0f) * fade);
+                }
+                col.r *= light.x, col.g *= light.y, col.b *= light.z;
             }
+            const Vec3 r = right * (p.size * 0.5f), v = up * (p.size * 0.5f);
+            const internal::Vertex q[4] = {MakeVertex(c - r - v, cloudNormal, col, 0, 0),
+                                           MakeVertex(c + r - v, cloudNormal, col, 1, 0),
+                                           MakeVertex(c + r + v, cloudNormal, col, 1, 1),
+                                           MakeVertex(c - r + v, cloudNormal, col, 0, 1)};
+            for (int k : {0, 1, 2, 0, 2, 3}) stream_.push_back(q[k]);
             ++stats_.particles;
         }
-        Color mc = m && m->HasProperty("_Color") ? m->color() : Color::white;
-        glUniform4f(Uniform(program_, "uColor"), mc.r, mc.g, mc.b, mc.a);
-        GLuint tex = m ? cache_.Texture(m->mainTexture()) : 0;
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex ? tex : softSprite_);
-        glUniform1i(Uniform(program_, "uHasTex"), 1);
-        glUniform4f(Uniform(program_, "uTexST"), 1, 1, 0, 0);
-        glBindVertexArray(quadVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuCache::Vertex)), verts.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+        const Color mc = m && m->HasProperty("_Color") ? m->color() : Color::white;
+        const GLuint tex = m ? cache_.Texture(m->mainTexture()) : 0;
+        const Run run{first, stream_.size() - first, tex ? tex : softSprite_, mc};
+        // Systems one after another with the same look are drawn as one.
+        if (!runs.empty() && runs.back().texture == run.texture && runs.back().color == run.color)
+            runs.back().count += run.count;
+        else
+            runs.push_back(run);
     }
-}
-
-void SceneDrawer::CollectLabels(Camera& camera, const Mat4& viewProj, int width, int height) {
-    const float tanHalf = std::tan(camera.fieldOfView * 0.5f * 3.14159265f / 180.0f);
-    for (TextMesh* t : RenderSystem::Get().ActiveTexts()) {
-        if (t->text.empty() || !(camera.cullingMask & (1 << (t->gameObject().layer & 31)))) continue;
-        Vec3 world = t->transform().position();
-        Vec4 clip = viewProj * Vec4(world, 1);
-        if (clip.w <= 0.001f) continue;   // behind the camera
-        const float nx = clip.x / clip.w, ny = clip.y / clip.w;
-        if (nx < -1.5f || nx > 1.5f || ny < -1.5f || ny > 1.5f) continue;
-        // One em is characterSize metres at font size 10.
-        const float metres = t->characterSize * t->EffectiveFontSize() / 10.0f * t->transform().lossyScale().y;
-        const float pxPerMetre = camera.orthographic ? static_cast<float>(height) / (2 * camera.orthographicSize)
-                                                     : static_cast<float>(height) / (2 * tanHalf * clip.w);
-        ScreenLabel label;
-        label.text = t->text;
-        label.position = {(nx * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ny * 0.5f) * static_cast<float>(height)};
-        label.pixelSize = metres * pxPerMetre;
-        label.color = t->color;
-        label.alignment = t->alignment;
-        if (label.pixelSize >= 2) labels_.push_back(std::move(label));
+    if (stream_.empty()) return;
+    Use(sprite_);
+    DrawStream(stream_.data(), stream_.size());
+    glActiveTexture(GL_TEXTURE0);
+    for (const Run& r : runs) {
+        glUniform4f(sprite_.u.color, r.color.r, r.color.g, r.color.b, r.color.a);
+        glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
     }
 }
 

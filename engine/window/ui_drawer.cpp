@@ -267,6 +267,12 @@ void DrawLineGraph(ImDrawList& dl, const LineGraph& graph, const Placement& plac
 
 UiDrawer::UiDrawer(internal::GpuCache& cache) : cache_(cache) {}
 
+unsigned UiDrawer::fontTexture() const {
+    if (!backendReady_) return 0;
+    ImGui::SetCurrentContext(context_);
+    return static_cast<unsigned>(reinterpret_cast<std::intptr_t>(ImGui::GetIO().Fonts->TexID));
+}
+
 UiDrawer::~UiDrawer() {
     if (!context_) return;
     ImGui::SetCurrentContext(context_);
@@ -299,6 +305,12 @@ bool UiDrawer::Init() {
         Log::Error("The interface cannot draw: ImGui's OpenGL backend did not start");
         return false;
     }
+    // The font atlas now rather than at the first frame: the scene drawer's world texts use it too.
+    if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+        Log::Error("The interface cannot draw: ImGui's OpenGL objects did not build");
+        ImGui_ImplOpenGL3_Shutdown();
+        return false;
+    }
     backendReady_ = true;
     *liveFont_ = font_;
     UiSystem::Get().SetTextMeasure([live = liveFont_](std::string_view plain, int fontSize, float lineSpacing,
@@ -315,7 +327,7 @@ bool UiDrawer::Init() {
     return true;
 }
 
-void UiDrawer::Draw(int width, int height, const std::vector<ScreenLabel>& labels) {
+void UiDrawer::Draw(int width, int height) {
     graphicsDrawn_ = 0;
     if (!backendReady_) return;
     ImGui::SetCurrentContext(context_);
@@ -326,13 +338,6 @@ void UiDrawer::Draw(int width, int height, const std::vector<ScreenLabel>& label
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
-
-    for (const ScreenLabel& l : labels) {
-        ImVec2 extent = font_->CalcTextSizeA(l.pixelSize, FLT_MAX, 0, l.text.c_str());
-        float shift = l.alignment == TextAlignment::Center ? 0.5f : l.alignment == TextAlignment::Right ? 1.0f : 0.0f;
-        dl.AddText(font_, l.pixelSize, ImVec2(l.position.x - extent.x * shift, l.position.y - extent.y * 0.5f),
-                   ToImColor(l.color), l.text.c_str());
-    }
 
     UiSystem::Get().EnsureRefreshed();
     std::vector<Canvas*> canvases;

@@ -8,9 +8,6 @@
 // reach them through the Input subsystem and the interface's own pointer handling.
 
 #include <memory>
-#include <vector>
-
-#include "engine/window/scene_drawer.h"
 
 struct ImGuiContext;
 struct ImFont;
@@ -31,8 +28,12 @@ public:
     // Needs a current OpenGL 3.3 context. Also installs the font's measurement in
     // the interface, so best-fit sizes match what is drawn.
     bool Init();
-    // Draws the world labels, then the interface, over the screen of width x height pixels.
-    void Draw(int width, int height, const std::vector<ScreenLabel>& labels);
+    // Draws the interface over the screen of width x height pixels.
+    void Draw(int width, int height);
+
+    // The face texts are drawn in, and its glyph atlas once Init has built it.
+    const ImFont* font() const { return font_; }
+    unsigned fontTexture() const;
 
     int graphicsDrawn() const { return graphicsDrawn_; }
 

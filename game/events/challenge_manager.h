@@ -17,7 +17,8 @@ class Rigidbody;
 
 class ChallengeManager final : public engine::Behaviour {
 public:
-    std::string ChallengeType, ChallengeName, ChallengeDetails;   // authored; not read
+    std::string ChallengeType;                                    // authored; not read
+    std::string ChallengeName, ChallengeDetails;                  // the intro's card when the menu gave none
     int TargetTimeGold = 0, TargetTimeSilver = 0, TargetTimeBronze = 0;   // seconds
     float RewardMultiplier = 1;
     int RaceEndFlag = 0;                                          // 1 once the last gate is passed

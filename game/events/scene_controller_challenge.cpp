@@ -87,9 +87,15 @@ void SceneControllerChallenge::SetUp() {
     course->gameObject().SetActive(true);
     status->Course = course;
 
-    const std::string name = prefs.GetString("ChallengeName", "");
+    // The menu names the course it chose; opened without the menu, the course names itself.
+    std::string name = prefs.GetString("ChallengeName", "");
+    std::string details = prefs.GetString("ChallengeDetails", "");
+    if (name.empty()) {
+        name = course->ChallengeName;
+        if (details.empty()) details = course->ChallengeDetails;
+    }
     if (engine::Text* t = status->ChallengeName.Get()) t->text = name;
-    if (engine::Text* t = status->ChallengeDesc.Get()) t->text = prefs.GetString("ChallengeDetails", "");
+    if (engine::Text* t = status->ChallengeDesc.Get()) t->text = details;
     status->LevelName = "Challenge - " + name;
 
     status->ScoreToBeat1 = static_cast<float>(course->TargetTimeGold);

@@ -488,12 +488,18 @@ def car_template(name, car):
     groups = [{"name": folder, "children": [body_part(item, item == fitted.get(folder, items[0]), folder, car, name, i)
                                             for i, item in enumerate(items)]}
               for folder, _, items in BODY_GROUPS]
-    plates = [{"name": "Plate" + side, "position": car_mesh_offset(0, -body_height(car, LOOKS.get(name, DEFAULT_LOOK)) * 0.12,
-                                                                 z * (l * 0.5 + 0.03)),
-               "rotation": [-90, 0 if z > 0 else 180, 0],
+    # On the face of the bars, which stand up to 9 cm out from the body.
+    plates = [{"name": "Plate" + side, "position": car_mesh_offset(0, -body_height(car, LOOKS.get(name, DEFAULT_LOOK)) * 0.28,
+                                                                 z * (l * 0.5 + 0.1)),
+               # A text reads from the side its forward points away from: the front plate
+               # faces ahead of the car, the rear one behind it, both upright.
+               "rotation": [90, 180, 0] if z > 0 else [-90, 0, 0],
                "components": [{"type": "NumberPlate"}],
                "children": [{"name": "Text", "components": [
-                   {"type": "TextMesh", "fields": {"boxSize": [0.5, 0.12], "alignment": "Center"}}]}]}
+                   {"type": "TextMesh", "fields": {"boxSize": [0.5, 0.12], "alignment": "Center",
+                                                   "color": [0.08, 0.08, 0.1, 1]}}]},
+                            mesh("Cube", "Materials/NumberPlate", position=[0, 0, 0.006], scale=[0.52, 0.13, 0.008],
+                                 name="Backing")]}
               for side, z in (("Front", 1), ("Rear", -1))]
     # The body shell dents where things push into it: a trigger a little larger than
     # the shell; radius and depth are in the unit cube's units, so kept small.
@@ -699,6 +705,7 @@ MATERIALS = {
                               textures={"_MainTex": {"texture": "Textures/ContactShadow"}}),
     "CarGlass": material("Standard", {"_Color": [0.07, 0.09, 0.13, 1]}, {"_Glossiness": 0.95}),
     "CarTrim": material("Standard", {"_Color": [0.05, 0.05, 0.06, 1]}),
+    "NumberPlate": material("Standard", {"_Color": [0.95, 0.93, 0.82, 1]}),
     "CarTailLights": material("Lights", {"_Color": [0.9, 0.08, 0.05, 1]}),
     "CrashDebris": material("Particles", {"_Color": [0.55, 0.5, 0.45, 1]}),
     "BlowerBelt": material("Standard", {"_Color": [1, 1, 1, 1]}, textures={"_MainTex": {"texture": "Textures/BlowerBelt"}}),

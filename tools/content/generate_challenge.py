@@ -8,6 +8,7 @@ import json
 import os
 
 import generate_events as ev
+from generate_menus import CHALLENGES
 
 SCENE = "10 Event - Challenge"
 CS = "ChallengeStatus"
@@ -89,9 +90,14 @@ COURSES = [
 ]
 
 
+# The menu's description of each course, shown on the intro card when the scene opens without the menu.
+DETAILS = {name: details for name, details, _ in CHALLENGES}
+
+
 def course(index, name, targets, multiplier, gates, cones):
     return {"name": "Course%d" % index, "active": index == 0, "components": [{"type": "ChallengeManager", "fields": {
-        "ChallengeType": "Time Trial", "ChallengeName": name, "TargetTimeGold": targets[0],
+        "ChallengeType": "Time Trial", "ChallengeName": name, "ChallengeDetails": DETAILS[name],
+        "TargetTimeGold": targets[0],
         "TargetTimeSilver": targets[1], "TargetTimeBronze": targets[2], "RewardMultiplier": multiplier}}],
         "children": [{"name": "CheckPoints", "children": [gate(n, p, y) for n, p, y in gates]},
                      {"name": "RigidBodies", "children": [cone(i, x, z) for i, (x, z) in enumerate(cones)]}]}

@@ -120,7 +120,8 @@ const GpuMesh& GpuCache::Mesh(const std::shared_ptr<const engine::Mesh>& mesh) {
     return g;
 }
 
-GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture) {
+GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture, bool* holes) {
+    if (holes) *holes = false;
     if (!texture) return 0;
     std::span<const Color32> pixels;
     if (auto* t2 = dynamic_cast<Texture2D*>(texture.get())) pixels = t2->GetPixels32();
@@ -147,8 +148,10 @@ GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture) {
         const GLint wrap = texture->wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        e.holes = std::any_of(pixels.begin(), pixels.end(), [](const Color32& p) { return p.a == 0; });
         e.version = texture->version();
     }
+    if (holes) *holes = e.holes;
     return e.id;
 }
 

@@ -18,6 +18,14 @@ namespace engine::window::internal {
 // A linked program; 0 (with the compiler's message logged) when it fails.
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource);
 
+// Interleaved vertex layout shared by every mesh, the particle quads and the glyphs.
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float color[4];
+    float uv[2];
+};
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     std::uint64_t version = ~0ull;
@@ -35,16 +43,12 @@ class GpuCache {
 public:
     ~GpuCache();
     const GpuMesh& Mesh(const std::shared_ptr<const engine::Mesh>& mesh);
-    GLuint Texture(const std::shared_ptr<engine::Texture>& texture);   // 0 for a texture with no pixels here
+    // 0 for a texture with no pixels here. `holes`: whether some texel is fully clear,
+    // so that an opaque surface must cut it out.
+    GLuint Texture(const std::shared_ptr<engine::Texture>& texture, bool* holes = nullptr);
     void Sweep();
 
-    // Interleaved vertex layout shared by every mesh and the particle quads.
-    struct Vertex {
-        float position[3];
-        float normal[3];
-        float color[4];
-        float uv[2];
-    };
+    using Vertex = internal::Vertex;
     static void DescribeLayout();
 
 private:
@@ -56,6 +60,7 @@ private:
         std::weak_ptr<engine::Texture> owner;
         GLuint id = 0;
         std::uint64_t version = ~0ull;
+        bool holes = false;
     };
     std::map<const void*, MeshEntry> meshes_;
     std::map<const void*, TextureEntry> textures_;

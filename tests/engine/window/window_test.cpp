@@ -14,7 +14,11 @@
 #include "engine/core/game_object.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
 #include "engine/render/render_system.h"
+#include "engine/render/text_mesh.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -354,6 +358,50 @@ TEST_F(WindowFixture, AMissingImageShowsAsALabelledPlaceholder) {
     EXPECT_GT(missing.magenta, 200) << "no outline or cross in the placeholder";
     EXPECT_LT(missing.white, 2000) << "the missing image is a blank white box";
     EXPECT_GT(missing.other, 1000) << "no dark fill or label in the placeholder";
+}
+
+// World texts lie on their planes: read from the side they face, hidden by what
+// stands between them and the eye, not drawn from behind.
+TEST_F(WindowFixture, WorldTextsAreHiddenByWhatStandsInFront) {
+    auto text = [](const char* name, Vec3 at, float yaw) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().SetLocalPosition(at);
+        go->transform().SetLocalEulerAngles({0, yaw, 0});
+        auto* t = go->AddComponent<TextMesh>();
+        t->text = "PLATE";
+        t->fontSize = 72;
+        t->alignment = TextAlignment::Center;
+        t->color = {1, 0, 1, 1};
+    };
+    struct Case {
+        const char* name;
+        Vec3 at;
+        float yaw;
+        bool shown;
+    } cases[] = {{"Facing", {-3.5f, 2.2f, 2}, 0, true},
+                 {"Behind a wall", {3.5f, 2.2f, 4}, 0, false},
+                 {"Turned away", {0, 2.6f, 4}, 180, false}};
+    for (const Case& c : cases) text(c.name, c.at, c.yaw);
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform().SetLocalPosition({3.5f, 2.2f, 2.5f});
+    wall->transform().SetLocalScale({4, 2, 0.2f});
+    wall->AddComponent<MeshFilter>()->SetSharedMesh(CreatePrimitiveMesh(PrimitiveType::Box));
+    wall->AddComponent<MeshRenderer>()->sharedMaterials = {"Demo/Tyre"};
+    engine->RunFrames(2);
+    window::CapturedImage img = window->Capture();
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    for (const Case& c : cases) {
+        const Vec3 s = cam->WorldToScreenPoint(c.at);
+        int magenta = 0;
+        for (int y = std::max(0, static_cast<int>(s.y) - 30); y < std::min(img.height, static_cast<int>(s.y) + 30); ++y)
+            for (int x = std::max(0, static_cast<int>(s.x) - 60); x < std::min(img.width, static_cast<int>(s.x) + 60); ++x) {
+                const Color32 p = At(img, x, y);
+                if (p.r > 200 && p.g < 80 && p.b > 200) ++magenta;
+            }
+        EXPECT_EQ(magenta > 20, c.shown) << c.name << ": " << magenta << " magenta pixels";
+    }
+    EXPECT_GT(window->drawStats().glyphs, 0);
 }
 
 }  // namespace

@@ -244,6 +244,24 @@ TEST_F(ChallengeRun, TheCarDrivenIntoAGateTriggersItInThePhysics) {
     EXPECT_EQ(course->Checkpoints[0]->GetComponent<Checkpoint>()->HitFlag, 1);
 }
 
+// Opened straight into the scene (no menu choice in the preferences), the intro card
+// names the course driven, and its results are kept under that name.
+TEST(ChallengeOpenedDirectly, TheIntroCardNamesTheCourse) {
+    struct Case { int id; const char* name; const char* details; } cases[] = {
+        {0, "Cone Slalom", "Weave through the gates"}, {1, "Stadium Loop", "A long loop round the arena"}};
+    for (const Case& c : cases) {
+        MenuFixture f(MenuSetup{.run = false});
+        engine::Prefs::Current().SetInt("ChallengeID", c.id);
+        f.Load("10 Event - Challenge");
+        f.Frames(1);
+        auto* cs = engine::FindObjectOfType<ChallengeStatus>();
+        ASSERT_NE(cs, nullptr);
+        EXPECT_EQ(f.TextAt("CarUI/TrackIntroPanel/Brief/ChallengeName"), c.name);
+        EXPECT_TRUE(cs->ChallengeDesc && cs->ChallengeDesc->text.starts_with(c.details)) << c.name;
+        EXPECT_EQ(cs->LevelName, std::string("Challenge - ") + c.name);
+    }
+}
+
 TEST_F(ChallengeRun, LeavingBeforeTheResultsPaysNothing) {
     OpenChallenge(0);
     const int cashBefore = f.profile->coins;

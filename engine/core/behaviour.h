@@ -6,12 +6,30 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/component.h"
 
 namespace engine {
 
 class Routine;
+class Behaviour;
+
+namespace detail {
+// The per-frame callbacks a behaviour's class overrides. The frame loop visits a
+// behaviour only in those phases: the base ones are empty, and calling every
+// behaviour in every phase was a real part of the frame.
+enum FrameCallback : std::uint8_t {
+    kFixedUpdateCallback = 1,
+    kUpdateCallback = 2,
+    kLateUpdateCallback = 4,
+    kEveryFrameCallback = 7,
+};
+template <class T>
+constexpr std::uint8_t FrameCallbacksOf();
+// Set before the behaviour is attached; unset ones are visited in every phase.
+void SetFrameCallbacks(Behaviour& b, std::uint8_t callbacks);
+}  // namespace detail
 
 // Handle to a running coroutine; empty when the start failed.
 class Coroutine {
@@ -75,12 +93,43 @@ protected:
 
 private:
     friend class EngineAccess;
+    friend void detail::SetFrameCallbacks(Behaviour& b, std::uint8_t callbacks);
+    std::uint8_t frameCallbacks_ = detail::kEveryFrameCallback;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable hasn't yet
     bool started_ = false;
     bool pendingStart_ = false;
     std::int32_t activeIndex_ = -1;  // slot in the engine's update list
+    std::int32_t phaseIndex_[3] = {-1, -1, -1};  // slots in the per-phase lists
 };
+
+namespace detail {
+
+inline void SetFrameCallbacks(Behaviour& b, std::uint8_t callbacks) { b.frameCallbacks_ = callbacks; }
+
+// `&T::Update` names Behaviour's own only when no class from T up overrides it. A
+// name that cannot be taken (private, overloaded) counts as overridden, which
+// only costs the visit.
+template <class T>
+constexpr std::uint8_t FrameCallbacksOf() {
+    using Base = void (Behaviour::*)();
+    std::uint8_t out = 0;
+    if constexpr (!requires { &T::FixedUpdate; }) out |= kFixedUpdateCallback;
+    else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Base>) out |= kFixedUpdateCallback;
+    if constexpr (!requires { &T::Update; }) out |= kUpdateCallback;
+    else if constexpr (!std::is_same_v<decltype(&T::Update), Base>) out |= kUpdateCallback;
+    if constexpr (!requires { &T::LateUpdate; }) out |= kLateUpdateCallback;
+    else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Base>) out |= kLateUpdateCallback;
+    return out;
+}
+
+// Marks a freshly made T (still unattached) with the callbacks its class overrides.
+template <class T>
+void NoteFrameCallbacks(T& made) {
+    if constexpr (std::is_base_of_v<Behaviour, T>) SetFrameCallbacks(made, FrameCallbacksOf<T>());
+}
+
+}  // namespace detail
 
 }  // namespace engine

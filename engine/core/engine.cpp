@@ -43,6 +43,12 @@ EngineState& EngineAccess::State() {
 
 EngineState* EngineAccess::StateOrNull() { return g_current ? &g_current->state() : nullptr; }
 
+// Here, beside the current engine, so that every Ref read is one call rather than two.
+Object* ResolveHandle(ObjectHandle handle) {
+    if (handle.empty()) return nullptr;
+    return g_current ? g_current->state().store.Resolve(handle) : nullptr;
+}
+
 Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), state_(std::make_unique<EngineState>(*this)) {
     previous_ = g_current;
     g_current = this;
@@ -124,13 +130,14 @@ void Engine::RunFor(float seconds) {
 
 namespace {
 
-// Calls `callback` on every started behaviour in the update list as it was when
+// Calls `callback` on every started behaviour in the phase's list as it was when
 // the phase began; ones enabled during the phase wait for the next.
 template <class F>
-void ForEachUpdating(EngineState& s, const char* name, F&& callback) {
-    const std::size_t n = s.updateList.size();
+void ForEachUpdating(EngineState& s, EngineState::Phase phase, const char* name, F&& callback) {
+    const auto& list = s.phaseLists[phase];
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = s.updateList[i];
+        Behaviour* b = list[i];
         if (!b || !EngineAccess::started(*b)) continue;
         EngineAccess::Guarded(*b, name, [&] { callback(*b); });
     }
@@ -146,6 +153,17 @@ void CompactUpdateList(EngineState& s) {
         s.updateList[out++] = b;
     }
     s.updateList.resize(out);
+    for (int phase = 0; phase < EngineState::kPhaseCount; ++phase) {
+        auto& list = s.phaseLists[phase];
+        out = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Behaviour* b = list[i];
+            if (!b) continue;
+            EngineAccess::phaseIndex(*b, phase) = static_cast<std::int32_t>(out);
+            list[out++] = b;
+        }
+        list.resize(out);
+    }
     s.updateListHoles = false;
 }
 
@@ -196,7 +214,7 @@ void Engine::RunFrame(float deltaSeconds) {
         const float fixedDt = t.fixedDeltaTime;
         t.inFixedStep = true;
         s.ForEachSubsystem("BeforeFixedUpdate", [&](Subsystem& sub) { sub.BeforeFixedUpdate(fixedDt); });
-        ForEachUpdating(s, "FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
+        ForEachUpdating(s, EngineState::kFixedUpdatePhase, "FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
         s.ForEachSubsystem("AfterFixedUpdate", [&](Subsystem& sub) { sub.AfterFixedUpdate(fixedDt); });
         t.fixedStepCount += 1;
         s.coroutines.RunPhase(CoroutineScheduler::Phase::Fixed);
@@ -205,10 +223,10 @@ void Engine::RunFrame(float deltaSeconds) {
     if (steps == maxSteps && t.accumulator >= t.fixedDeltaTime) t.accumulator = 0;  // drop the backlog
 
     EngineAccess::RunStarts();
-    ForEachUpdating(s, "Update", [](Behaviour& b) { b.Update(); });
+    ForEachUpdating(s, EngineState::kUpdatePhase, "Update", [](Behaviour& b) { b.Update(); });
     s.coroutines.RunPhase(CoroutineScheduler::Phase::Update);
     s.ForEachSubsystem("AfterUpdate", [](Subsystem& sub) { sub.AfterUpdate(); });
-    ForEachUpdating(s, "LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
+    ForEachUpdating(s, EngineState::kLateUpdatePhase, "LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
     s.ForEachSubsystem("AfterLateUpdate", [](Subsystem& sub) { sub.AfterLateUpdate(); });
     s.coroutines.RunPhase(CoroutineScheduler::Phase::EndOfFrame);
 

@@ -161,6 +161,7 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent<T> needs a component type");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    detail::NoteFrameCallbacks(*raw);
     if constexpr (std::is_base_of_v<Transform, T>) {
         detail::ReplaceTransform(*this, std::move(component));
     } else {

@@ -58,6 +58,12 @@ void EngineAccess::EnableBehaviour(Behaviour& b) {
     b.enabledCalled_ = true;
     b.activeIndex_ = static_cast<std::int32_t>(s.updateList.size());
     s.updateList.push_back(&b);
+    for (int phase = 0; phase < EngineState::kPhaseCount; ++phase) {
+        if (!(b.frameCallbacks_ & (1u << phase))) continue;
+        auto& list = s.phaseLists[phase];
+        b.phaseIndex_[phase] = static_cast<std::int32_t>(list.size());
+        list.push_back(&b);
+    }
     if (!b.started_ && !b.pendingStart_) {
         b.pendingStart_ = true;
         s.pendingStart.push_back(b.handle());
@@ -74,6 +80,12 @@ void EngineAccess::DisableBehaviour(Behaviour& b) {
         s.updateListHoles = true;
     }
     b.activeIndex_ = -1;
+    for (int phase = 0; phase < EngineState::kPhaseCount; ++phase) {
+        std::int32_t& index = b.phaseIndex_[phase];
+        auto& list = s.phaseLists[phase];
+        if (index >= 0 && static_cast<std::size_t>(index) < list.size() && list[index] == &b) list[index] = nullptr;
+        index = -1;
+    }
     Guarded(b, "OnDisable", [&] { b.OnDisable(); });
 }
 

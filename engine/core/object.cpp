@@ -70,12 +70,6 @@ std::vector<GameObject*> ObjectStore::AllGameObjects() const {
     return out;
 }
 
-Object* ResolveHandle(ObjectHandle handle) {
-    if (handle.empty()) return nullptr;
-    EngineState* state = EngineAccess::StateOrNull();
-    return state ? state->store.Resolve(handle) : nullptr;
-}
-
 Object::~Object() {
     if (!handle_.empty())
         if (EngineState* state = EngineAccess::StateOrNull()) state->store.Unregister(*this);

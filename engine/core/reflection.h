@@ -315,7 +315,11 @@ public:
         info.isBehaviour_ = std::is_base_of_v<Behaviour, T>;
         info.isInstance_ = [](const Component& c) { return ComponentCast<const T>(&c) != nullptr; };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info.create_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+            info.create_ = []() -> std::unique_ptr<Component> {
+                auto made = std::make_unique<T>();
+                detail::NoteFrameCallbacks(*made);
+                return made;
+            };
     }
 
     // Inherit the fields and methods registered for B.

@@ -90,23 +90,30 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
     if (m.main.simulationSpace == ParticleSimulationSpace::Local) g = emitterToWorld.inverse().MultiplyVector(g);
     float speedMod = m.velocityOverLifetime.enabled ? m.velocityOverLifetime.speedModifier : 1.0f;
 
-    // Age, move and drop the dead, keeping birth order for the renderer.
+    // Age, move and drop the dead, keeping birth order for the renderer. The settings
+    // are read once into locals: the particle stores could otherwise alias them, and
+    // the loop would reload every flag per particle.
+    const Vec3 dv = g * dt;
+    const float move = speedMod * dt;
+    const bool colourOverLife = m.colorOverLifetime.enabled;
+    const Color endColor = m.colorOverLifetime.endColor;
+    const bool sizeOverLife = m.sizeOverLifetime.enabled;
+    const float endScale = m.sizeOverLifetime.endScale;
+    Particle* const live = particles_.data();
+    const std::size_t count = particles_.size();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < particles_.size(); ++i) {
-        Particle p = particles_[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        Particle p = live[i];
         p.remainingLifetime -= dt;
         if (p.remainingLifetime <= 0) continue;
-        p.velocity += g * dt;
-        p.position += p.velocity * (speedMod * dt);
-        if (m.colorOverLifetime.enabled) {
-            float t = 1 - p.remainingLifetime / p.startLifetime;
-            p.color = p.startColor * Color::Lerp(Color::white, m.colorOverLifetime.endColor, t);
-        }
-        if (m.sizeOverLifetime.enabled) {
+        p.velocity += dv;
+        p.position += p.velocity * move;
+        if (colourOverLife || sizeOverLife) {
             const float t = 1 - p.remainingLifetime / p.startLifetime;
-            p.size = p.startSize * (1 + (m.sizeOverLifetime.endScale - 1) * std::sqrt(std::clamp(t, 0.0f, 1.0f)));
+            if (colourOverLife) p.color = p.startColor * Color::Lerp(Color::white, endColor, t);
+            if (sizeOverLife) p.size = p.startSize * (1 + (endScale - 1) * std::sqrt(std::clamp(t, 0.0f, 1.0f)));
         }
-        particles_[kept++] = p;
+        live[kept++] = p;
     }
     particles_.resize(kept);
 

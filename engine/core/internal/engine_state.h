@@ -142,6 +142,10 @@ public:
     // are compacted at the end of the frame.
     std::vector<Behaviour*> updateList;
     bool updateListHoles = false;
+    // The same order, per phase, holding only the behaviours whose class overrides
+    // that phase's callback (see detail::FrameCallbacksOf).
+    enum Phase { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kPhaseCount };
+    std::vector<Behaviour*> phaseLists[kPhaseCount];
     std::vector<ObjectHandle> pendingStart;
 
     struct PendingDestroy {
@@ -225,6 +229,7 @@ public:
     static bool& started(Behaviour& b) { return b.started_; }
     static bool& pendingStart(Behaviour& b) { return b.pendingStart_; }
     static std::int32_t& activeIndex(Behaviour& b) { return b.activeIndex_; }
+    static std::int32_t& phaseIndex(Behaviour& b, int phase) { return b.phaseIndex_[phase]; }
     static bool& enabledFlag(Behaviour& b) { return b.enabled_; }
     static bool& activeSelf(GameObject& go) { return Touch(), go.activeSelf_; }
     static bool& destroyRequested(Object& o) { return o.destroyRequested_; }

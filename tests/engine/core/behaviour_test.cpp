@@ -121,6 +121,65 @@ TEST(Lifecycle, ACallbackThatThrowsIsLoggedAndTheFrameGoesOn) {
     EXPECT_NE(std::find(Journal().begin(), Journal().end(), "R.LateUpdate"), Journal().end());
 }
 
+// Behaviours that override only some of the per-frame callbacks.
+struct Labelled : Behaviour {
+    std::string label = "?";
+    void Note(const char* what) { Journal().push_back(label + "." + what); }
+};
+struct OnlyFixed : Labelled {
+    void FixedUpdate() override { Note("FixedUpdate"); }
+};
+struct OnlyLate : Labelled {
+    void LateUpdate() override { Note("LateUpdate"); }
+};
+struct UpdateBase : Labelled {
+    void Update() override { Note("Update"); }
+};
+struct InheritsUpdate : UpdateBase {};
+class HiddenUpdate : public Labelled {
+    void Update() override { Note("Update"); }
+};
+
+static_assert(detail::FrameCallbacksOf<Labelled>() == 0);
+static_assert(detail::FrameCallbacksOf<OnlyFixed>() == detail::kFixedUpdateCallback);
+static_assert(detail::FrameCallbacksOf<OnlyLate>() == detail::kLateUpdateCallback);
+static_assert(detail::FrameCallbacksOf<InheritsUpdate>() == detail::kUpdateCallback);
+static_assert(detail::FrameCallbacksOf<CallbackRecorder>() == detail::kEveryFrameCallback);
+// A callback the check cannot see is visited, as if overridden.
+static_assert(detail::FrameCallbacksOf<HiddenUpdate>() & detail::kUpdateCallback);
+
+TEST(Lifecycle, EachPhaseCallsOnlyItsOverridersInEnableOrder) {
+    CoreFixture f;
+    GameObject* go = GameObject::Create("X");
+    auto* a = go->AddComponent<CallbackRecorder>();
+    a->label = "A";
+    go->AddComponent<OnlyLate>()->label = "L";
+    go->AddComponent<InheritsUpdate>()->label = "U";
+    go->AddComponent<Labelled>()->label = "N";
+    go->AddComponent<OnlyFixed>()->label = "F";
+    go->AddComponent<HiddenUpdate>()->label = "H";
+    auto* b = go->AddComponent<CallbackRecorder>();
+    b->label = "B";
+    f.engine.RunFrame(0.02f);
+    Journal().clear();
+    f.engine.RunFrame(0.02f);
+    EXPECT_EQ(Journal(), (Lines{"A.FixedUpdate", "F.FixedUpdate", "B.FixedUpdate",  //
+                                "A.Update", "U.Update", "H.Update", "B.Update",        //
+                                "A.LateUpdate", "L.LateUpdate", "B.LateUpdate"}));
+
+    // Re-enabled behaviours go to the back of every phase they take part in.
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    go->GetComponent<OnlyLate>()->SetEnabled(false);
+    go->GetComponent<OnlyLate>()->SetEnabled(true);
+    f.engine.RunFrame(0.02f);  // the holes are closed at the end of this frame
+    Journal().clear();
+    f.engine.RunFrame(0.02f);
+    EXPECT_EQ(Journal(), (Lines{"F.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate",  //
+                                "U.Update", "H.Update", "B.Update", "A.Update",        //
+                                "B.LateUpdate", "A.LateUpdate", "L.LateUpdate"}));
+}
+
 TEST(Lifecycle, EngineShutdownDestroysEverything) {
     Journal().clear();
     {

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct AnalyticsService : AccountServerTest {
+struct AnalyticsService : AccountServiceTest {
     std::vector<json> Lines() {
         std::vector<json> lines;
         std::ifstream in(folder.path() / "analytics.jsonl");

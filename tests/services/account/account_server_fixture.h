@@ -21,24 +21,9 @@ struct Login {
     std::string playFabId, ticket, entityId;
 };
 
-// A real server on a loopback port with its database in a temporary folder.
-struct AccountServerTest : ::testing::Test {
-    testing_support::TempFolder folder;
+// The calls the tests make over HTTP to the server `server` points at.
+struct AccountCalls {
     std::unique_ptr<services::account::AccountServer> server;
-
-    void SetUp() override {
-        services::account::AccountServerConfig c;
-        c.database = folder.path() / "accounts.db";
-        c.operatorKey = "operator-key-for-tests";
-        c.sessionSeconds = 3600;
-        c.fileAddressSeconds = 600;
-        c.providerSecret = "provider-secret-for-tests-0123456789abcdef";
-        c.providerTokenSeconds = 3600;
-        c.analyticsFile = folder.path() / "analytics.jsonl";
-        c.remoteConfig = {{"currencySource_variants", "v2"}};
-        server = std::make_unique<services::account::AccountServer>(c);
-        server->Start();
-    }
 
     services::HttpResponse Send(const std::string& method, const std::string& url, std::string body,
                                 std::string contentType = "application/json") {
@@ -65,6 +50,26 @@ struct AccountServerTest : ::testing::Test {
         EXPECT_TRUE(r.ok) << r.ErrorReport();
         return r.ok ? r.data["UploadDetails"][0]["UploadUrl"].get<std::string>() : std::string();
     }
+};
+
+// A real server on a loopback port with its database in a temporary folder.
+struct AccountServiceTest : ::testing::Test, AccountCalls {
+    testing_support::TempFolder folder;
+
+    void SetUp() override {
+        services::account::AccountServerConfig c;
+        c.database = folder.path() / "accounts.db";
+        c.operatorKey = "operator-key-for-tests";
+        c.sessionSeconds = 3600;
+        c.fileAddressSeconds = 600;
+        c.providerSecret = "provider-secret-for-tests-0123456789abcdef";
+        c.providerTokenSeconds = 3600;
+        c.analyticsFile = folder.path() / "analytics.jsonl";
+        c.remoteConfig = {{"currencySource_variants", "v2"}};
+        server = std::make_unique<services::account::AccountServer>(c);
+        server->Start();
+    }
+
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct GameServices : AccountServerTest {
+struct GameServices : AccountServiceTest {
     std::string SignIn(const std::string& login) {
         AccountResult r = Call("/Provider/GameServices/SignIn", {{"Login", login}, {"Name", "Smokey"}});
         EXPECT_TRUE(r.ok) << r.ErrorReport();

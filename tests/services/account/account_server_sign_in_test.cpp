@@ -9,7 +9,7 @@
 
 namespace {
 
-struct SignIn : AccountServerTest {
+struct SignIn : AccountServiceTest {
     std::string FacebookToken(const std::string& login, const std::string& name = "Smokey") {
         AccountResult r = Call("/Provider/Facebook/Login", {{"Login", login}, {"FirstName", name}});
         EXPECT_TRUE(r.ok) << r.ErrorReport();

@@ -13,6 +13,7 @@
 
 #include "services/account/account_client.h"
 #include "services/http/http_client.h"
+#include "tests/services/account/account_server_fixture.h"
 #include "tests/support/postgres_schema.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,10 +22,6 @@ namespace {
 using nlohmann::json;
 using services::account::AccountResult;
 using services::account::AccountServerConfig;
-
-struct Login {
-    std::string playFabId, ticket, entityId;
-};
 
 // Every test here runs on each storage back end.
 enum class Backend { kSqlite, kPostgres };
@@ -59,9 +56,8 @@ struct TestDatabase {
                     "with tools/postgres-cluster, or set ACCOUNT_TEST_POSTGRESQL"
 
 // A real server on a loopback port with its own database.
-struct AccountServerTest : ::testing::TestWithParam<Backend> {
+struct AccountServerTest : ::testing::TestWithParam<Backend>, AccountCalls {
     TestDatabase database;
-    std::unique_ptr<services::account::AccountServer> server;
 
     void SetUp() override {
         SKIP_WITHOUT(GetParam());
@@ -72,32 +68,6 @@ struct AccountServerTest : ::testing::TestWithParam<Backend> {
         c.fileAddressSeconds = 600;
         server = std::make_unique<services::account::AccountServer>(c);
         server->Start();
-    }
-
-    services::HttpResponse Send(const std::string& method, const std::string& url, std::string body,
-                                std::string contentType = "application/json") {
-        services::HttpRequest r;
-        r.method = method;
-        r.url = url;
-        r.body = std::move(body);
-        r.contentType = std::move(contentType);
-        return services::HttpClient::Perform(r, {});
-    }
-    AccountResult Call(const std::string& operation, json body, const std::string& ticket = "") {
-        if (!ticket.empty()) body["SessionTicket"] = ticket;
-        return services::account::ReadAccountReply(Send("POST", server->url() + operation, body.dump()));
-    }
-    Login LoginAs(const std::string& device) {
-        AccountResult r = Call("/Client/LoginWithCustomID", {{"CustomId", device}, {"CreateAccount", true}});
-        EXPECT_TRUE(r.ok) << r.ErrorReport();
-        if (!r.ok) return {};
-        return {r.data["PlayFabId"], r.data["SessionTicket"], r.data["EntityToken"]["Entity"]["Id"]};
-    }
-    json Entity(const Login& who) { return {{"Id", who.entityId}, {"Type", "title_player_account"}}; }
-    std::string UploadUrl(const Login& who, const std::string& name) {
-        AccountResult r = Call("/File/InitiateFileUploads", {{"Entity", Entity(who)}, {"FileNames", {name}}}, who.ticket);
-        EXPECT_TRUE(r.ok) << r.ErrorReport();
-        return r.ok ? r.data["UploadDetails"][0]["UploadUrl"].get<std::string>() : std::string();
     }
 };
 

@@ -310,6 +310,22 @@ bool UiSystem::pointerHeld() const { return static_cast<bool>(downObject_) || st
 void UiSystem::BeginFrame() {
     const Input* input = Engine::Current().FindSubsystem<Input>();
     if (!input) return;
+    if (pointerBlocked_) {
+        if (pointerHeld()) PointerCancel();
+        fingerId_ = -1;
+        mouseDown_ = false;
+        for (const Touch& t : input->touches())
+            if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled &&
+                std::find(swallowedFingers_.begin(), swallowedFingers_.end(), t.fingerId) == swallowedFingers_.end())
+                swallowedFingers_.push_back(t.fingerId);
+        return;
+    }
+    auto swallowed = [this](const Touch& t) {
+        auto it = std::find(swallowedFingers_.begin(), swallowedFingers_.end(), t.fingerId);
+        if (it == swallowedFingers_.end()) return false;
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) swallowedFingers_.erase(it);
+        return true;
+    };
     // One pointer at a time: the first finger down is followed until it lifts;
     // the mouse counts only while no finger is followed.
     if (fingerId_ >= 0) {
@@ -326,6 +342,7 @@ void UiSystem::BeginFrame() {
         return;
     }
     for (const Touch& t : input->touches()) {
+        if (swallowed(t)) continue;
         if (t.phase == TouchPhase::Began) {
             fingerId_ = t.fingerId;
             PointerDown(t.position);

@@ -96,6 +96,10 @@ public:
 
     // Pointer events from the Input subsystem, when the Engine has one.
     void BeginFrame() override;
+    // While a modal layer is over the interface (a native dialog), the pointer
+    // does not reach it: a press held when the layer comes up is cancelled, and
+    // one that began under the layer is not a tap when it lifts.
+    void SetPointerBlocked(bool blocked) { pointerBlocked_ = blocked; }
     void AfterLateUpdate() override { stale_ = true; }
     void OnSceneLoaded(const Scene& scene) override;
 
@@ -119,6 +123,8 @@ private:
     Ref<Behaviour> focused_;           // an InputField
     int fingerId_ = -1;                 // the touch being followed, -1 when none
     bool mouseDown_ = false;
+    bool pointerBlocked_ = false;
+    std::vector<int> swallowedFingers_;  // touches that began under a modal layer
     mutable bool stale_ = true;         // a frame ended since the last pass
 };
 

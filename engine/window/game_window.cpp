@@ -104,6 +104,18 @@ void GameWindow::BeginFrame() {
     if (!window_) return;
     UpdateSize();
     UiSystem& ui = UiSystem::Get();
+    // A native dialog is answered by a press on its buttons; the interface
+    // under it takes no pointer meanwhile.
+    Dialogs& dialogs = Platform::Current().dialogs();
+    if (!dialogs.empty()) {
+        const Input* in = Engine::Current().FindSubsystem<Input>();
+        if (in && in->GetMouseButtonDown(0)) {
+            const Vec2 p = in->mousePosition();
+            if (auto hit = ui_->DialogButtonAt(p.x, static_cast<float>(height_) - p.y))
+                dialogs.Answer(hit->first, hit->second);
+        }
+    }
+    ui.SetPointerBlocked(!dialogs.empty());
     std::string typed = input_->TakeText();
     if (!typed.empty()) ui.TypeCharacters(typed);
     const bool editing = ui.focusedInput() != nullptr;
@@ -124,6 +136,8 @@ void GameWindow::DrawFrame() {
 void GameWindow::AfterLateUpdate() {
     if (!window_) return;
     if (input_->quitRequested()) Platform::Current().application().Quit(0);
+    // A dialog the frame opened blocks the next frame's pointer already.
+    UiSystem::Get().SetPointerBlocked(!Platform::Current().dialogs().empty());
     DrawFrame();
     SDL_GL_SwapWindow(window_);
     ++framesShown_;

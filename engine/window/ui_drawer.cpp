@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
@@ -364,8 +365,59 @@ void UiDrawer::Draw(int width, int height) {
             }
         });
     }
+    DrawDialog(width, height);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UiDrawer::DrawDialog(int width, int height) {
+    dialogButtons_.clear();
+    const Dialogs& dialogs = Platform::Current().dialogs();
+    if (dialogs.empty() || !font_) return;
+    // The oldest open dialog, over a dimmed screen, as a platform shows one at a time.
+    const OpenDialog& dialog = dialogs.open().front();
+    ImDrawList& dl = *ImGui::GetForegroundDrawList();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float s = std::max(0.5f, h / 720.0f);
+    dl.AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(0, 0, 0, 150));
+
+    const float boxWidth = std::min(600 * s, w - 40 * s), pad = 28 * s;
+    const float titleSize = 30 * s, messageSize = 24 * s, buttonHeight = 60 * s;
+    const float textWidth = boxWidth - 2 * pad;
+    const ImVec2 title = font_->CalcTextSizeA(titleSize, FLT_MAX, textWidth, dialog.def.title.c_str());
+    const ImVec2 message = font_->CalcTextSizeA(messageSize, FLT_MAX, textWidth, dialog.def.message.c_str());
+    const float boxHeight = pad + title.y + 16 * s + message.y + 28 * s + buttonHeight + pad;
+    const float x0 = (w - boxWidth) / 2, y0 = std::max(10 * s, (h - boxHeight) / 2);
+    dl.AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + boxWidth, y0 + boxHeight), IM_COL32(34, 38, 46, 250), 10 * s);
+    dl.AddRect(ImVec2(x0, y0), ImVec2(x0 + boxWidth, y0 + boxHeight), IM_COL32(235, 175, 40, 255), 10 * s, 0, 2 * s);
+    float y = y0 + pad;
+    dl.AddText(font_, titleSize, ImVec2(x0 + pad, y), IM_COL32(255, 255, 255, 255), dialog.def.title.c_str(), nullptr,
+               textWidth);
+    y += title.y + 16 * s;
+    dl.AddText(font_, messageSize, ImVec2(x0 + pad, y), IM_COL32(215, 220, 228, 255), dialog.def.message.c_str(),
+               nullptr, textWidth);
+    y += message.y + 28 * s;
+
+    const int count = static_cast<int>(dialog.def.buttons.size());
+    const float gap = 16 * s;
+    const float buttonWidth = (textWidth - gap * static_cast<float>(count - 1)) / static_cast<float>(std::max(1, count));
+    for (int i = 0; i < count; ++i) {
+        const float bx = x0 + pad + static_cast<float>(i) * (buttonWidth + gap);
+        const bool first = i == 0;
+        dl.AddRectFilled(ImVec2(bx, y), ImVec2(bx + buttonWidth, y + buttonHeight),
+                         first ? IM_COL32(235, 175, 40, 255) : IM_COL32(70, 78, 92, 255), 8 * s);
+        const std::string& label = dialog.def.buttons[static_cast<std::size_t>(i)].label;
+        const ImVec2 size = font_->CalcTextSizeA(messageSize, FLT_MAX, 0, label.c_str());
+        dl.AddText(font_, messageSize, ImVec2(bx + (buttonWidth - size.x) / 2, y + (buttonHeight - size.y) / 2),
+                   first ? IM_COL32(20, 20, 24, 255) : IM_COL32(255, 255, 255, 255), label.c_str());
+        dialogButtons_.push_back({dialog.id, i, bx, y, bx + buttonWidth, y + buttonHeight});
+    }
+}
+
+std::optional<std::pair<std::uint32_t, int>> UiDrawer::DialogButtonAt(float x, float y) const {
+    for (const DialogButtonArea& b : dialogButtons_)
+        if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) return std::pair{b.dialog, b.index};
+    return std::nullopt;
 }
 
 }  // namespace engine::window

@@ -8,6 +8,10 @@
 // reach them through the Input subsystem and the interface's own pointer handling.
 
 #include <memory>
+#include <vector>
+#include <utility>
+#include <optional>
+#include <cstdint>
 
 struct ImGuiContext;
 struct ImFont;
@@ -37,6 +41,10 @@ public:
 
     int graphicsDrawn() const { return graphicsDrawn_; }
 
+    // The native dialog's button under a point (pixels, top-left origin), as
+    // the last drawn frame laid it out: the dialog's id and the button's index.
+    std::optional<std::pair<std::uint32_t, int>> DialogButtonAt(float x, float y) const;
+
 private:
     internal::GpuCache& cache_;
     ImGuiContext* context_ = nullptr;
@@ -44,6 +52,13 @@ private:
     std::shared_ptr<ImFont*> liveFont_ = std::make_shared<ImFont*>(nullptr);   // read by the installed measure
     bool backendReady_ = false;
     int graphicsDrawn_ = 0;
+    struct DialogButtonArea {
+        std::uint32_t dialog = 0;
+        int index = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::vector<DialogButtonArea> dialogButtons_;
+    void DrawDialog(int width, int height);
 };
 
 }  // namespace engine::window

@@ -86,6 +86,56 @@ TEST(PointerInput, TouchesPressWhatIsUnderThem) {
     }
 }
 
+TEST(PointerInput, AModalLayerKeepsThePointerFromTheInterface) {
+    struct Case {
+        const char* label;
+        void (*play)(PointerFixture&);
+        int clicks;
+    } cases[] = {
+        {"a tap while blocked", [](PointerFixture& f) {
+             UiSystem::Get().SetPointerBlocked(true);
+             f.scripted.TouchDown(0, {50, 50});
+             f.scripted.TouchUp(0, {50, 50});
+             f.engine.RunFrame();
+         }, 0},
+        {"a press under the layer lifted after it went", [](PointerFixture& f) {
+             UiSystem::Get().SetPointerBlocked(true);
+             f.scripted.MoveMouse({50, 50});
+             f.scripted.HoldMouse(0);
+             f.scripted.TouchDown(0, {50, 50});
+             f.engine.RunFrame();
+             UiSystem::Get().SetPointerBlocked(false);
+             f.engine.RunFrame();
+             f.scripted.ReleaseMouse(0);
+             f.scripted.TouchUp(0, {50, 50});
+             f.engine.RunFrame();
+         }, 0},
+        {"a press held when the layer came up", [](PointerFixture& f) {
+             f.scripted.TouchDown(0, {50, 50});
+             f.engine.RunFrame();
+             UiSystem::Get().SetPointerBlocked(true);
+             f.engine.RunFrame();
+             UiSystem::Get().SetPointerBlocked(false);
+             f.scripted.TouchUp(0, {50, 50});
+             f.engine.RunFrame();
+         }, 0},
+        {"a tap after the layer went", [](PointerFixture& f) {
+             UiSystem::Get().SetPointerBlocked(true);
+             f.engine.RunFrame();
+             UiSystem::Get().SetPointerBlocked(false);
+             f.scripted.TouchDown(0, {50, 50});
+             f.scripted.TouchUp(0, {50, 50});
+             f.engine.RunFrame();
+         }, 1},
+    };
+    for (const auto& c : cases) {
+        PointerFixture f;
+        c.play(f);
+        EXPECT_EQ(f.clicks, c.clicks) << c.label;
+        EXPECT_FALSE(f.button->isPressed()) << c.label;
+    }
+}
+
 TEST(PointerInput, DraggingASliderFollowsTheFinger) {
     PointerFixture f;
     f.scripted.TouchDown(0, {210, 10});

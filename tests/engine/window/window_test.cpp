@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -125,6 +126,35 @@ TEST_F(WindowFixture, ClicksReachTheButtonUnderThem) {
         Click(c.at);
         EXPECT_EQ(scene.clicks, c.clicks) << c.label;
     }
+}
+
+TEST_F(WindowFixture, ANativeDialogCoversTheInterfaceUntilOneOfItsButtonsIsPressed) {
+    Dialogs& dialogs = Platform::Current().dialogs();
+    int pressed = -1;
+    dialogs.Show({"Error", "The profile could not be saved.\n",
+                  {{"Retry", [&] { pressed = 0; }}, {"Cancel", [&] { pressed = 1; }}}});
+    engine->RunFrame();
+    window::CapturedImage img = window->Capture();
+    // The second button's fill, found by its colour.
+    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const Color32 p = At(img, x, y);
+            if (p.r != 70 || p.g != 78 || p.b != 92) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    ASSERT_GT(x1, x0 + 20) << "no second button drawn";
+    ASSERT_GT(y1, y0 + 10) << "no second button drawn";
+
+    scene.clicks = 0;
+    Click({140, 80});
+    EXPECT_EQ(scene.clicks, 0) << "the interface under an open dialog took a click";
+    EXPECT_FALSE(dialogs.empty());
+    Click({(x0 + x1) / 2.0f, (y0 + y1) / 2.0f});
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(dialogs.empty());
+    Click({140, 80});
+    EXPECT_EQ(scene.clicks, 1) << "the interface takes no clicks once the dialog has closed";
 }
 
 TEST_F(WindowFixture, DragsMoveTheSlider) {

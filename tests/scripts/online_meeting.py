@@ -45,8 +45,12 @@ class Process:
         self.name = name
         self.lines = []
         self.queue = queue.Queue()
+        env = dict(os.environ)
+        # stdbuf works by preloading a library, which a sanitised build's runtime
+        # would otherwise refuse to follow.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         self.proc = subprocess.Popen(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                     errors="replace")
+                                     errors="replace", env=env)
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):

@@ -314,12 +314,17 @@ void UiSystem::BeginFrame() {
         if (pointerHeld()) PointerCancel();
         fingerId_ = -1;
         mouseDown_ = false;
+        // Exactly the touches held now: one that lifted under the layer is gone.
+        swallowedFingers_.clear();
         for (const Touch& t : input->touches())
-            if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled &&
-                std::find(swallowedFingers_.begin(), swallowedFingers_.end(), t.fingerId) == swallowedFingers_.end())
-                swallowedFingers_.push_back(t.fingerId);
+            if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) swallowedFingers_.push_back(t.fingerId);
         return;
     }
+    // A swallowed touch that vanished without an end frees its finger id.
+    std::erase_if(swallowedFingers_, [input](int id) {
+        return std::none_of(input->touches().begin(), input->touches().end(),
+                            [id](const Touch& t) { return t.fingerId == id; });
+    });
     auto swallowed = [this](const Touch& t) {
         auto it = std::find(swallowedFingers_.begin(), swallowedFingers_.end(), t.fingerId);
         if (it == swallowedFingers_.end()) return false;

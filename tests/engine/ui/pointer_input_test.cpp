@@ -119,6 +119,18 @@ TEST(PointerInput, AModalLayerKeepsThePointerFromTheInterface) {
              f.scripted.TouchUp(0, {50, 50});
              f.engine.RunFrame();
          }, 0},
+        {"a tap on the layer, then one after it went", [](PointerFixture& f) {
+             UiSystem::Get().SetPointerBlocked(true);
+             f.scripted.TouchDown(0, {50, 50});
+             f.engine.RunFrame();
+             f.scripted.TouchUp(0, {50, 50});
+             f.engine.RunFrame();
+             UiSystem::Get().SetPointerBlocked(false);
+             f.engine.RunFrame();
+             f.scripted.TouchDown(0, {50, 50});
+             f.scripted.TouchUp(0, {50, 50});
+             f.engine.RunFrame();
+         }, 1},
         {"a tap after the layer went", [](PointerFixture& f) {
              UiSystem::Get().SetPointerBlocked(true);
              f.engine.RunFrame();

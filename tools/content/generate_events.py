@@ -274,7 +274,7 @@ def stand(name, pos, yaw, length):
         {"name": "CrowdSpots", "components": [{"type": "MeshFilter", "fields": {"sharedMesh": crowd_mesh_key(length)}}]},
         {"name": "Crowd", "components": [
             {"type": "MeshFilter"}, {"type": "MeshRenderer", "fields": {
-                "sharedMaterials": ["Materials/Spectators"], "castShadows": False}}]},
+                "sharedMaterials": ["Materials/Onlookers"], "castShadows": False}}]},
     ]}
 
 

@@ -90,20 +90,20 @@ def crowd():
     save(img.resize((w, h), Image.LANCZOS), "Textures/Crowd")
 
 
-SPECTATOR_SPRITES = 38   # cells of the standing crowd's sheet; 1 and 34 are not spectators
+ONLOOKER_SPRITES = 38   # cells of the standing crowd's sheet; 1 and 34 are not spectators
 
 
-def spectators():
+def onlookers():
     # A row of standing spectators, one to a 1 x 2 cell, on a clear ground, for the baked crowd.
     rng = random.Random(38)
     cw, ch, s = 32, 64, 4
-    img = Image.new("RGBA", (cw * SPECTATOR_SPRITES * s, ch * s), (0, 0, 0, 0))
+    img = Image.new("RGBA", (cw * ONLOOKER_SPRITES * s, ch * s), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     shirts = [(200, 40, 40), (40, 90, 200), (240, 200, 40), (240, 240, 240), (30, 30, 30), (40, 160, 80),
               (250, 130, 30), (150, 60, 170), (90, 180, 220), (220, 80, 140)]
     legs = [(40, 50, 90), (30, 30, 34), (90, 80, 60), (60, 70, 110)]
     skins = [(240, 200, 170), (200, 150, 110), (140, 95, 60), (90, 60, 40)]
-    for k in range(SPECTATOR_SPRITES):
+    for k in range(ONLOOKER_SPRITES):
         x0 = k * cw * s
         cx = x0 + cw * s / 2
         if k == 1:      # a flag on a pole
@@ -126,7 +126,7 @@ def spectators():
                         fill=shirt + (255,))
             d.ellipse([ax + side * 1.5 * s - 2.5 * s, top - 12 * s, ax + side * 1.5 * s + 2.5 * s, top - 7 * s],
                       fill=skin + (255,))
-    save(img.resize((cw * SPECTATOR_SPRITES, ch), Image.LANCZOS), "Textures/Spectators")
+    save(img.resize((cw * ONLOOKER_SPRITES, ch), Image.LANCZOS), "Textures/Onlookers")
 
 
 def pad_mark(multiplier):
@@ -217,7 +217,7 @@ def material(name, shader, colour, texture=None, scale=None, floats=None):
 
 
 def main():
-    asphalt(), concrete(), barrier(), crowd(), spectators(), pad_mark(1), pad_mark(2), water_ripples(), billboards()
+    asphalt(), concrete(), barrier(), crowd(), onlookers(), pad_mark(1), pad_mark(2), water_ripples(), billboards()
     material("Asphalt", "Standard", [1, 1, 1, 1], "Textures/Asphalt", [60, 60])
     material("Concrete", "Standard", [1, 1, 1, 1], "Textures/Concrete", [4, 1])
     material("Barrier", "Standard", [1, 1, 1, 1], "Textures/Barrier", [3, 1])
@@ -225,7 +225,7 @@ def main():
     material("StandRoof", "Standard", [0.32, 0.34, 0.38, 1])
     material("LightPole", "Standard", [0.55, 0.57, 0.6, 1], floats={"_Glossiness": 0.6})
     # The baked crowd's first texture coordinates count whole sprites: one sprite per unit.
-    material("Spectators", "Transparent", [1, 1, 1, 1], "Textures/Spectators", [1 / SPECTATOR_SPRITES, 1])
+    material("Onlookers", "Transparent", [1, 1, 1, 1], "Textures/Onlookers", [1 / ONLOOKER_SPRITES, 1])
     material("PadMark1", "Transparent", [1, 1, 1, 1], "Textures/PadMark1")
     material("PadMark2", "Transparent", [1, 1, 1, 1], "Textures/PadMark2")
     material("RoadsideBillboard", "Standard", [1, 1, 1, 1], "Textures/BillboardBlank")

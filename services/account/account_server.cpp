@@ -452,21 +452,12 @@ ListedRoom ReadListedRoom(const json& room) {
 void AccountServer::RouteRoomServers() {
     auto roomServer = [this](const std::string& path, std::function<json(const json&)> handler) {
         server_->Post(path, [this, handler](const httplib::Request& req, httplib::Response& res) {
-            try {
+            Answer(res, [&] {
                 if (config_.roomServerKey.empty() ||
                     !SameSecret(req.get_header_value("X-RoomServerKey"), config_.roomServerKey))
                     throw CallError{401, "NotAuthorized", 1074, "the room-server key is missing or wrong"};
-                if (req.body.size() > kMaxListingBytes)
-                    throw CallError{413, "RequestTooLarge", 1000, "the request is too long"};
-                json body = json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
-                if (body.is_discarded() || !body.is_object())
-                    throw CallError{400, "InvalidParams", 1000, "the body is not a JSON object"};
-                Reply(res, handler(body));
-            } catch (const CallError& e) {
-                Refuse(res, e);
-            } catch (const std::exception&) {
-                Refuse(res, {500, "InternalServerError", 1123, "the service could not complete the call"});
-            }
+                Reply(res, handler(ParseBody(req, kMaxListingBytes)));
+            });
         });
     };
     // A player's session as a room server sees it: the account it stands for, never what the player claims.

@@ -1,12 +1,15 @@
 #include "game/events/combine_children.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -22,6 +25,40 @@ bool SameLook(const engine::Material& a, const engine::Material& b) {
     const engine::Color ca = a.color(), cb = b.color();
     const float dr = ca.r - cb.r, dg = ca.g - cb.g, db = ca.b - cb.b, da = ca.a - cb.a;
     return dr * dr + dg * dg + db * db + da * da < 1e-10f;
+}
+
+// Content materials outlive scene loads, so a fold mark is counted per scene
+// from the name the material had before its first mark: loading a scene again
+// names its materials as the first load did.
+struct FoldMarks {
+    std::weak_ptr<engine::Material> material;
+    std::string base;
+    std::uint32_t scene = 0;
+    int marks = 0;
+};
+
+std::unordered_map<const engine::Material*, FoldMarks>& FoldRecords() {
+    static std::unordered_map<const engine::Material*, FoldMarks> records;
+    return records;
+}
+
+void MarkFolded(const std::shared_ptr<engine::Material>& material, std::uint32_t scene) {
+    auto& records = FoldRecords();
+    auto it = records.find(material.get());
+    if (it == records.end()) {
+        std::erase_if(records, [](const auto& entry) { return entry.second.material.expired(); });
+        it = records.emplace(material.get(), FoldMarks{}).first;
+    }
+    FoldMarks& record = it->second;
+    const bool known = record.material.lock() == material &&
+                       material->name == record.base + std::string(static_cast<std::size_t>(record.marks), 'R');
+    if (!known) record = {material, material->name, scene, 0};   // new, or renamed by someone else since
+    if (record.scene != scene) {
+        record.scene = scene;
+        record.marks = 0;
+    }
+    ++record.marks;
+    material->name = record.base + std::string(static_cast<std::size_t>(record.marks), 'R');
 }
 
 }  // namespace
@@ -112,12 +149,12 @@ bool CombineChildren::ProcessPass(engine::GameObject& obj) {
     }
 
     // Equal-looking materials share the first slot that has the look; the kept
-    // material's name carries an "R" for each slot it serves.
+    // material's name carries an "R" for each slot it serves in this scene.
     for (std::size_t i = 0; i < materials.size(); ++i) {
         std::size_t j = 0;
         while (j < i && !(materials[j] && materials[i] && SameLook(*materials[j], *materials[i]))) ++j;
         materials[i] = materials[j];
-        if (materials[i]) materials[i]->name += "R";
+        if (materials[i]) MarkFolded(materials[i], obj.scene().id());
     }
     auto* renderer = output->GetComponent<engine::MeshRenderer>();
     if (!renderer) renderer = output->AddComponent<engine::MeshRenderer>();

@@ -190,12 +190,15 @@ void CameraMainMenu::EnterLevel() {
     if (building && building->level) LoadScene(building->level);
 }
 
-void CameraMainMenu::LoadScene(std::string name) {
+void CameraMainMenu::LoadScene(std::string name) { TryLoadScene(name); }
+
+bool CameraMainMenu::TryLoadScene(const std::string& name) {
     if (!engine::SceneManager::Exists(name)) {
         engine::Log::Error("Scene \"" + name + "\" is not part of the game; the menu stays");
-        return;
+        return false;
     }
     engine::SceneManager::LoadScene(name);
+    return true;
 }
 
 void CameraMainMenu::SetQuality(float level) {
@@ -215,7 +218,8 @@ void CameraMainMenu::ShowGUI() {
     }
     if (!building->panel) {
         HideGUI();
-        LoadScene(kWorkshopScene);
+        // The garage has no panel to go back from: without the workshop the camera returns to the map.
+        if (!TryLoadScene(kWorkshopScene)) EnterMap();
         return;
     }
     ShowOnly(this->*(building->panel));

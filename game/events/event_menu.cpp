@@ -5,9 +5,13 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/text/date_time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/slider.h"
@@ -72,6 +76,40 @@ void OpenPhotoMode(CameraFollow* rig, int& remembered) {
 
 void ClosePhotoMode(CameraFollow* rig, int remembered) {
     if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(remembered);
+}
+
+engine::Ref<engine::AudioSource> AddSource(engine::GameObject& owner, const std::string& clip, float volume,
+                                           bool loop, bool play) {
+    auto* source = owner.AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    source->clip = clip;
+    source->volume = volume;
+    source->loop = loop;
+    if (play) source->Play();
+    return engine::Ref<engine::AudioSource>(source);
+}
+
+void SavePhoto(engine::GameObject* photoModePanel) {
+    engine::Log::Info("Storage permissions requested for the photo");
+    if (photoModePanel) photoModePanel->SetActive(false);
+    const std::string name = "Tarmacus_" + engine::DateTime::Now().ToString("yyyy-MM-dd_HH-mm-ss") + ".png";
+    const bool saved = engine::Platform::Current().gallery().SaveScreenshot(name, 3840);
+    if (photoModePanel) photoModePanel->SetActive(true);
+    if (!saved)
+        engine::Platform::Current().dialogs().Show(
+            {.title = "Error",
+             .message = "Photo not saved, Ensure Tarmacus App has 'Files and Media' Permissions in your App Settings. ",
+             .buttons = {{.label = "Ok", .onPress = {}}}});
+}
+
+void RestartScene() {
+    ResumeTime();
+    engine::SceneManager::ReloadActiveScene();
+}
+
+void LeaveFor(std::string_view scene) {
+    ResumeTime();
+    engine::SceneManager::LoadScene(scene);
 }
 
 }  // namespace event_menu

@@ -9,7 +9,6 @@
 #include "engine/math/rounding.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
-#include "engine/text/date_time.h"
 #include "engine/text/number_format.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/vehicle_controller.h"
@@ -33,10 +32,6 @@ void ShowErrorDialog(const std::string& message) {
         {.title = "Error",
          .message = message,
          .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
-}
-
-void ShowPanel(engine::GameObject* panel, bool shown) {
-    if (panel) panel->SetActive(shown);
 }
 
 constexpr std::array<const char*, 4> kPlacingNames = {"1st", "2nd", "3rd", "4th"};
@@ -159,10 +154,7 @@ void GameStatus::FinishLevel() { FinishAndLeave(false); }
 
 void GameStatus::RestartFinishLevel() { FinishAndLeave(true); }
 
-void GameStatus::RestartLevel() {
-    event_menu::ResumeTime();
-    engine::SceneManager::ReloadActiveScene();
-}
+void GameStatus::RestartLevel() { event_menu::RestartScene(); }
 
 void GameStatus::QuitLevel() {
     UnPause();
@@ -170,15 +162,4 @@ void GameStatus::QuitLevel() {
     engine::SceneManager::LoadScene(cruise ? "14 - City Cruise" : "MainMenuSimple");
 }
 
-void GameStatus::TakeScreenshot() {
-    engine::Log::Info("Storage permissions requested for the photo");
-    ShowPanel(PhotoModePanel, false);
-    const std::string name = "Tarmacus_" + engine::DateTime::Now().ToString("yyyy-MM-dd_HH-mm-ss") + ".png";
-    const bool saved = engine::Platform::Current().gallery().SaveScreenshot(name, 3840);
-    ShowPanel(PhotoModePanel, true);
-    if (!saved)
-        engine::Platform::Current().dialogs().Show(
-            {.title = "Error",
-             .message = "Photo not saved, Ensure Tarmacus App has 'Files and Media' Permissions in your App Settings. ",
-             .buttons = {{.label = "Ok", .onPress = {}}}});
-}
+void GameStatus::TakeScreenshot() { event_menu::SavePhoto(PhotoModePanel.Get()); }

@@ -5,7 +5,6 @@
 #include <array>
 #include <exception>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

@@ -16,6 +16,7 @@
 #include "engine/ui/dropdown.h"
 #include "engine/ui/slider.h"
 #include "game/camera/camera_follow.h"
+#include "game/profile/my_game_data.h"
 
 namespace event_menu {
 
@@ -76,6 +77,25 @@ void OpenPhotoMode(CameraFollow* rig, int& remembered) {
 
 void ClosePhotoMode(CameraFollow* rig, int remembered) {
     if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(remembered);
+}
+
+void ShowErrorDialog(const std::string& message) {
+    engine::Platform::Current().dialogs().Show(
+        {.title = "Error",
+         .message = message,
+         .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
+}
+
+void ApplyStoredSettings() {
+    const engine::Prefs& prefs = engine::Prefs::Current();
+    engine::AudioListener::SetVolume(prefs.GetFloat("Volume", 0.5f));
+    engine::Platform::Current().quality().SetLevel(prefs.GetInt("Quality", 2), true);
+}
+
+void ApplyStoredSettingsWithMusic(MyGameData* profile) {
+    ApplyStoredSettings();
+    if (profile) profile->SetResolution();
+    engine::SoundManager::Get().globalMusicVolume = engine::Prefs::Current().GetFloat("MusicVolume", 0.5f);
 }
 
 engine::Ref<engine::AudioSource> AddSource(engine::GameObject& owner, const std::string& clip, float volume,

@@ -7,15 +7,18 @@
 // scene content binds; where the modes differ, the caller says how.
 
 #include <array>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 
 class CameraFollow;
+class MyGameData;
 
 namespace engine {
 class AudioSource;
@@ -79,6 +82,33 @@ void SetMusicVolume(float value);
 std::optional<float> CrowdMidTarget(float total);
 // Moves `source`'s volume toward `target` by min(10 dt, 1) of the distance.
 void MoveCrowdMid(engine::AudioSource* source, float target, float dt);
+
+// An "Error" dialog with the message and an "Ok" button.
+void ShowErrorDialog(const std::string& message);
+
+// ---- a mode's scene set-up ----
+
+// The stored volume and quality applied as a mode's scene is set up.
+void ApplyStoredSettings();
+// The same with the stored music volume and, when there is a profile, its
+// screen resolution, for the scenes that play music.
+void ApplyStoredSettingsWithMusic(MyGameData* profile);
+
+// Whether a failed set-up is only logged (the scene stays, and its pause menu
+// still leads out) or also shown to the player.
+enum class SetUpFailure { Logged, Shown };
+
+// Runs a scene controller's set-up; a failure stops it where it happened and
+// is logged as "<what> set-up failed: ...".
+template <class SetUp>
+void RunSetUp(std::string_view what, SetUpFailure failure, SetUp&& setUp) {
+    try {
+        setUp();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string(what) + " set-up failed: " + e.what());
+        if (failure == SetUpFailure::Shown) ShowErrorDialog(std::string(e.what()) + "\n");
+    }
+}
 
 // An audio source on `owner` for a clip key; `play` starts it at once.
 engine::Ref<engine::AudioSource> AddSource(engine::GameObject& owner, const std::string& clip, float volume,

@@ -27,13 +27,6 @@ void AddPref(engine::Prefs& prefs, const std::string& key, int amount) {
     prefs.SetInt(key, prefs.GetInt(key, 0) + amount);
 }
 
-void ShowErrorDialog(const std::string& message) {
-    engine::Platform::Current().dialogs().Show(
-        {.title = "Error",
-         .message = message,
-         .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
-}
-
 constexpr std::array<const char*, 4> kPlacingNames = {"1st", "2nd", "3rd", "4th"};
 
 }  // namespace
@@ -117,7 +110,7 @@ void GameStatus::PrepareFinish() {
         EventLinks().StartCloudSaves();
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("Finish failed: ") + e.what());
-        ShowErrorDialog(std::string(e.what()) + "\n");
+        event_menu::ShowErrorDialog(std::string(e.what()) + "\n");
     }
 }
 

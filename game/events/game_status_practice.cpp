@@ -223,10 +223,7 @@ void GameStatusPractice::PrepareFinish() {
                           " XP; profile saved");
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("Free-roam finish failed: ") + e.what());
-        engine::Platform::Current().dialogs().Show(
-            {.title = "Error",
-             .message = std::string(e.what()) + "\n",
-             .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
+        event_menu::ShowErrorDialog(std::string(e.what()) + "\n");
     }
 }
 

@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
+#include "engine/core/subsystem.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -29,37 +31,38 @@ bool SameLook(const engine::Material& a, const engine::Material& b) {
 
 // Content materials outlive scene loads, so a fold mark is counted per scene
 // from the name the material had before its first mark: loading a scene again
-// names its materials as the first load did.
-struct FoldMarks {
-    std::weak_ptr<engine::Material> material;
-    std::string base;
-    std::uint32_t scene = 0;
-    int marks = 0;
+// names its materials as the first load did. The records live with the engine
+// run, as the materials do.
+class FoldMarks final : public engine::Subsystem {
+public:
+    void Mark(const std::shared_ptr<engine::Material>& material, std::uint32_t scene) {
+        auto it = records_.find(material.get());
+        if (it == records_.end()) {
+            std::erase_if(records_, [](const auto& entry) { return entry.second.material.expired(); });
+            it = records_.emplace(material.get(), Record{}).first;
+        }
+        Record& record = it->second;
+        const bool known = record.material.lock() == material && material->name == record.Named();
+        if (!known) record = {material, material->name, scene, 0};   // new, or renamed by someone else since
+        if (record.scene != scene) {
+            record.scene = scene;
+            record.marks = 0;
+        }
+        ++record.marks;
+        material->name = record.Named();
+    }
+
+private:
+    struct Record {
+        std::weak_ptr<engine::Material> material;
+        std::string base;
+        std::uint32_t scene = 0;
+        int marks = 0;
+        std::string Named() const { return base + std::string(static_cast<std::size_t>(marks), 'R'); }
+    };
+    // By address; the weak handle tells a material from a later one at the same address.
+    std::unordered_map<const engine::Material*, Record> records_;
 };
-
-std::unordered_map<const engine::Material*, FoldMarks>& FoldRecords() {
-    static std::unordered_map<const engine::Material*, FoldMarks> records;
-    return records;
-}
-
-void MarkFolded(const std::shared_ptr<engine::Material>& material, std::uint32_t scene) {
-    auto& records = FoldRecords();
-    auto it = records.find(material.get());
-    if (it == records.end()) {
-        std::erase_if(records, [](const auto& entry) { return entry.second.material.expired(); });
-        it = records.emplace(material.get(), FoldMarks{}).first;
-    }
-    FoldMarks& record = it->second;
-    const bool known = record.material.lock() == material &&
-                       material->name == record.base + std::string(static_cast<std::size_t>(record.marks), 'R');
-    if (!known) record = {material, material->name, scene, 0};   // new, or renamed by someone else since
-    if (record.scene != scene) {
-        record.scene = scene;
-        record.marks = 0;
-    }
-    ++record.marks;
-    material->name = record.base + std::string(static_cast<std::size_t>(record.marks), 'R');
-}
 
 }  // namespace
 
@@ -150,11 +153,12 @@ bool CombineChildren::ProcessPass(engine::GameObject& obj) {
 
     // Equal-looking materials share the first slot that has the look; the kept
     // material's name carries an "R" for each slot it serves in this scene.
+    FoldMarks& marks = engine::Engine::Current().GetOrAddSubsystem<FoldMarks>();
     for (std::size_t i = 0; i < materials.size(); ++i) {
         std::size_t j = 0;
         while (j < i && !(materials[j] && materials[i] && SameLook(*materials[j], *materials[i]))) ++j;
         materials[i] = materials[j];
-        if (materials[i]) MarkFolded(materials[i], obj.scene().id());
+        if (materials[i]) marks.Mark(materials[i], obj.scene().id());
     }
     auto* renderer = output->GetComponent<engine::MeshRenderer>();
     if (!renderer) renderer = output->AddComponent<engine::MeshRenderer>();

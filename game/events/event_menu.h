@@ -1,10 +1,11 @@
 #pragma once
 // What every mode controller's pause, settings and crowd do alike, written
-// once: the controllers stay separate types and call these. The overlay
-// templates below work on a controller's own panel and control fields
-// (PausePanel, SettingsPanel, PhotoModePanel, RaceUI, sldVolume, the optional
-// sldMusicVolume, ddlQuality, CameraControl, tmpCameraID), whose names the
-// scene content binds; where the modes differ, the caller says how.
+// once: the controllers stay separate types and call these. The templates
+// below work on a controller's own fields (PausePanel, SettingsPanel,
+// PhotoModePanel, RaceUI, sldVolume, the optional sldMusicVolume, ddlQuality,
+// CameraControl, tmpCameraID; for a mode's start its car, countdown texts and
+// clips), whose names the scene content binds, so no controller needs a base
+// class; where the modes differ, the caller says how.
 
 #include <array>
 #include <exception>
@@ -22,7 +23,6 @@ class MyGameData;
 
 namespace engine {
 class AudioSource;
-class GameObject;
 class Button;
 class Dropdown;
 class Slider;

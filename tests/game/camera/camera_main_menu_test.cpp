@@ -119,13 +119,14 @@ TEST(MapMenuCamera, AMissingOrDamagedSceneIsLoggedAndTheMenuCarriesOn) {
         EXPECT_TRUE(m.menu().reachedMap) << c.building << ": the camera still flies";
     }
 
-    // The garage has no panel: without the workshop scene the camera goes back to the map.
+    // The garage has no panel: refused the workshop scene, the camera goes back to the map.
     MenuWorld m;
     m.world.Frames(1);
     engine::LogCapture log;
     m.menu().ToTarget("GARAGE");
-    m.RunUntil([&] { return m.menu().reachedTarget || m.menu().currentTarget == "Map"; });
+    m.RunUntil([&] { return m.menu().reachedTarget; });
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Scene \"08 - Customisation\" is not part of the game"));
+    m.world.Frames(2);
     EXPECT_EQ(m.menu().currentTarget, "Map");
     m.RunUntil([&] { return m.menu().reachedMap; });
     EXPECT_TRUE(m.menu().reachedMap);

@@ -96,6 +96,10 @@ void CameraMainMenu::Awake() {
 void CameraMainMenu::Update() { Step(engine::Time::deltaTime()); }
 
 void CameraMainMenu::Step(float dt) {
+    // A scene asked for is switched to by the end of the next frame at the latest. Still
+    // here after that, the menu was refused the workshop (missing or damaged), and the
+    // garage has no panel to go back from: the camera returns to the map.
+    if (workshopAskedFrames_ >= 0 && ++workshopAskedFrames_ >= 2) EnterMap();
     if (currentTarget == "Map") {
         if (reachedMap) {
             Drag(dt);
@@ -164,6 +168,7 @@ void CameraMainMenu::Tap() {
 }
 
 void CameraMainMenu::ToTarget(std::string name) {
+    workshopAskedFrames_ = -1;
     currentTarget = name;
     if (const Building* building = FindBuilding(name)) {
         if (const CameraMenuTarget* spot = (this->*(building->target)).Get()) {
@@ -180,6 +185,7 @@ void CameraMainMenu::ToTarget(std::string name) {
 }
 
 void CameraMainMenu::EnterMap() {
+    workshopAskedFrames_ = -1;
     currentTarget = "Map";
     reachedMap = reachedOutside = reachedTarget = false;
     HideGUI();
@@ -216,6 +222,7 @@ void CameraMainMenu::ShowGUI() {
     if (!building->panel) {
         HideGUI();
         LoadScene(kWorkshopScene);
+        workshopAskedFrames_ = 0;
         return;
     }
     ShowOnly(this->*(building->panel));

@@ -69,5 +69,7 @@ private:
     // Moves towards `goal` at `speed` and turns towards `angles`; true once there.
     bool Fly(engine::Vec3 goal, float speed, engine::Vec3 angles, float dt);
     void StepCarousel(int step);
+
+    int workshopAskedFrames_ = -1;   // frames since the garage asked for the workshop; -1: not asked
     void ShowOnly(Ref<engine::Transform>& panel);
 };

@@ -75,6 +75,13 @@ std::vector<engine::Ref<CarDetails>> CollectTemplates(engine::GameObject* collec
     return templates;
 }
 
+std::vector<engine::Ref<CarDetails>> CollectHiddenTemplates(engine::GameObject* collection) {
+    std::vector<engine::Ref<CarDetails>> templates = CollectTemplates(collection);
+    for (const engine::Ref<CarDetails>& details : templates)
+        if (details) details->gameObject().SetActive(false);
+    return templates;
+}
+
 engine::GameObject* Spawn(const std::vector<engine::Ref<CarDetails>>& templates, const CarToSpawn& car,
                           const SpawnDef& def, MyGameData* profile) {
     for (const engine::Ref<CarDetails>& details : templates) {

@@ -52,6 +52,8 @@ std::optional<CarToSpawn> SelectedOwnedCar(const MyGameData& profile);
 
 // Every CarDetails under `collection`, inactive templates included, in hierarchy order.
 std::vector<engine::Ref<CarDetails>> CollectTemplates(engine::GameObject* collection);
+// The same, each switched off: the scene drives a copy, never a template.
+std::vector<engine::Ref<CarDetails>> CollectHiddenTemplates(engine::GameObject* collection);
 
 // Builds `car` from the first template of `templates` with its name: placed,
 // activated, assembled with its parts list, given its ID, label and level

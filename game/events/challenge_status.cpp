@@ -5,7 +5,6 @@
 #include <array>
 #include <exception>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -58,30 +57,8 @@ std::string ChallengeStatus::StarsKey(const std::string& name) { return "Stars: 
 void ChallengeStatus::ManualStart() {
     engine::Time::SetTargetFrameRate(-1);
     TimerStart = Timer;
-    for (auto* panel : {&PausePanel, &FinishPanel, &SettingsPanel, &PhotoModePanel}) Show(*panel, false);
-    if (VehicleController* car = CarController.Get()) car->CarEnabled = false;
-    for (auto* text : {&txtRaceStart5, &txtRaceStart4, &txtRaceStart3, &txtRaceStart2, &txtRaceStart1,
-                       &txtRaceStartGo, &txtTrackName, &txtTrackNote})
-        Show(*text, false);
-    Show(imgLine1, false);
-    Show(imgLine2, false);
-    Show(TrackIntroPanel, true);
-
-    auto addSource = [this](const std::string& clip, float volume, bool loop, bool play) {
-        auto* source = gameObject().AddComponent<engine::AudioSource>();
-        source->playOnAwake = false;
-        source->clip = clip;
-        source->volume = volume;
-        source->loop = loop;
-        if (play) source->Play();
-        return engine::Ref<engine::AudioSource>(source);
-    };
-    AudioCrunchSource = addSource(AudioCrunch, 1, false, false);
-    AudioBeepSource = addSource(AudioBeep, 0.5f, false, false);
-    AudioScoreBankSource = addSource(AudioScoreBank, 1, false, false);
-    AudioAmbientSource = addSource(AudioAmbient, 1, true, true);
-    AudioCrowdIdleSource = addSource(AudioCrowdIdle, 1, true, true);
-    AudioCrowdMidSource = addSource(AudioCrowdMid, 0, true, true);
+    event_menu::StartIntro(*this);
+    event_menu::AddEventSources(*this, AudioAmbient);
 
     Show(RaceUI, false);
     const std::array<float, 3> targets = {ScoreToBeat1, ScoreToBeat2, ScoreToBeat3};
@@ -276,15 +253,11 @@ void ChallengeStatus::RestartFinishLevel() { FinishAndLeave(true); }
 
 // ---- pause, settings, photo mode ----
 
-void ChallengeStatus::Pause() {
-    event_menu::PauseTime();
-    Show(PausePanel, true);
-    Show(RaceUI, false);
-}
+void ChallengeStatus::Pause() { event_menu::Pause(*this); }
 
 void ChallengeStatus::UnPause() {
     event_menu::ResumeTime();
-    for (auto* panel : {&PausePanel, &SettingsPanel, &PhotoModePanel}) Show(*panel, false);
+    event_menu::Hide(PausePanel, SettingsPanel, PhotoModePanel);
     // After the run the driving display stays down and the results stay up.
     if (!ended_) {
         Show(FinishPanel, false);
@@ -292,44 +265,25 @@ void ChallengeStatus::UnPause() {
     }
 }
 
-void ChallengeStatus::ShowSettings() {
-    Show(PausePanel, false);
-    Show(SettingsPanel, true);
-    event_menu::LoadSettingsControls(sldVolume.Get(), nullptr, ddlQuality.Get());
-}
+void ChallengeStatus::ShowSettings() { event_menu::OpenSettings(*this, event_menu::SettingsPlace::InsteadOfPause); }
 
-void ChallengeStatus::HideSettings() {
-    Show(SettingsPanel, false);
-    Show(PausePanel, true);
-}
+void ChallengeStatus::HideSettings() { event_menu::CloseSettings(*this, event_menu::SettingsPlace::InsteadOfPause); }
 
 void ChallengeStatus::SetQuality(int level) { event_menu::SetQuality(level); }
 void ChallengeStatus::SetVolume(float value) { event_menu::SetVolume(value); }
 void ChallengeStatus::SetMusicVolume(float value) { event_menu::SetMusicVolume(value); }
 
-void ChallengeStatus::ShowPhotoMode() {
-    event_menu::OpenPhotoMode(CameraControl.Get(), tmpCameraID);
-    Show(PhotoModePanel, true);
-    Show(PausePanel, false);
-    Show(RaceUI, false);
-}
+void ChallengeStatus::ShowPhotoMode() { event_menu::ShowPhotoMode(*this); }
 
-void ChallengeStatus::HidePhotoMode() {
-    event_menu::ClosePhotoMode(CameraControl.Get(), tmpCameraID);
-    Show(PhotoModePanel, false);
-    Show(PausePanel, true);
-    if (!ended_) Show(RaceUI, true);
-}
+// After the run the driving display stays down.
+void ChallengeStatus::HidePhotoMode() { event_menu::HidePhotoMode(*this, !ended_); }
 
 void ChallengeStatus::QuitLevel() {
     UnPause();
     engine::SceneManager::LoadScene("MainMenuSimple");
 }
 
-void ChallengeStatus::RestartLevel() {
-    event_menu::ResumeTime();
-    engine::SceneManager::ReloadActiveScene();
-}
+void ChallengeStatus::RestartLevel() { event_menu::RestartScene(); }
 
 ENGINE_REGISTER_COMPONENT(ChallengeStatus) {
     using C = ChallengeStatus;

@@ -1,12 +1,17 @@
 #include "game/events/combine_children.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
+#include "engine/core/scene.h"
+#include "engine/core/subsystem.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -23,6 +28,41 @@ bool SameLook(const engine::Material& a, const engine::Material& b) {
     const float dr = ca.r - cb.r, dg = ca.g - cb.g, db = ca.b - cb.b, da = ca.a - cb.a;
     return dr * dr + dg * dg + db * db + da * da < 1e-10f;
 }
+
+// Content materials outlive scene loads, so a fold mark is counted per scene
+// from the name the material had before its first mark: loading a scene again
+// names its materials as the first load did. The records live with the engine
+// run, as the materials do.
+class FoldMarks final : public engine::Subsystem {
+public:
+    void Mark(const std::shared_ptr<engine::Material>& material, std::uint32_t scene) {
+        auto it = records_.find(material.get());
+        if (it == records_.end()) {
+            std::erase_if(records_, [](const auto& entry) { return entry.second.material.expired(); });
+            it = records_.emplace(material.get(), Record{}).first;
+        }
+        Record& record = it->second;
+        const bool known = record.material.lock() == material && material->name == record.Named();
+        if (!known) record = {material, material->name, scene, 0};   // new, or renamed by someone else since
+        if (record.scene != scene) {
+            record.scene = scene;
+            record.marks = 0;
+        }
+        ++record.marks;
+        material->name = record.Named();
+    }
+
+private:
+    struct Record {
+        std::weak_ptr<engine::Material> material;
+        std::string base;
+        std::uint32_t scene = 0;
+        int marks = 0;
+        std::string Named() const { return base + std::string(static_cast<std::size_t>(marks), 'R'); }
+    };
+    // By address; the weak handle tells a material from a later one at the same address.
+    std::unordered_map<const engine::Material*, Record> records_;
+};
 
 }  // namespace
 
@@ -112,12 +152,13 @@ bool CombineChildren::ProcessPass(engine::GameObject& obj) {
     }
 
     // Equal-looking materials share the first slot that has the look; the kept
-    // material's name carries an "R" for each slot it serves.
+    // material's name carries an "R" for each slot it serves in this scene.
+    FoldMarks& marks = engine::Engine::Current().GetOrAddSubsystem<FoldMarks>();
     for (std::size_t i = 0; i < materials.size(); ++i) {
         std::size_t j = 0;
         while (j < i && !(materials[j] && materials[i] && SameLook(*materials[j], *materials[i]))) ++j;
         materials[i] = materials[j];
-        if (materials[i]) materials[i]->name += "R";
+        if (materials[i]) marks.Mark(materials[i], obj.scene().id());
     }
     auto* renderer = output->GetComponent<engine::MeshRenderer>();
     if (!renderer) renderer = output->AddComponent<engine::MeshRenderer>();

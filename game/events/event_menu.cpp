@@ -5,13 +5,18 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/text/date_time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/slider.h"
 #include "game/camera/camera_follow.h"
+#include "game/profile/my_game_data.h"
 
 namespace event_menu {
 
@@ -72,6 +77,59 @@ void OpenPhotoMode(CameraFollow* rig, int& remembered) {
 
 void ClosePhotoMode(CameraFollow* rig, int remembered) {
     if (rig && rig->PhotoModeFlag) rig->LeavePhotoMode(remembered);
+}
+
+void ShowErrorDialog(const std::string& message) {
+    engine::Platform::Current().dialogs().Show(
+        {.title = "Error",
+         .message = message,
+         .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
+}
+
+void ApplyStoredSettings() {
+    const engine::Prefs& prefs = engine::Prefs::Current();
+    engine::AudioListener::SetVolume(prefs.GetFloat("Volume", 0.5f));
+    engine::Platform::Current().quality().SetLevel(prefs.GetInt("Quality", 2), true);
+}
+
+void ApplyStoredSettingsWithMusic(MyGameData* profile) {
+    ApplyStoredSettings();
+    if (profile) profile->SetResolution();
+    engine::SoundManager::Get().globalMusicVolume = engine::Prefs::Current().GetFloat("MusicVolume", 0.5f);
+}
+
+engine::Ref<engine::AudioSource> AddSource(engine::GameObject& owner, const std::string& clip, float volume,
+                                           bool loop, bool play) {
+    auto* source = owner.AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    source->clip = clip;
+    source->volume = volume;
+    source->loop = loop;
+    if (play) source->Play();
+    return engine::Ref<engine::AudioSource>(source);
+}
+
+void SavePhoto(engine::GameObject* photoModePanel) {
+    engine::Log::Info("Storage permissions requested for the photo");
+    if (photoModePanel) photoModePanel->SetActive(false);
+    const std::string name = "Tarmacus_" + engine::DateTime::Now().ToString("yyyy-MM-dd_HH-mm-ss") + ".png";
+    const bool saved = engine::Platform::Current().gallery().SaveScreenshot(name, 3840);
+    if (photoModePanel) photoModePanel->SetActive(true);
+    if (!saved)
+        engine::Platform::Current().dialogs().Show(
+            {.title = "Error",
+             .message = "Photo not saved, Ensure Tarmacus App has 'Files and Media' Permissions in your App Settings. ",
+             .buttons = {{.label = "Ok", .onPress = {}}}});
+}
+
+void RestartScene() {
+    ResumeTime();
+    engine::SceneManager::ReloadActiveScene();
+}
+
+void LeaveFor(std::string_view scene) {
+    ResumeTime();
+    engine::SceneManager::LoadScene(scene);
 }
 
 }  // namespace event_menu

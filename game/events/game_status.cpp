@@ -57,34 +57,8 @@ void GameStatus::ManualStart() {
     SceneName = engine::SceneManager::GetActiveScene().name();
     RewardMultiplierDriverCar = 1;
     TimerStart = Timer;
-    Show(PausePanel, false);
-    Show(FinishPanel, false);
-    Show(SettingsPanel, false);
-    Show(PhotoModePanel, false);
-    if (VehicleController* car = CarController.Get()) car->CarEnabled = false;
-    for (auto* numeral : {&txtRaceStart5, &txtRaceStart4, &txtRaceStart3, &txtRaceStart2, &txtRaceStart1,
-                          &txtRaceStartGo, &txtTrackName, &txtTrackNote})
-        Show(*numeral, false);
-    Show(imgLine1, false);
-    Show(imgLine2, false);
-    Show(TrackIntroPanel, true);
-
-    auto addSource = [this](const std::string& clip, float volume, bool loop, bool play) {
-        auto* source = gameObject().AddComponent<engine::AudioSource>();
-        source->playOnAwake = false;
-        source->clip = clip;
-        source->volume = volume;
-        source->loop = loop;
-        if (play) source->Play();
-        return engine::Ref<engine::AudioSource>(source);
-    };
-    AudioCrunchSource = addSource(AudioCrunch, 1, false, false);
-    AudioBeepSource = addSource(AudioBeep, 0.5f, false, false);
-    AudioScoreBankSource = addSource(AudioScoreBank, 1, false, false);
-    AudioAmbientSource = addSource(SceneNameHas("Practice") ? AudioAmbientPractice : AudioAmbient, 1,
-                                   true, true);
-    AudioCrowdIdleSource = addSource(AudioCrowdIdle, 1, true, true);
-    AudioCrowdMidSource = addSource(AudioCrowdMid, 0, true, true);
+    event_menu::StartIntro(*this);
+    event_menu::AddEventSources(*this, SceneNameHas("Practice") ? AudioAmbientPractice : AudioAmbient);
 
     if (CameraFollow* rig = CameraControl.Get()) rig->SwitchCamera();
     Show(RaceUI, false);
@@ -402,10 +376,7 @@ void GameStatus::Pause() {
 
 void GameStatus::UnPause() {
     engine::Time::SetTimeScale(1);
-    Show(PausePanel, false);
-    Show(FinishPanel, false);
-    Show(SettingsPanel, false);
-    Show(PhotoModePanel, false);
+    event_menu::Hide(PausePanel, FinishPanel, SettingsPanel, PhotoModePanel);
     Show(RaceUI, true);
     engine::AudioListener::SetVolume(engine::Prefs::Current().GetFloat("Volume", 0.5f));
     // Back to what the window the timer is in shows: resuming in the coast
@@ -413,47 +384,24 @@ void GameStatus::UnPause() {
     if (ReadyToGo == 1 && phase_ != kNotStarted) HoldPhase(phase_, 0);
 }
 
-void GameStatus::OnApplicationPause(bool paused) {
-    if (paused && Shown(RaceUI) && !Shown(PausePanel) && !Shown(SettingsPanel) && !Shown(FinishPanel) &&
-        !Shown(PhotoModePanel) && !Shown(TrackIntroPanel))
-        Pause();
-}
+void GameStatus::OnApplicationPause(bool paused) { event_menu::PauseWhenSentAway(*this, paused); }
 
 void GameStatus::ShowSettings() {
-    Show(PausePanel, false);
-    Show(SettingsPanel, true);
-    const int quality = event_menu::LoadSettingsControls(sldVolume.Get(), sldMusicVolume.Get(), ddlQuality.Get());
-    event_menu::TintQualityButtons({BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()},
-                                   engine::Mathf::Clamp(quality, 0, 2));
+    const int quality = event_menu::OpenSettings(*this, event_menu::SettingsPlace::InsteadOfPause);
+    event_menu::TintQualityButtonsOf(*this, engine::Mathf::Clamp(quality, 0, 2));
 }
 
-void GameStatus::HideSettings() {
-    Show(SettingsPanel, false);
-    Show(PausePanel, true);
-}
+void GameStatus::HideSettings() { event_menu::CloseSettings(*this, event_menu::SettingsPlace::InsteadOfPause); }
 
-void GameStatus::SetQuality(int level) {
-    event_menu::SetQuality(level);
-    ShowSettings();
-}
+void GameStatus::SetQuality(int level) { event_menu::ApplyQuality(*this, level); }
 
 void GameStatus::SetVolume(float value) { event_menu::SetVolume(value); }
 
 void GameStatus::SetMusicVolume(float value) { event_menu::SetMusicVolume(value); }
 
-void GameStatus::ShowPhotoMode() {
-    event_menu::OpenPhotoMode(CameraControl.Get(), tmpCameraID);
-    Show(PhotoModePanel, true);
-    Show(PausePanel, false);
-    Show(RaceUI, false);
-}
+void GameStatus::ShowPhotoMode() { event_menu::ShowPhotoMode(*this); }
 
-void GameStatus::HidePhotoMode() {
-    event_menu::ClosePhotoMode(CameraControl.Get(), tmpCameraID);
-    Show(PhotoModePanel, false);
-    Show(PausePanel, true);
-    Show(RaceUI, true);
-}
+void GameStatus::HidePhotoMode() { event_menu::HidePhotoMode(*this); }
 
 void GameStatus::SetPhotoMode(std::string type) {
     if (CameraFollow* rig = CameraControl.Get()) rig->SetPhotoMoveMode(type);

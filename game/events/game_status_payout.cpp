@@ -9,7 +9,6 @@
 #include "engine/math/rounding.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
-#include "engine/text/date_time.h"
 #include "engine/text/number_format.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/vehicle_controller.h"
@@ -26,17 +25,6 @@ namespace {
 
 void AddPref(engine::Prefs& prefs, const std::string& key, int amount) {
     prefs.SetInt(key, prefs.GetInt(key, 0) + amount);
-}
-
-void ShowErrorDialog(const std::string& message) {
-    engine::Platform::Current().dialogs().Show(
-        {.title = "Error",
-         .message = message,
-         .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
-}
-
-void ShowPanel(engine::GameObject* panel, bool shown) {
-    if (panel) panel->SetActive(shown);
 }
 
 constexpr std::array<const char*, 4> kPlacingNames = {"1st", "2nd", "3rd", "4th"};
@@ -122,7 +110,7 @@ void GameStatus::PrepareFinish() {
         EventLinks().StartCloudSaves();
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("Finish failed: ") + e.what());
-        ShowErrorDialog(std::string(e.what()) + "\n");
+        event_menu::ShowErrorDialog(std::string(e.what()) + "\n");
     }
 }
 
@@ -159,10 +147,7 @@ void GameStatus::FinishLevel() { FinishAndLeave(false); }
 
 void GameStatus::RestartFinishLevel() { FinishAndLeave(true); }
 
-void GameStatus::RestartLevel() {
-    event_menu::ResumeTime();
-    engine::SceneManager::ReloadActiveScene();
-}
+void GameStatus::RestartLevel() { event_menu::RestartScene(); }
 
 void GameStatus::QuitLevel() {
     UnPause();
@@ -170,15 +155,4 @@ void GameStatus::QuitLevel() {
     engine::SceneManager::LoadScene(cruise ? "14 - City Cruise" : "MainMenuSimple");
 }
 
-void GameStatus::TakeScreenshot() {
-    engine::Log::Info("Storage permissions requested for the photo");
-    ShowPanel(PhotoModePanel, false);
-    const std::string name = "Tarmacus_" + engine::DateTime::Now().ToString("yyyy-MM-dd_HH-mm-ss") + ".png";
-    const bool saved = engine::Platform::Current().gallery().SaveScreenshot(name, 3840);
-    ShowPanel(PhotoModePanel, true);
-    if (!saved)
-        engine::Platform::Current().dialogs().Show(
-            {.title = "Error",
-             .message = "Photo not saved, Ensure Tarmacus App has 'Files and Media' Permissions in your App Settings. ",
-             .buttons = {{.label = "Ok", .onPress = {}}}});
-}
+void GameStatus::TakeScreenshot() { event_menu::SavePhoto(PhotoModePanel.Get()); }

@@ -11,7 +11,6 @@
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
-#include "engine/text/date_time.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/slider.h"
 #include "game/car/assembly/car_details.h"
@@ -70,12 +69,7 @@ void GameStatusPractice::Start() {
 
 // ---- the visit ----
 
-void GameStatusPractice::HideAllPanels() {
-    Show(PausePanel, false);
-    Show(SettingsPanel, false);
-    Show(FinishPanel, false);
-    Show(TrackIntroPanel, false);
-}
+void GameStatusPractice::HideAllPanels() { event_menu::Hide(PausePanel, SettingsPanel, FinishPanel, TrackIntroPanel); }
 
 void GameStatusPractice::ManualStart() {
     // The set-up may run before this component's own Start.
@@ -149,11 +143,7 @@ void GameStatusPractice::Update() {
     }
 }
 
-void GameStatusPractice::OnApplicationPause(bool paused) {
-    if (paused && Shown(RaceUI) && !Shown(PausePanel) && !Shown(SettingsPanel) && !Shown(FinishPanel) &&
-        !Shown(PhotoModePanel) && !Shown(TrackIntroPanel))
-        Pause();
-}
+void GameStatusPractice::OnApplicationPause(bool paused) { event_menu::PauseWhenSentAway(*this, paused); }
 
 void GameStatusPractice::PickedUpItem(engine::Transform* group) {
     ++PickedUpItems;
@@ -233,10 +223,7 @@ void GameStatusPractice::PrepareFinish() {
                           " XP; profile saved");
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("Free-roam finish failed: ") + e.what());
-        engine::Platform::Current().dialogs().Show(
-            {.title = "Error",
-             .message = std::string(e.what()) + "\n",
-             .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
+        event_menu::ShowErrorDialog(std::string(e.what()) + "\n");
     }
 }
 
@@ -287,72 +274,37 @@ void GameStatusPractice::QuitLevel() {
 // ---- pause, settings, photo ----
 
 void GameStatusPractice::Pause() {
-    event_menu::PauseTime();
-    Show(PausePanel, true);
-    Show(RaceUI, false);
+    event_menu::Pause(*this);
     if (auto* controls = GetComponent<InputGatherer>()) controls->StopAddingThrottle();
 }
 
-void GameStatusPractice::UnPause() {
-    event_menu::ResumeTime();
-    HideAllPanels();
-    Show(RaceUI, true);
-}
+void GameStatusPractice::UnPause() { event_menu::Resume(*this, PausePanel, SettingsPanel, FinishPanel, TrackIntroPanel); }
 
 void GameStatusPractice::ShowSettings() {
-    Show(PausePanel, false);
-    Show(SettingsPanel, true);
-    event_menu::LoadSettingsControls(sldVolume.Get(), sldMusicVolume.Get(), ddlQuality.Get());
-    event_menu::TintQualityButtons({BtnQualityLow.Get(), BtnQualityMed.Get(), BtnQualityHigh.Get()},
-                                   engine::Prefs::Current().GetInt("Quality", 2));
+    const int quality = event_menu::OpenSettings(*this, event_menu::SettingsPlace::InsteadOfPause);
+    event_menu::TintQualityButtonsOf(*this, quality);
 }
 
-void GameStatusPractice::HideSettings() {
-    Show(PausePanel, true);
-    Show(SettingsPanel, false);
-}
+void GameStatusPractice::HideSettings() { event_menu::CloseSettings(*this, event_menu::SettingsPlace::InsteadOfPause); }
 
-void GameStatusPractice::SetQuality(int level) {
-    event_menu::SetQuality(level);
-    ShowSettings();
-}
+void GameStatusPractice::SetQuality(int level) { event_menu::ApplyQuality(*this, level); }
 
 void GameStatusPractice::SetVolume(float value) { event_menu::SetVolume(value); }
 
 void GameStatusPractice::SetMusicVolume(float value) { event_menu::SetMusicVolume(value); }
 
-void GameStatusPractice::ShowPhotoMode() {
-    event_menu::OpenPhotoMode(CameraControl.Get(), tmpCameraID);
-    Show(PhotoModePanel, true);
-    Show(PausePanel, false);
-    Show(RaceUI, false);
-}
+void GameStatusPractice::ShowPhotoMode() { event_menu::ShowPhotoMode(*this); }
 
 void GameStatusPractice::HidePhotoMode() {
-    CameraFollow* rig = CameraControl.Get();
-    event_menu::ClosePhotoMode(rig, tmpCameraID);
-    Show(PhotoModePanel, false);
-    Show(PausePanel, true);
-    Show(RaceUI, true);
-    if (rig) rig->SetPhotoMoveMode("Rotate");
+    event_menu::HidePhotoMode(*this);
+    if (CameraFollow* rig = CameraControl.Get()) rig->SetPhotoMoveMode("Rotate");
 }
 
 void GameStatusPractice::SetPhotoMode(std::string type) {
     if (CameraFollow* rig = CameraControl.Get()) rig->SetPhotoMoveMode(type);
 }
 
-void GameStatusPractice::TakeScreenshot() {
-    engine::Log::Info("Storage permissions requested for the photo");
-    Show(PhotoModePanel, false);
-    const std::string name = "Tarmacus_" + engine::DateTime::Now().ToString("yyyy-MM-dd_HH-mm-ss") + ".png";
-    const bool saved = engine::Platform::Current().gallery().SaveScreenshot(name, 3840);
-    Show(PhotoModePanel, true);
-    if (!saved)
-        engine::Platform::Current().dialogs().Show(
-            {.title = "Error",
-             .message = "Photo not saved, Ensure Tarmacus App has 'Files and Media' Permissions in your App Settings. ",
-             .buttons = {{.label = "Ok", .onPress = {}}}});
-}
+void GameStatusPractice::TakeScreenshot() { event_menu::SavePhoto(PhotoModePanel.Get()); }
 
 void GameStatusPractice::RestoreTyres() {
     if (PlayerStatus* judge = CarHealth.Get()) judge->RestoreTyres();

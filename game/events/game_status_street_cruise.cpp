@@ -19,39 +19,21 @@ void GameStatusStreetCruise::Update() {
     health->engineTemperature = kCoolEngine;
 }
 
-void GameStatusStreetCruise::Pause() {
-    event_menu::PauseTime();
-    Show(PausePanel, true);
-    Show(RaceUI, false);
-}
+void GameStatusStreetCruise::Pause() { event_menu::Pause(*this); }
 
-void GameStatusStreetCruise::UnPause() {
-    event_menu::ResumeTime();
-    Show(PausePanel, false);
-    Show(SettingsPanel, false);
-    Show(RaceUI, true);
-}
+void GameStatusStreetCruise::UnPause() { event_menu::Resume(*this, PausePanel, SettingsPanel); }
 
-void GameStatusStreetCruise::ShowSettings() {
-    Show(SettingsPanel, true);
-    event_menu::LoadSettingsControls(sldVolume.Get(), nullptr, ddlQuality.Get());
-}
+void GameStatusStreetCruise::ShowSettings() { event_menu::OpenSettings(*this, event_menu::SettingsPlace::OnTop); }
 
-void GameStatusStreetCruise::HideSettings() { Show(SettingsPanel, false); }
+void GameStatusStreetCruise::HideSettings() { event_menu::CloseSettings(*this, event_menu::SettingsPlace::OnTop); }
 
 void GameStatusStreetCruise::SetQuality(int level) { event_menu::SetQuality(level); }
 
 void GameStatusStreetCruise::SetVolume(float value) { event_menu::SetVolume(value); }
 
-void GameStatusStreetCruise::RestartLevel() {
-    event_menu::ResumeTime();
-    engine::SceneManager::ReloadActiveScene();
-}
+void GameStatusStreetCruise::RestartLevel() { event_menu::RestartScene(); }
 
-void GameStatusStreetCruise::QuitLevel() {
-    event_menu::ResumeTime();
-    engine::SceneManager::LoadScene("MainMenuSimple");
-}
+void GameStatusStreetCruise::QuitLevel() { event_menu::LeaveFor("MainMenuSimple"); }
 
 ENGINE_REGISTER_COMPONENT(GameStatusStreetCruise) {
     using G = GameStatusStreetCruise;

@@ -56,29 +56,17 @@ std::array<engine::GameObject*, GameStatusTutorial::kBandCount> GameStatusTutori
 
 void GameStatusTutorial::ManualStart() {
     engine::Time::SetTargetFrameRate(-1);
-    Show(PausePanel, false);
-    Show(FinishPanel, false);
-    Show(SettingsPanel, false);
-    Show(PhotoModePanel, false);
-    if (VehicleController* car = CarController.Get()) car->CarEnabled = false;
+    event_menu::HoldForOpening(*this);
 
-    auto addSource = [this](const std::string& clip, float volume, bool loop, bool play) {
-        auto* source = gameObject().AddComponent<engine::AudioSource>();
-        source->playOnAwake = false;
-        source->clip = clip;
-        source->volume = volume;
-        source->loop = loop;
-        if (play) source->Play();
-        return Ref<engine::AudioSource>(source);
-    };
-    AudioCrunchSource = addSource(AudioCrunch, 1, false, false);
-    AudioBeepSource = addSource(AudioBeep, 1, false, false);
-    AudioScoreBankSource = addSource(AudioScoreBank, 1, false, false);
-    AudioButtonClickSource = addSource(AudioButtonClick, 1, false, false);
-    AudioAmbientSource = addSource(AudioAmbient, 1, true, true);
-    AudioCrowdIdleSource = addSource(AudioCrowdIdle, 0.1f, true, true);
-    AudioCrowdMidSource = addSource(AudioCrowdMid, 0, true, true);
-    AudioProgressTutorialSource = addSource(AudioProgressTutorial, 0, false, true);
+    engine::GameObject& self = gameObject();
+    AudioCrunchSource = event_menu::AddSource(self, AudioCrunch, 1, false, false);
+    AudioBeepSource = event_menu::AddSource(self, AudioBeep, 1, false, false);
+    AudioScoreBankSource = event_menu::AddSource(self, AudioScoreBank, 1, false, false);
+    AudioButtonClickSource = event_menu::AddSource(self, AudioButtonClick, 1, false, false);
+    AudioAmbientSource = event_menu::AddSource(self, AudioAmbient, 1, true, true);
+    AudioCrowdIdleSource = event_menu::AddSource(self, AudioCrowdIdle, 0.1f, true, true);
+    AudioCrowdMidSource = event_menu::AddSource(self, AudioCrowdMid, 0, true, true);
+    AudioProgressTutorialSource = event_menu::AddSource(self, AudioProgressTutorial, 0, false, true);
 
     if (CameraFollow* rig = CameraControl.Get()) rig->SwitchCamera();
     Show(RaceUI, false);
@@ -197,27 +185,13 @@ void GameStatusTutorial::PlayCrowdSound() {
 
 // ---- pause and settings ----
 
-void GameStatusTutorial::Pause() {
-    event_menu::PauseTime();
-    Show(PausePanel, true);
-    Show(RaceUI, false);
-}
+void GameStatusTutorial::Pause() { event_menu::Pause(*this); }
 
-void GameStatusTutorial::UnPause() {
-    event_menu::ResumeTime();
-    Show(PausePanel, false);
-    Show(FinishPanel, false);
-    Show(SettingsPanel, false);
-    Show(PhotoModePanel, false);
-    Show(RaceUI, true);
-}
+void GameStatusTutorial::UnPause() { event_menu::Resume(*this, PausePanel, FinishPanel, SettingsPanel, PhotoModePanel); }
 
-void GameStatusTutorial::ShowSettings() {
-    Show(SettingsPanel, true);
-    event_menu::LoadSettingsControls(sldVolume.Get(), nullptr, ddlQuality.Get());
-}
+void GameStatusTutorial::ShowSettings() { event_menu::OpenSettings(*this, event_menu::SettingsPlace::OnTop); }
 
-void GameStatusTutorial::HideSettings() { Show(SettingsPanel, false); }
+void GameStatusTutorial::HideSettings() { event_menu::CloseSettings(*this, event_menu::SettingsPlace::OnTop); }
 
 void GameStatusTutorial::SetQuality(int level) { event_menu::SetQuality(level); }
 
@@ -227,15 +201,11 @@ void GameStatusTutorial::SetVolume(float value) { event_menu::SetVolume(value); 
 
 void GameStatusTutorial::Resume() { event_menu::ResumeTime(); }
 
-void GameStatusTutorial::RestartLevel() {
-    Resume();
-    engine::SceneManager::ReloadActiveScene();
-}
+void GameStatusTutorial::RestartLevel() { event_menu::RestartScene(); }
 
 void GameStatusTutorial::QuitLevel() {
     services::Analytics().LogEvent(kTutorialSkipEvent);
-    Resume();
-    engine::SceneManager::LoadScene("MainMenuSimple");
+    event_menu::LeaveFor("MainMenuSimple");
 }
 
 void GameStatusTutorial::FinishLevel() {
@@ -243,8 +213,7 @@ void GameStatusTutorial::FinishLevel() {
         profile->Save();
     else
         engine::Log::Warning("No player profile in the tutorial: nothing was saved");
-    Resume();
-    engine::SceneManager::LoadScene("MainMenuSimple");
+    event_menu::LeaveFor("MainMenuSimple");
 }
 
 ENGINE_REGISTER_COMPONENT(GameStatusTutorial) {

@@ -3,11 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
-#include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
 #include "engine/text/number_format.h"
@@ -19,27 +17,19 @@
 #include "game/car/driving/vehicle_controller.h"
 #include "game/car/judge/player_status.h"
 #include "game/events/car_spawn_procedure.h"
+#include "game/events/event_menu.h"
 #include "game/events/challenge_manager.h"
 #include "game/events/challenge_rules.h"
 #include "game/events/challenge_status.h"
 #include "game/profile/my_game_data.h"
 
 void SceneControllerChallenge::Start() {
-    try {
-        SetUp();
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Challenge set-up failed: ") + e.what());
-        engine::Platform::Current().dialogs().Show(
-            {.title = "Error",
-             .message = std::string(e.what()) + "\n",
-             .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
-    }
+    event_menu::RunSetUp("Challenge", event_menu::SetUpFailure::Shown, [this] { SetUp(); });
 }
 
 void SceneControllerChallenge::SetUp() {
     engine::Prefs& prefs = engine::Prefs::Current();
-    engine::AudioListener::SetVolume(prefs.GetFloat("Volume", 0.5f));
-    engine::Platform::Current().quality().SetLevel(prefs.GetInt("Quality", 2), true);
+    event_menu::ApplyStoredSettings();
 
     ChallengeStatus* status = RaceController.Get();
     if (!status) throw std::runtime_error("the challenge scene has no challenge controller");
@@ -49,9 +39,7 @@ void SceneControllerChallenge::SetUp() {
     if (engine::Text* note = status->txtTrackNote.Get())
         note->text = engine::FormatNumber(engine::Random::Current().Range(9, 11), "#") + ":00pm";
 
-    CarList = car_spawn::CollectTemplates(CarCollection.Get());
-    for (const Ref<CarDetails>& details : CarList)
-        if (details) details->gameObject().SetActive(false);
+    CarList = car_spawn::CollectHiddenTemplates(CarCollection.Get());
     MyGameData* profile = MyGameData::control.Get();
     const std::optional<car_spawn::CarToSpawn> selected = profile ? car_spawn::SelectedOwnedCar(*profile) : std::nullopt;
     if (!selected) throw std::runtime_error("no owned car carries the selected car ID");

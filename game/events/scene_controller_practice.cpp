@@ -3,8 +3,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/audio/audio_listener.h"
-#include "engine/audio/sound_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
@@ -27,6 +25,7 @@
 #include "game/car/driving/vehicle_controller.h"
 #include "game/car/effects/engine_effects.h"
 #include "game/car/judge/player_status.h"
+#include "game/events/event_menu.h"
 #include "game/events/free_roam_room.h"
 #include "game/events/game_status_practice.h"
 #include "game/profile/my_game_data.h"
@@ -54,20 +53,13 @@ engine::Transform* SceneControllerPractice::SpotTransform(Spot spot) const {
 void SceneControllerPractice::Start() {
     // A failure stops the set-up where it happened; the scene stays, and its
     // pause menu still leads out.
-    try {
-        SetUp();
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Free-roam set-up failed: ") + e.what());
-    }
+    event_menu::RunSetUp("Free-roam", event_menu::SetUpFailure::Logged, [this] { SetUp(); });
 }
 
 void SceneControllerPractice::SetUp() {
     engine::Prefs& prefs = engine::Prefs::Current();
-    engine::AudioListener::SetVolume(prefs.GetFloat("Volume", 0.5f));
-    engine::Platform::Current().quality().SetLevel(prefs.GetInt("Quality", 2), true);
     MyGameData* profile = MyGameData::control.Get();
-    if (profile) profile->SetResolution();
-    engine::SoundManager::Get().globalMusicVolume = prefs.GetFloat("MusicVolume", 0.5f);
+    event_menu::ApplyStoredSettingsWithMusic(profile);
 
     room_ = free_roam::FindRoom();
     SinglePlayer = !free_roam::Online(room());

@@ -4,14 +4,11 @@
 #include <exception>
 #include <optional>
 
-#include "engine/audio/audio_listener.h"
-#include "engine/audio/sound_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/platform.h"
-#include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
 #include "engine/render/image_effects.h"
 #include "engine/render/material.h"
@@ -31,6 +28,7 @@
 #include "game/car/judge/burnout_rules.h"
 #include "game/car/judge/player_status.h"
 #include "game/events/car_spawn_procedure.h"
+#include "game/events/event_menu.h"
 #include "game/events/game_status.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
@@ -52,24 +50,12 @@ const SceneControllerPrepare::FixedCar* SceneControllerPrepare::FixedCarOf(const
 }
 
 void SceneControllerPrepare::Start() {
-    try {
-        SetUp();
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Event set-up failed: ") + e.what());
-        engine::Platform::Current().dialogs().Show(
-            {.title = "Error",
-             .message = std::string(e.what()) + "\n",
-             .buttons = {{.label = "Ok", .onPress = [] { engine::Log::Debug("Okay button pressed"); }}}});
-    }
+    event_menu::RunSetUp("Event", event_menu::SetUpFailure::Shown, [this] { SetUp(); });
 }
 
 void SceneControllerPrepare::SetUp() {
-    engine::Prefs& prefs = engine::Prefs::Current();
-    engine::AudioListener::SetVolume(prefs.GetFloat("Volume", 0.5f));
-    engine::Platform::Current().quality().SetLevel(prefs.GetInt("Quality", 2), true);
     MyGameData* profile = MyGameData::control.Get();
-    if (profile) profile->SetResolution();
-    engine::SoundManager::Get().globalMusicVolume = prefs.GetFloat("MusicVolume", 0.5f);
+    event_menu::ApplyStoredSettingsWithMusic(profile);
 
     CarList = car_spawn::CollectTemplates(CarCollection.Get());
 

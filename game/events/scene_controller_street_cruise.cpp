@@ -3,14 +3,12 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_physics.h"
-#include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "game/camera/simple_cameras.h"
 #include "game/car/assembly/car_customisation.h"
@@ -19,6 +17,7 @@
 #include "game/car/driving/vehicle_controller.h"
 #include "game/car/judge/player_status.h"
 #include "game/events/car_spawn_procedure.h"
+#include "game/events/event_menu.h"
 #include "game/events/game_status_street_cruise.h"
 #include "game/profile/my_game_data.h"
 
@@ -38,21 +37,14 @@ engine::Transform* SceneControllerStreetCruise::SpotTransform(Spot spot) const {
 }
 
 void SceneControllerStreetCruise::Start() {
-    try {
-        SetUp();
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Street cruise set-up failed: ") + e.what());
-    }
+    event_menu::RunSetUp("Street cruise", event_menu::SetUpFailure::Logged, [this] { SetUp(); });
 }
 
 void SceneControllerStreetCruise::SetUp() {
     engine::Prefs& prefs = engine::Prefs::Current();
-    engine::AudioListener::SetVolume(prefs.GetFloat("Volume", 0.5f));
-    engine::Platform::Current().quality().SetLevel(prefs.GetInt("Quality", 2), true);
+    event_menu::ApplyStoredSettings();
 
-    CarList = car_spawn::CollectTemplates(CarCollection.Get());
-    for (const Ref<CarDetails>& details : CarList)
-        if (details) details->gameObject().SetActive(false);
+    CarList = car_spawn::CollectHiddenTemplates(CarCollection.Get());
 
     GameStatusStreetCruise* cruise = RaceController.Get();
     if (!cruise) throw std::runtime_error("the street-cruise scene has no cruise controller");

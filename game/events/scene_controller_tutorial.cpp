@@ -3,18 +3,16 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
-#include "engine/platform/platform.h"
-#include "engine/prefs/prefs.h"
 #include "game/camera/camera_follow.h"
 #include "game/car/assembly/car_customisation.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/driving/input_gatherer.h"
 #include "game/car/driving/vehicle_controller.h"
 #include "game/car/judge/player_status.h"
+#include "game/events/event_menu.h"
 #include "game/events/game_status_tutorial.h"
 #include "game/profile/my_game_data.h"
 #include "services/analytics/analytics.h"
@@ -33,21 +31,13 @@ car_spawn::CarToSpawn SceneControllerTutorial::TutorialCar() {
 void SceneControllerTutorial::Start() {
     // Unlike the judged event, a failed tutorial set-up shows no dialog: the
     // scene stays, and its pause menu still leads out of it.
-    try {
-        SetUp();
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Tutorial set-up failed: ") + e.what());
-    }
+    event_menu::RunSetUp("Tutorial", event_menu::SetUpFailure::Logged, [this] { SetUp(); });
 }
 
 void SceneControllerTutorial::SetUp() {
-    engine::Prefs& prefs = engine::Prefs::Current();
-    engine::AudioListener::SetVolume(prefs.GetFloat("Volume", 0.5f));
-    engine::Platform::Current().quality().SetLevel(prefs.GetInt("Quality", 2), true);
+    event_menu::ApplyStoredSettings();
 
-    CarList = car_spawn::CollectTemplates(CarCollection.Get());
-    for (const Ref<CarDetails>& details : CarList)
-        if (details) details->gameObject().SetActive(false);
+    CarList = car_spawn::CollectHiddenTemplates(CarCollection.Get());
 
     GameStatusTutorial* tutorial = RaceController.Get();
     if (!tutorial) throw std::runtime_error("the tutorial scene has no tutorial controller");

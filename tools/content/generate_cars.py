@@ -596,9 +596,14 @@ def car_template(name, car):
         if suffix.startswith("R"):
             for kind in ("Debris", "Fire", "Dirt"):
                 controller["wheel%s_%s" % (kind, suffix)] = ref("Wheel_%s/%s" % (suffix, kind))
-    # The in-car cluster in front of the driver: rev and speed needles. No gear
-    # digit: the assembler writes the plate text into every 3D text of the car.
+    # The in-car cluster in front of the driver: gear digit, rev and speed needles.
+    # The digit faces the driver and starts on first gear, the gear a car starts in;
+    # it is rewritten only when the gear changes.
     dashboard = {"name": "Dashboard", "position": [-w * 0.2, h + 0.3, 0.35], "children": [
+        {"name": "GearDigit", "position": [0, 0.03, 0], "components": [
+            {"type": "TextMesh", "fields": {"text": "1", "fontSize": 6, "alignment": "Center",
+                                            "boxSize": [0.08, 0.08], "color": [1, 0.62, 0.12, 1]}},
+            {"type": "GaugeDigital", "fields": {"gearText": ref("Dashboard/GearDigit")}}]},
         {"name": "RevNeedle", "position": [-0.1, 0, 0], "components": [{"type": "GaugeNeedle", "fields": {"MaxAngle": 240}}]},
         {"name": "SpeedNeedle", "position": [0.1, 0, 0],
          "components": [{"type": "GaugeNeedleSpeed", "fields": {"MaxAngle": 240}}]},

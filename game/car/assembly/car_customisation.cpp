@@ -21,6 +21,7 @@
 #include "engine/render/text_mesh.h"
 #include "game/car/assembly/car_details.h"
 #include "game/car/assembly/catalogue_records.h"
+#include "game/car/assembly/number_plate.h"
 #include "game/car/assembly/part_details.h"
 #include "game/car/assembly/proc_cylinder_taper.h"
 #include "game/car/driving/vehicle_controller.h"
@@ -190,8 +191,10 @@ void CarCustomisation::StartManual() {
         for (auto& w : sets) w->gameObject().SetActive(false);
         if (!sets.empty()) sets.front()->gameObject().SetActive(true);
     }
+    // Only the plates' own texts: other 3D texts on the car (the gear digit) show their own values.
     PlateText.clear();
-    for (engine::TextMesh* text : gameObject().GetComponentsInChildren<engine::TextMesh>(true)) PlateText.push_back(text);
+    for (NumberPlate* plate : gameObject().GetComponentsInChildren<NumberPlate>(true))
+        if (engine::TextMesh* text = plate->GetComponentInChildren<engine::TextMesh>(true)) PlateText.push_back(text);
     WheelsCollection.clear();
     if (WheelsCollectionGO)
         for (engine::Transform* child : WheelsCollectionGO->transform().children()) WheelsCollection.push_back(child);

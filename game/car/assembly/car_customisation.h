@@ -91,7 +91,7 @@ public:
     float TuningPowerAdjustment = 1;
     float TuningReliabilityAdjustment = 1;
     bool ToggleRoofsPartCleared = false;
-    std::vector<engine::Ref<engine::TextMesh>> PlateText;
+    std::vector<engine::Ref<engine::TextMesh>> PlateText;   // the texts of the car's NumberPlate objects
     float gearboxReliability = 0;
     std::string engineSoundSet = "Stock";
     engine::Ref<InductionSoundCollection> inductionSoundCollection;

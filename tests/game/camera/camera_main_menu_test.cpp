@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "tests/game/camera/camera_fixture.h"
 
@@ -94,6 +95,51 @@ TEST(MapMenuCamera, ALevelThatIsNotInTheGameLeavesTheMenuInPlace) {
     m.menu().EnterLevel();
     m.world.Frames(1);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+}
+
+// The menu names level scenes the game may not ship: each is refused with an
+// error naming it, and the menu carries on in its own scene.
+TEST(MapMenuCamera, AMissingOrDamagedSceneIsLoggedAndTheMenuCarriesOn) {
+    struct Case { const char* building; const char* scene; };
+    for (const Case c : {Case{"STADIUM", "02 - Stadium"}, Case{"DOWNTOWN", "03 - Downtown"}, Case{"DOCKS", "04 - Docks"}}) {
+        MenuWorld m;
+        m.world.Frames(1);
+        m.menu().ToTarget(c.building);
+        m.RunUntil([&] { return m.menu().reachedTarget; });
+        ASSERT_TRUE(m.Shown("LevelPanel")) << c.building;
+        engine::LogCapture log;
+        m.menu().EnterLevel();
+        m.world.Frames(2);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("Scene \"") + c.scene + "\" is not part of the game"))
+            << c.building;
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu") << c.building;
+        EXPECT_TRUE(m.Shown("LevelPanel")) << c.building << ": the panel stays to choose again";
+        m.menu().EnterMap();
+        m.RunUntil([&] { return m.menu().reachedMap; });
+        EXPECT_TRUE(m.menu().reachedMap) << c.building << ": the camera still flies";
+    }
+
+    // The garage has no panel: refused the workshop scene, the camera goes back to the map.
+    MenuWorld m;
+    m.world.Frames(1);
+    engine::LogCapture log;
+    m.menu().ToTarget("GARAGE");
+    m.RunUntil([&] { return m.menu().reachedTarget; });
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Scene \"08 - Customisation\" is not part of the game"));
+    m.world.Frames(2);
+    EXPECT_EQ(m.menu().currentTarget, "Map");
+    m.RunUntil([&] { return m.menu().reachedMap; });
+    EXPECT_TRUE(m.menu().reachedMap);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+
+    // A scene file that is there but damaged is refused by the loader, which keeps the menu.
+    log.Clear();
+    m.menu().LoadScene("Damaged");
+    m.world.Frames(2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Scene \"Damaged\" not loaded"));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+    m.TapOn("WAREHOUSE");
+    EXPECT_EQ(m.menu().currentTarget, "WAREHOUSE") << "taps still reach the map";
 }
 
 TEST(MapMenuCamera, DragStopsAtTheHardLimitsAndGlidesBackInsideTheSoftOnes) {

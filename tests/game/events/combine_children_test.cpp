@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -20,6 +22,7 @@
 #include "game/events/combine_children.h"
 #include "game/events/combine_children_same_mat.h"
 #include "tests/game/events/mesh_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -151,6 +154,49 @@ TEST(CombineChildren, TheOwnObjectKeepsItsChildrenAndGivesUpOnlyItsMesh) {
     EXPECT_FALSE(s.root->GetComponent<engine::MeshFilter>()->GetSharedMesh()) << "merged, not drawn twice";
     EXPECT_TRUE(inner.Get()) << "a merged source with children is kept for them";
     EXPECT_EQ(s.Outputs().at(0)->GetComponent<engine::MeshFilter>()->GetSharedMesh()->triangleCount(), 4u);
+}
+
+// Content materials live for the whole run: a scene loaded again and again in
+// one session names them as its first load did.
+TEST(CombineChildren, FoldMarksStayTheSameOverRepeatedLoadsOfAScene) {
+    testing_support::TempFolder content;
+    std::filesystem::create_directories(content / "scenes");
+    std::filesystem::create_directories(content / "resources/Materials");
+    for (const char* name : {"Grey", "GreyToo"})
+        std::ofstream(content / (std::string("resources/Materials/") + name + ".material"))
+            << R"({"shader": "Toon", "colors": {"_Color": [0.5, 0.5, 0.5, 1]}})";
+    const auto piece = [](const char* name, const char* material, int x) {
+        return std::string(R"({"name": ")") + name + R"(", "position": [)" + std::to_string(x) +
+               R"(, 0, 0], "components": [{"type": "MeshFilter", "fields": {"sharedMesh": "Primitives/Cube"}},
+               {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Materials/)" + material + R"("]}}]})";
+    };
+    // Two merged groups share "Grey": the first folds "GreyToo" onto it, the second uses it once.
+    std::ofstream(content / "scenes/Yard.json")
+        << R"({"objects": [{"name": "Sheds", "components": [{"type": "CombineChildren"}], "children": [)"
+        << piece("A", "Grey", 0) << "," << piece("B", "GreyToo", 2) << "," << piece("C", "Grey", 4)
+        << R"(]}, {"name": "Fence", "components": [{"type": "CombineChildren"}], "children": [)"
+        << piece("D", "Grey", 8) << R"(]}, {"name": "Empty"}]})";
+    std::ofstream(content / "scenes/Other.json") << R"({"objects": [{"name": "Nothing"}]})";
+
+    engine::EngineSettings settings;
+    settings.contentDirectory = content.path();
+    engine::Engine engine(settings);
+    for (int load = 1; load <= 4; ++load) {
+        engine::SceneManager::LoadScene(load == 3 ? "Other" : "Yard");
+        engine.RunFrame();
+        if (load == 3) continue;   // another scene between loads changes nothing either
+        const engine::Scene scene = engine::SceneManager::GetActiveScene();
+        ASSERT_EQ(scene.name(), "Yard");
+        for (engine::GameObject* root : scene.GetRootGameObjects()) {
+            if (root->name == "Empty") continue;
+            engine::Transform* output = root->transform().Find(CombineChildren::kOutputName);
+            ASSERT_TRUE(output) << root->name << ", load " << load;
+            const auto materials = output->gameObject().GetComponent<engine::MeshRenderer>()->GetSharedMaterials();
+            ASSERT_FALSE(materials.empty());
+            EXPECT_EQ(materials[0]->name, "GreyRRR") << root->name << ", load " << load
+                                                     << ": two slots in the sheds and one in the fence";
+        }
+    }
 }
 
 TEST(CombineChildrenSameMat, MergesEverythingWithTheFirstMaterialAndHidesTheSources) {

@@ -8,7 +8,10 @@
 
 #include "assembler_fixture.h"
 #include "engine/core/content.h"
+#include "engine/render/text_mesh.h"
+#include "game/car/assembly/number_plate.h"
 #include "game/car/assembly/part_details.h"
+#include "game/car/effects/car_pieces.h"
 #include "game/car/judge/player_status.h"
 
 namespace {
@@ -80,6 +83,49 @@ TEST(CarContent, TheCatalogueCoversEveryRule) {
         EXPECT_GT(blown, 0) << engineName;
         EXPECT_GT(turbo, 0) << engineName;
     }
+}
+
+// The plate label goes to the two plates only; the dashboard's gear digit keeps
+// showing the gear and follows each change.
+TEST(CarContent, PlatesTakeTheLabelAndTheGearDigitFollowsTheGear) {
+    AssemblerFixture f;
+    int cars = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(GAME_CONTENT_DIR) / "resources" / "Cars")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string name = entry.path().stem().string();
+        PlacedCar car = f.Place(name);
+        ASSERT_TRUE(car) << name;
+        ++cars;
+        // The gear is set by hand here: the driving model's own gearbox stays out of it.
+        car.controller->SetEnabled(false);
+        car.details->CarLabel = "SMOKY1";
+        car.assembler->ApplyCustomisations({});
+        ASSERT_EQ(car.assembler->PlateText.size(), 2u) << name;
+        for (auto& plate : car.assembler->PlateText) {
+            EXPECT_EQ(plate->text, "SMOKY1") << name;
+            EXPECT_TRUE(plate->GetComponentInParent<NumberPlate>()) << name << ": only plates take the label";
+        }
+        engine::GameObject* digitObject = car.Find("Dashboard/GearDigit");
+        ASSERT_TRUE(digitObject) << name;
+        auto* digit = digitObject->GetComponent<GaugeDigital>();
+        ASSERT_TRUE(digit) << name;
+        ASSERT_TRUE(digit->gearText) << name;
+        f.run().RunFrames(1);
+        EXPECT_EQ(digit->vehicleController.Get(), car.controller) << name;
+        EXPECT_EQ(digit->gearText->text, "1") << name << ": a car starts in first gear";
+
+        struct Shift { int gear; const char* shown; };
+        for (const Shift s : {Shift{2, "2"}, Shift{3, "3"}, Shift{0, ""}, Shift{1, "1"}}) {
+            car.controller->currentGear = s.gear;
+            f.run().RunFrames(1);
+            EXPECT_EQ(digit->gearText->text, s.shown) << name << " in gear " << s.gear << " (0 is reverse)";
+        }
+        car.assembler->SetNumberPlates();
+        EXPECT_EQ(digit->gearText->text, "1") << name << ": writing the plates leaves the digit alone";
+        engine::Object::Destroy(car.root);
+        f.run().RunFrames(1);
+    }
+    EXPECT_GE(cars, 3);
 }
 
 }  // namespace

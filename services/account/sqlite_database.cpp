@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "services/account/sql_database.h"
@@ -24,7 +26,7 @@ public:
         // Another process (the operator's command line) may hold the write lock for a moment.
         sqlite3_busy_timeout(db_, 5000);
         try {
-            RunScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+            UseWriteAheadLog();
         } catch (...) {
             sqlite3_close(db_);
             throw;
@@ -106,6 +108,20 @@ public:
     }
 
 private:
+    // Turning a new file to WAL takes its exclusive lock, and SQLite reports a
+    // server opening the file at that moment as busy without waiting, so the
+    // switch is tried again for as long as the busy timeout allows.
+    void UseWriteAheadLog() {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) break;
+            if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= give_up) Fail(rc);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        RunScript("PRAGMA synchronous=NORMAL");
+    }
+
     sqlite3_stmt* Prepare(std::string_view sql) {
         auto it = statements_.find(std::string(sql));
         if (it != statements_.end()) return it->second;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -65,6 +66,33 @@ TEST_F(AccountRoad, TheEndOfARunLetsCallsUnderWayLandWithinItsBound) {
     EXPECT_FALSE(account->FinishPendingCalls(std::chrono::milliseconds(200)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ::close(silent);  // the client's calls end with the socket; the engine waits for them at teardown
+}
+
+TEST_F(AccountRoad, WithNoServiceNamedTheGameServesItselfOnAFewThreads) {
+    // Threads of this process once a server's pool has come up (it starts after the server listens).
+    auto threads = [] {
+        auto count = [] {
+            int n = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+            return n;
+        };
+        int last = count();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int now = count();
+            if (now == last) break;
+            last = now;
+        }
+        return last;
+    };
+    const int before = threads();
+    account = engine::GameObject::Create("Account")->AddComponent<PlayfabFacebookAuth>();
+    const std::string url = account->EnsureService();
+    EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    EXPECT_NE(url, server->url()) << "the in-process service, not the test's";
+    // Its workers, the accepting thread and the sweeper; a deployed server's pool is far larger.
+    EXPECT_LE(threads() - before, PlayfabFacebookAuth::kEmbeddedWorkerThreads + 4);
+    ASSERT_TRUE(RunUntil([&] { return account->PlayFabConnected; })) << "the in-process service did not answer";
 }
 
 TEST_F(AccountRoad, TitleAndReadOnlyValuesApplyOnlyWhenTheyAreValid) {

@@ -21,11 +21,11 @@ struct DialogButton {
     std::function<void()> onPress;  // may be empty: the button only closes the dialog
 };
 
-// A row of a list dialog: a title with a line under it, a note beside them
-// (a time, a size) and a picture at the start.
+// A row of a list dialog: a title with a note beside it (a time, a size),
+// a line or two under them, and a picture at the start.
 struct DialogRow {
     std::string title;
-    std::string detail;
+    std::string detail;  // lines broken by '\n'
     std::string note;
     std::vector<std::uint8_t> image;  // PNG or JPEG bytes; empty: none
 };

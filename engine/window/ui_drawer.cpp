@@ -493,25 +493,27 @@ void UiDrawer::DrawListDialog(const OpenDialog& dialog, int width, int height) {
             dl.AddImage(ToImTexture(tex), p0, p1, ImVec2(0, 1), ImVec2(1, 0));
         else
             dl.AddRectFilled(p0, p1, IM_COL32(52, 58, 70, 255), 4 * s);
+        // The title with the note beside it; the detail's lines below, the row's whole width.
         const float tx = p1.x + 16 * s;
         const float noteSize = 20 * s;
         const ImVec2 note = font_->CalcTextSizeA(noteSize, FLT_MAX, 0, row.note.c_str());
-        const float textRight = right - (row.note.empty() ? 0 : note.x + 16 * s);
-        dl.PushClipRect(ImVec2(tx, r.y0), ImVec2(std::max(tx, textRight), r.y1), true);
-        dl.AddText(font_, 26 * s, ImVec2(tx, r.y0 + 16 * s), white, row.title.c_str());
-        dl.AddText(font_, 21 * s, ImVec2(tx, r.y0 + 54 * s), grey, row.detail.c_str());
+        if (!row.note.empty()) dl.AddText(font_, noteSize, ImVec2(right - note.x, r.y0 + 17 * s), grey, row.note.c_str());
+        const float titleRight = right - (row.note.empty() ? 0 : note.x + 16 * s);
+        dl.PushClipRect(ImVec2(tx, r.y0), ImVec2(std::max(tx, titleRight), r.y1), true);
+        dl.AddText(font_, 26 * s, ImVec2(tx, r.y0 + 12 * s), white, row.title.c_str());
         dl.PopClipRect();
-        // Each line of the note against the right edge.
-        float ny = r.y0 + 19 * s;
-        for (std::size_t from = 0; from < row.note.size();) {
-            std::size_t to = row.note.find('\n', from);
-            if (to == std::string::npos) to = row.note.size();
-            const std::string line = row.note.substr(from, to - from);
-            const ImVec2 e = font_->CalcTextSizeA(noteSize, FLT_MAX, 0, line.c_str());
-            dl.AddText(font_, noteSize, ImVec2(right - e.x, ny), grey, line.c_str());
-            ny += noteSize * 1.6f;
+        dl.PushClipRect(ImVec2(tx, r.y0), ImVec2(std::max(tx, right), r.y1), true);
+        float ly = r.y0 + 46 * s;
+        for (std::size_t from = 0; from < row.detail.size() && ly < r.y1;) {
+            std::size_t to = row.detail.find('\n', from);
+            if (to == std::string::npos) to = row.detail.size();
+            const std::string line = row.detail.substr(from, to - from);
+            const float size = from == 0 ? 21 * s : 18 * s;
+            dl.AddText(font_, size, ImVec2(tx, ly), grey, line.c_str());
+            ly += size + 5 * s;
             from = to + 1;
         }
+        dl.PopClipRect();
     }
     dl.PopClipRect();
     if (scrolls) {

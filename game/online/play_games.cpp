@@ -54,8 +54,8 @@ std::string ShownPlayedTime(std::int64_t millis) {
 engine::DialogRow ShownRow(const SavedGameMetadata& m) {
     engine::DialogRow row;
     row.title = m.Title;
-    row.detail = m.Description;
-    row.note = ShownTime(m.LastModified) + "\nplayed " + ShownPlayedTime(m.PlayedTimeMillis);
+    row.detail = m.Description + "\nPlayed " + ShownPlayedTime(m.PlayedTimeMillis);
+    row.note = ShownTime(m.LastModified);
     return row;
 }
 

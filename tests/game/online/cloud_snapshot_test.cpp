@@ -58,8 +58,8 @@ TEST_F(Snapshots, AFinishWritesTheSaveBytesAndThePickerBringsThemBack) {
     ASSERT_TRUE(picker->list.has_value());
     ASSERT_EQ(picker->list->rows.size(), 1u);
     EXPECT_EQ(picker->list->rows[0].title, stored[0].name);
-    EXPECT_EQ(picker->list->rows[0].detail, stored[0].description);
-    EXPECT_NE(picker->list->rows[0].note.find("played 0:01"), std::string::npos) << picker->list->rows[0].note;
+    EXPECT_EQ(picker->list->rows[0].detail, stored[0].description + "\nPlayed 0:01");
+    EXPECT_FALSE(picker->list->rows[0].note.empty()) << "when it was saved";
     ASSERT_EQ(picker->def.buttons.size(), 1u) << "no button to add a saved game";
     EXPECT_EQ(picker->def.buttons[0].label, "Cancel");
     ASSERT_TRUE(dialogs.AnswerOldest("Cancel"));

@@ -25,6 +25,7 @@ std::uint32_t Dialogs::Queue(DialogDef def, std::optional<DialogList> list) {
     d.id = nextId_++;
     d.def = std::move(def);
     d.list = std::move(list);
+    if (d.list) d.pictureRevisions.assign(d.list->rows.size(), 0);
     if (nextId_ == 0) nextId_ = 1;
     if (onShown) onShown(d);
     return d.id;
@@ -72,7 +73,7 @@ bool Dialogs::SetRowImage(std::uint32_t id, int row, std::vector<std::uint8_t> i
     auto it = std::find_if(open_.begin(), open_.end(), [id](const OpenDialog& d) { return d.id == id; });
     if (it == open_.end() || !it->list || row < 0 || row >= static_cast<int>(it->list->rows.size())) return false;
     it->list->rows[static_cast<std::size_t>(row)].image = std::move(image);
-    ++it->revision;
+    ++it->pictureRevisions[static_cast<std::size_t>(row)];
     return true;
 }
 

@@ -49,7 +49,8 @@ struct OpenDialog {
     std::uint32_t id = 0;
     DialogDef def;
     std::optional<DialogList> list;
-    std::uint32_t revision = 0;  // goes up whenever a row's picture changes
+    // One a row of a list dialog, going up whenever that row's picture changes.
+    std::vector<std::uint32_t> pictureRevisions;
 
     bool isList() const { return list.has_value(); }
 };

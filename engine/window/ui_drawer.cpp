@@ -429,21 +429,21 @@ unsigned UiDrawer::RowTexture(const OpenDialog& dialog, int row) {
         pictures_.clear();
     }
     pictures_.resize(dialog.list->rows.size());
-    RowPicture& picture = pictures_[static_cast<std::size_t>(row)];
-    const std::vector<std::uint8_t>& bytes = dialog.list->rows[static_cast<std::size_t>(row)].image;
-    if (!picture.image || picture.revision != dialog.revision) {
-        picture.revision = dialog.revision;
+    const auto index = static_cast<std::size_t>(row);
+    RowPicture& picture = pictures_[index];
+    const std::uint32_t revision = index < dialog.pictureRevisions.size() ? dialog.pictureRevisions[index] : 0;
+    if (!picture.decoded || picture.revision != revision) {
+        picture.decoded = true;
+        picture.revision = revision;
         picture.image.reset();
-        if (!bytes.empty()) {
+        if (const std::vector<std::uint8_t>& bytes = dialog.list->rows[index].image; !bytes.empty()) {
             auto image = std::make_shared<Texture2D>(1, 1);
             image->wrapMode = TextureWrapMode::Clamp;
             // A damaged picture leaves the row without one; the row still reads.
             if (image->LoadImage(bytes)) picture.image = std::move(image);
         }
-        if (!picture.image) picture.image = std::make_shared<Texture2D>(1, 1), picture.texture = 0;
-        else picture.texture = 1;
     }
-    return picture.texture ? cache_.Texture(picture.image) : 0;
+    return picture.image ? cache_.Texture(picture.image) : 0;
 }
 
 void UiDrawer::DrawListDialog(const OpenDialog& dialog, int width, int height) {

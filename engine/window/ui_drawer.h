@@ -68,9 +68,9 @@ private:
     std::vector<DialogButtonArea> dialogButtons_;
     ListDialogView listView_;
     struct RowPicture {
+        bool decoded = false;
         std::uint32_t revision = 0;
-        unsigned texture = 0;   // 0: none, or the bytes are no image
-        std::shared_ptr<Texture2D> image;
+        std::shared_ptr<Texture2D> image;   // empty: none, or the bytes are no image
     };
     std::uint32_t picturesOf_ = 0;   // the dialog the pictures belong to
     std::vector<RowPicture> pictures_;

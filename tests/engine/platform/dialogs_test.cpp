@@ -102,14 +102,16 @@ TEST(Dialogs, ChoosingRefusesRowsOutsideTheListAndDialogsWithoutOne) {
 
 TEST(Dialogs, ARowsPictureMayArriveWhileTheListIsOpen) {
     ListFixture f;
-    const std::uint32_t before = f.dialogs.Find(f.id)->revision;
+    const std::vector<std::uint32_t> before = f.dialogs.Find(f.id)->pictureRevisions;
+    ASSERT_EQ(before.size(), 3u);
     EXPECT_TRUE(f.dialogs.SetRowImage(f.id, 1, {0x89, 'P', 'N', 'G'}));
     EXPECT_FALSE(f.dialogs.SetRowImage(f.id, 3, {1}));
     const OpenDialog* d = f.dialogs.Find(f.id);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->list->rows[1].image.size(), 4u);
     EXPECT_TRUE(d->list->rows[0].image.empty());
-    EXPECT_GT(d->revision, before) << "the drawer knows to decode it again";
+    EXPECT_GT(d->pictureRevisions[1], before[1]) << "the drawer knows to decode it again";
+    EXPECT_EQ(d->pictureRevisions[0], before[0]) << "and to leave the others";
     f.dialogs.Close(f.id);
     EXPECT_EQ(f.dialogs.Find(f.id), nullptr);
     EXPECT_FALSE(f.dialogs.SetRowImage(f.id, 1, {1})) << "a late picture for a closed list";

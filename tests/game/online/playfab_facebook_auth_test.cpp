@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -20,6 +19,7 @@
 #include "tests/game/online/account_road_fixture.h"
 #include "tests/game/profile/profile_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -69,29 +69,13 @@ TEST_F(AccountRoad, TheEndOfARunLetsCallsUnderWayLandWithinItsBound) {
 }
 
 TEST_F(AccountRoad, WithNoServiceNamedTheGameServesItselfOnAFewThreads) {
-    // Threads of this process once a server's pool has come up (it starts after the server listens).
-    auto threads = [] {
-        auto count = [] {
-            int n = 0;
-            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-            return n;
-        };
-        int last = count();
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const int now = count();
-            if (now == last) break;
-            last = now;
-        }
-        return last;
-    };
-    const int before = threads();
+    const int before = testing_support::SettledThreadCount();
     account = engine::GameObject::Create("Account")->AddComponent<PlayfabFacebookAuth>();
     const std::string url = account->EnsureService();
     EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
     EXPECT_NE(url, server->url()) << "the in-process service, not the test's";
     // Its workers, the accepting thread and the sweeper; a deployed server's pool is far larger.
-    EXPECT_LE(threads() - before, PlayfabFacebookAuth::kEmbeddedWorkerThreads + 4);
+    EXPECT_LE(testing_support::SettledThreadCount() - before, PlayfabFacebookAuth::kEmbeddedWorkerThreads + 4);
     ASSERT_TRUE(RunUntil([&] { return account->PlayFabConnected; })) << "the in-process service did not answer";
 }
 

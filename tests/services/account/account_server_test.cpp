@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "tests/services/account/account_server_fixture.h"
 #include "tests/support/postgres_schema.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -288,23 +288,6 @@ TEST_P(AccountServerTest, TwoHundredPlayersLoggingInAtOnceAreAllAnswered) {
     EXPECT_EQ(answered.load(), 200) << (failures.empty() ? std::string() : failures.front());
 }
 
-// Threads of this process once a server's pool has come up (it starts after the server listens).
-int ThreadCount() {
-    auto count = [] {
-        int n = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-        return n;
-    };
-    int last = count();
-    for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const int now = count();
-        if (now == last) break;
-        last = now;
-    }
-    return last;
-}
-
 std::int64_t Rows(services::account::SqlDatabase& db, const std::string& table) {
     return db.Connect()->Run("SELECT COUNT(*) FROM " + table).front().Int(0);
 }
@@ -338,11 +321,11 @@ TEST_P(AccountServerTest, TheWorkerPoolIsAsLargeAsConfigured) {
         AccountServerConfig c;
         database.Configure(GetParam(), c);
         c.workerThreads = workers;
-        const int before = ThreadCount();
+        const int before = testing_support::SettledThreadCount();
         server = std::make_unique<services::account::AccountServer>(c);
         server->Start();
         // The workers, the accepting thread and the sweeper; a database pool may add its own.
-        const int added = ThreadCount() - before;
+        const int added = testing_support::SettledThreadCount() - before;
         EXPECT_GE(added, workers) << workers;
         EXPECT_LE(added, workers + 4) << workers;
         EXPECT_TRUE(LoginAs("device-" + std::to_string(workers)).ticket.size() > 0);

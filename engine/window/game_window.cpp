@@ -111,7 +111,7 @@ void GameWindow::BeginFrame() {
     // A native dialog is answered by a press on its buttons; the interface
     // under it takes no pointer meanwhile.
     Dialogs& dialogs = Platform::Current().dialogs();
-    const Input* in = Engine::Current().FindSubsystem<Input>();
+    Input* in = Engine::Current().FindSubsystem<Input>();
     if (!dialogs.empty() && dialogs.open().front().isList()) {
         if (in) AnswerListDialog(*in, dialogs);
     } else if (!dialogs.empty()) {
@@ -131,7 +131,7 @@ void GameWindow::BeginFrame() {
     }
 }
 
-void GameWindow::AnswerListDialog(const Input& in, Dialogs& dialogs) {
+void GameWindow::AnswerListDialog(Input& in, Dialogs& dialogs) {
     const OpenDialog& dialog = dialogs.open().front();
     const std::uint32_t id = dialog.id;
     const ListDialogLayout l = LayOutListDialog(width_, height_, dialog);
@@ -140,15 +140,19 @@ void GameWindow::AnswerListDialog(const Input& in, Dialogs& dialogs) {
     const int rows = l.rowCount;
     auto choose = [&](int row) { return row >= 0 && dialogs.Choose(id, row); };
 
-    // Keys: the arrows move the highlight, Return chooses it, Escape cancels.
-    if (rows > 0 && (in.GetKeyDown(Key::DownArrow) || in.GetKeyDown(Key::UpArrow))) {
-        const int step = in.GetKeyDown(Key::DownArrow) ? 1 : -1;
+    // Keys: the arrows move the highlight, Return chooses it, Escape cancels;
+    // the game under the dialog does not see them (Escape there would go back too).
+    const bool down = in.GetKeyDown(Key::DownArrow), up = in.GetKeyDown(Key::UpArrow);
+    const bool enter = in.GetKeyDown(Key::Return), escape = in.GetKeyDown(Key::Escape);
+    for (Key k : {Key::DownArrow, Key::UpArrow, Key::Return, Key::Escape}) in.TakeKeyDown(k);
+    if (rows > 0 && (down || up)) {
+        const int step = down ? 1 : -1;
         view.highlighted = view.highlighted < 0 ? (step > 0 ? 0 : rows - 1)
                                                 : std::clamp(view.highlighted + step, 0, rows - 1);
         view.scroll = l.ScrollToShow(view.highlighted, view.scroll);
     }
-    if (in.GetKeyDown(Key::Return) && choose(view.highlighted)) return;
-    if (in.GetKeyDown(Key::Escape)) {
+    if (enter && choose(view.highlighted)) return;
+    if (escape) {
         dialogs.Answer(id, 0);
         return;
     }

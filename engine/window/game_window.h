@@ -73,7 +73,7 @@ public:
 private:
     void UpdateSize();
     // The open list dialog's answer to this frame's mouse, wheel and keys.
-    void AnswerListDialog(const Input& in, Dialogs& dialogs);
+    void AnswerListDialog(Input& in, Dialogs& dialogs);
     void DrawFrame();
 
     WindowDef def_;

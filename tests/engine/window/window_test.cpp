@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/core/game_object.h"
@@ -298,9 +299,18 @@ TEST_F(ListDialogFixture, KeysMoveTheHighlightChooseAndCancel) {
     Platform::Current().dialogs().ShowList({"Again", "", {{"Cancel", [this] { answers.push_back("cancel"); }}}},
                                            std::move(list));
     engine->RunFrame();
+    // What the game reads of Escape in the frame the dialog takes it.
+    struct EscapeWatch : Behaviour {
+        int seen = 0;
+        void Update() override { seen += Input::Current().GetKeyDown(engine::Key::Escape); }
+    };
+    auto* watch = GameObject::Create("EscapeWatch")->AddComponent<EscapeWatch>();
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(answers, (std::vector<std::string>{"cancel"}));
     EXPECT_TRUE(Platform::Current().dialogs().empty());
+    EXPECT_EQ(watch->seen, 0) << "the Escape that closed the dialog reached the game too";
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(watch->seen, 1) << "with no dialog open Escape is the game's";
 }
 
 TEST_F(ListDialogFixture, APressThatBeganUnderTheDialogIsNoTapOnTheInterface) {

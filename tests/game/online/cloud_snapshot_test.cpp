@@ -115,6 +115,30 @@ TEST_F(Snapshots, ThePickerListsTheLatestFifteenWithTheirCoversAndClosesWithItsO
     EXPECT_NE(engine::SceneManager::GetActiveScene().name(), "SplashScreen");
 }
 
+TEST_F(Snapshots, APickerThatOffersANewSavedGameAnswersThatAsked) {
+    SignIn();
+    PlayGames& games = *account->gameServices();
+    std::vector<SelectUIStatus> answers;
+    bool withGame = false;
+    games.ShowSelectSavedGameUI("Pick", 5, true, true,
+                                [&](SelectUIStatus status, const SavedGameMetadata* chosen, const std::string&) {
+                                    answers.push_back(status);
+                                    withGame = chosen != nullptr;
+                                });
+    ASSERT_TRUE(RunUntil([&] { return games.selection().has_value(); }));
+    engine::Dialogs& dialogs = engine::Platform::Current().dialogs();
+    const engine::OpenDialog* picker = dialogs.Find(games.selectionDialog());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->def.buttons.size(), 2u) << "cancel, and new; deleting is never offered";
+    EXPECT_EQ(picker->def.buttons[1].label, "New");
+    EXPECT_TRUE(picker->list->rows.empty());
+    ASSERT_TRUE(dialogs.AnswerOldest("New"));
+    EXPECT_EQ(answers, (std::vector<SelectUIStatus>{SelectUIStatus::NewSavedGameRequested}));
+    EXPECT_FALSE(withGame);
+    EXPECT_FALSE(games.selection().has_value());
+    EXPECT_FALSE(games.Choose(0)) << "nothing is open to choose from";
+}
+
 TEST_F(Snapshots, SignedOutFinishesWriteNoSavedGame) {
     run.profile().rep = 5000;
     run.profile().Save();

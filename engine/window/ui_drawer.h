@@ -6,6 +6,8 @@
 // bundled font at their shown size and alignment, and line graphs. World-space
 // canvases are placed through the main camera. It only reads the widgets; touches
 // reach them through the Input subsystem and the interface's own pointer handling.
+// Over it all, the oldest open native dialog: a message with its buttons, or a
+// list dialog laid out by LayOutListDialog with the rows' pictures decoded once.
 
 #include <memory>
 #include <vector>

@@ -58,6 +58,8 @@ private:
 
 std::string DescribeDialog(const engine::OpenDialog& d) {
     std::string text = "dialog \"" + d.def.title + "\": " + d.def.message;
+    if (d.list)
+        for (const auto& row : d.list->rows) text += " {" + row.title + "}";
     for (const auto& b : d.def.buttons) text += " [" + b.label + "]";
     return text;
 }
@@ -199,6 +201,10 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         dialogs.onShown = [&out](const engine::OpenDialog& d) { out << DescribeDialog(d) << "\n"; };
         dialogs.onAnswered = [&out](const engine::OpenDialog& d, int index) {
             out << "dialog \"" << d.def.title << "\" answered: " << d.def.buttons[static_cast<std::size_t>(index)].label
+                << "\n";
+        };
+        dialogs.onChosen = [&out](const engine::OpenDialog& d, int row) {
+            out << "dialog \"" << d.def.title << "\" answered: " << d.list->rows[static_cast<std::size_t>(row)].title
                 << "\n";
         };
 

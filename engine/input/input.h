@@ -59,6 +59,9 @@ public:
     bool GetKey(Key key) const { return held_[Index(key)]; }
     bool GetKeyDown(Key key) const { return down_[Index(key)]; }
     bool GetKeyUp(Key key) const { return up_[Index(key)]; }
+    // Takes this frame's press of `key` from everything that reads it later:
+    // a modal layer (a native dialog) that answered it keeps it from the game.
+    void TakeKeyDown(Key key) { down_.reset(Index(key)); }
     bool anyKey() const { return held_.any() || !buttonsHeld_.empty(); }
     bool anyKeyDown() const { return down_.any() || !buttonsDown_.empty(); }
 

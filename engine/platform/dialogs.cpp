@@ -7,14 +7,25 @@
 
 namespace engine {
 
-std::uint32_t Dialogs::Show(DialogDef def) {
+std::uint32_t Dialogs::Show(DialogDef def) { return Queue(std::move(def), std::nullopt); }
+
+std::uint32_t Dialogs::ShowList(DialogDef def, DialogList list) {
+    if (!list.onChoose) list.onChoose = [](int) {};
+    return Queue(std::move(def), std::move(list));
+}
+
+std::uint32_t Dialogs::Queue(DialogDef def, std::optional<DialogList> list) {
     assert(!def.buttons.empty() && def.buttons.size() <= 2 && "a dialog has one or two buttons");
     if (def.buttons.empty()) def.buttons.push_back({"Ok", {}});
     if (def.buttons.size() > 2) {
         Log::Warning("dialog \"" + def.title + "\" has more than two buttons; showing the first two");
         def.buttons.resize(2);
     }
-    OpenDialog& d = open_.emplace_back(OpenDialog{nextId_++, std::move(def)});
+    OpenDialog& d = open_.emplace_back();
+    d.id = nextId_++;
+    d.def = std::move(def);
+    d.list = std::move(list);
+    if (d.list) d.pictureRevisions.assign(d.list->rows.size(), 0);
     if (nextId_ == 0) nextId_ = 1;
     if (onShown) onShown(d);
     return d.id;
@@ -32,10 +43,43 @@ bool Dialogs::Answer(std::uint32_t id, int index) {
 
 bool Dialogs::AnswerOldest(std::string_view label) {
     if (open_.empty()) return false;
-    const auto& buttons = open_.front().def.buttons;
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i].label == label) return Answer(open_.front().id, static_cast<int>(i));
+    const OpenDialog& d = open_.front();
+    for (std::size_t i = 0; i < d.def.buttons.size(); ++i)
+        if (d.def.buttons[i].label == label) return Answer(d.id, static_cast<int>(i));
+    if (d.list)
+        for (std::size_t i = 0; i < d.list->rows.size(); ++i)
+            if (d.list->rows[i].title == label) return Choose(d.id, static_cast<int>(i));
     return false;
+}
+
+bool Dialogs::Choose(std::uint32_t id, int row) {
+    auto it = std::find_if(open_.begin(), open_.end(), [id](const OpenDialog& d) { return d.id == id; });
+    if (it == open_.end() || !it->list || row < 0 || row >= static_cast<int>(it->list->rows.size())) return false;
+    OpenDialog closed = std::move(*it);
+    open_.erase(it);
+    if (onChosen) onChosen(closed, row);
+    closed.list->onChoose(row);
+    return true;
+}
+
+bool Dialogs::Close(std::uint32_t id) {
+    auto it = std::find_if(open_.begin(), open_.end(), [id](const OpenDialog& d) { return d.id == id; });
+    if (it == open_.end()) return false;
+    open_.erase(it);
+    return true;
+}
+
+bool Dialogs::SetRowImage(std::uint32_t id, int row, std::vector<std::uint8_t> image) {
+    auto it = std::find_if(open_.begin(), open_.end(), [id](const OpenDialog& d) { return d.id == id; });
+    if (it == open_.end() || !it->list || row < 0 || row >= static_cast<int>(it->list->rows.size())) return false;
+    it->list->rows[static_cast<std::size_t>(row)].image = std::move(image);
+    ++it->pictureRevisions[static_cast<std::size_t>(row)];
+    return true;
+}
+
+const OpenDialog* Dialogs::Find(std::uint32_t id) const {
+    auto it = std::find_if(open_.begin(), open_.end(), [id](const OpenDialog& d) { return d.id == id; });
+    return it == open_.end() ? nullptr : &*it;
 }
 
 }  // namespace engine

@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -13,6 +16,7 @@
 #include "engine/window/scene_drawer.h"
 #include "engine/window/sdl_input.h"
 #include "engine/window/ui_drawer.h"
+#include "engine/window/dialog_layout.h"
 
 namespace engine::window {
 
@@ -107,8 +111,10 @@ void GameWindow::BeginFrame() {
     // A native dialog is answered by a press on its buttons; the interface
     // under it takes no pointer meanwhile.
     Dialogs& dialogs = Platform::Current().dialogs();
-    if (!dialogs.empty()) {
-        const Input* in = Engine::Current().FindSubsystem<Input>();
+    Input* in = Engine::Current().FindSubsystem<Input>();
+    if (!dialogs.empty() && dialogs.open().front().isList()) {
+        if (in) AnswerListDialog(*in, dialogs);
+    } else if (!dialogs.empty()) {
         if (in && in->GetMouseButtonDown(0)) {
             const Vec2 p = in->mousePosition();
             if (auto hit = ui_->DialogButtonAt(p.x, static_cast<float>(height_) - p.y))
@@ -122,6 +128,65 @@ void GameWindow::BeginFrame() {
     if (editing != textInput_) {
         editing ? SDL_StartTextInput() : SDL_StopTextInput();
         textInput_ = editing;
+    }
+}
+
+void GameWindow::AnswerListDialog(Input& in, Dialogs& dialogs) {
+    const OpenDialog& dialog = dialogs.open().front();
+    const std::uint32_t id = dialog.id;
+    const ListDialogLayout l = LayOutListDialog(width_, height_, dialog);
+    ListDialogView& view = ui_->listView();
+    if (view.dialog != id) view = ListDialogView{id};
+    const int rows = l.rowCount;
+    auto choose = [&](int row) { return row >= 0 && dialogs.Choose(id, row); };
+
+    // Keys: the arrows move the highlight, Return chooses it, Escape cancels;
+    // the game under the dialog does not see them (Escape there would go back too).
+    const bool down = in.GetKeyDown(Key::DownArrow), up = in.GetKeyDown(Key::UpArrow);
+    const bool enter = in.GetKeyDown(Key::Return), escape = in.GetKeyDown(Key::Escape);
+    for (Key k : {Key::DownArrow, Key::UpArrow, Key::Return, Key::Escape}) in.TakeKeyDown(k);
+    if (rows > 0 && (down || up)) {
+        const int step = down ? 1 : -1;
+        view.highlighted = view.highlighted < 0 ? (step > 0 ? 0 : rows - 1)
+                                                : std::clamp(view.highlighted + step, 0, rows - 1);
+        view.scroll = l.ScrollToShow(view.highlighted, view.scroll);
+    }
+    if (enter && choose(view.highlighted)) return;
+    if (escape) {
+        dialogs.Answer(id, 0);
+        return;
+    }
+    const Vec2 mouse = in.mousePosition();
+    const float x = mouse.x, y = static_cast<float>(height_) - mouse.y;
+    if (const Vec2 wheel = in.mouseScrollDelta(); wheel.y != 0 && l.panel.Contains(x, y))
+        view.scroll = std::clamp(view.scroll - wheel.y * l.rowHeight * 0.5f, 0.0f, l.maxScroll());
+
+    if (in.GetMouseButtonDown(0)) {
+        for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+            if (!l.buttons[i].Contains(x, y)) continue;
+            if (i == 0) choose(view.highlighted);
+            else dialogs.Answer(id, static_cast<int>(i) - 1);
+            return;
+        }
+        if (l.list.Contains(x, y)) {
+            view.pressing = true;
+            view.dragging = false;
+            view.pressedRow = l.RowAt(x, y, view.scroll);
+            view.pressY = y;
+            view.pressScroll = view.scroll;
+        }
+    }
+    if (!view.pressing) return;
+    if (!view.dragging && std::fabs(y - view.pressY) > 8 * l.scale) view.dragging = true;
+    if (view.dragging) view.scroll = std::clamp(view.pressScroll + (view.pressY - y), 0.0f, l.maxScroll());
+    if (!in.GetMouseButton(0)) {
+        view.pressing = false;
+        if (view.dragging) return;
+        // A tap on a row highlights it; a second tap on the highlighted row chooses it.
+        const int row = l.RowAt(x, y, view.scroll);
+        if (row < 0 || row != view.pressedRow) return;
+        if (row == view.highlighted) choose(row);
+        else view.highlighted = row;
     }
 }
 

@@ -20,6 +20,11 @@
 
 struct SDL_Window;
 
+namespace engine {
+class Input;
+class Dialogs;
+}
+
 namespace engine::window {
 
 class SdlInput;
@@ -67,6 +72,8 @@ public:
 
 private:
     void UpdateSize();
+    // The open list dialog's answer to this frame's mouse, wheel and keys.
+    void AnswerListDialog(Input& in, Dialogs& dialogs);
     void DrawFrame();
 
     WindowDef def_;

@@ -15,6 +15,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/line_graph.h"
@@ -373,9 +374,17 @@ void UiDrawer::Draw(int width, int height) {
 void UiDrawer::DrawDialog(int width, int height) {
     dialogButtons_.clear();
     const Dialogs& dialogs = Platform::Current().dialogs();
+    if (dialogs.empty() || !dialogs.open().front().isList()) {
+        pictures_.clear();
+        picturesOf_ = 0;
+    }
     if (dialogs.empty() || !font_) return;
     // The oldest open dialog, over a dimmed screen, as a platform shows one at a time.
     const OpenDialog& dialog = dialogs.open().front();
+    if (dialog.isList()) {
+        DrawListDialog(dialog, width, height);
+        return;
+    }
     ImDrawList& dl = *ImGui::GetForegroundDrawList();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const float s = std::max(0.5f, h / 720.0f);
@@ -411,6 +420,125 @@ void UiDrawer::DrawDialog(int width, int height) {
         dl.AddText(font_, messageSize, ImVec2(bx + (buttonWidth - size.x) / 2, y + (buttonHeight - size.y) / 2),
                    first ? IM_COL32(20, 20, 24, 255) : IM_COL32(255, 255, 255, 255), label.c_str());
         dialogButtons_.push_back({dialog.id, i, bx, y, bx + buttonWidth, y + buttonHeight});
+    }
+}
+
+unsigned UiDrawer::RowTexture(const OpenDialog& dialog, int row) {
+    if (picturesOf_ != dialog.id) {
+        picturesOf_ = dialog.id;
+        pictures_.clear();
+    }
+    pictures_.resize(dialog.list->rows.size());
+    const auto index = static_cast<std::size_t>(row);
+    RowPicture& picture = pictures_[index];
+    const std::uint32_t revision = index < dialog.pictureRevisions.size() ? dialog.pictureRevisions[index] : 0;
+    if (!picture.decoded || picture.revision != revision) {
+        picture.decoded = true;
+        picture.revision = revision;
+        picture.image.reset();
+        if (const std::vector<std::uint8_t>& bytes = dialog.list->rows[index].image; !bytes.empty()) {
+            auto image = std::make_shared<Texture2D>(1, 1);
+            image->wrapMode = TextureWrapMode::Clamp;
+            // A damaged picture leaves the row without one; the row still reads.
+            if (image->LoadImage(bytes)) picture.image = std::move(image);
+        }
+    }
+    return picture.image ? cache_.Texture(picture.image) : 0;
+}
+
+void UiDrawer::DrawListDialog(const OpenDialog& dialog, int width, int height) {
+    ImDrawList& dl = *ImGui::GetForegroundDrawList();
+    const DialogDef& def = dialog.def;
+    const DialogList& list = *dialog.list;
+    const ListDialogLayout l = LayOutListDialog(width, height, dialog);
+    const float s = l.scale;
+    ListDialogView& view = listView_;
+    if (view.dialog != dialog.id) view = ListDialogView{dialog.id};
+    view.scroll = std::clamp(view.scroll, 0.0f, l.maxScroll());
+
+    const ImU32 white = IM_COL32(255, 255, 255, 255), grey = IM_COL32(175, 183, 196, 255);
+    const ImU32 accent = IM_COL32(235, 175, 40, 255);
+    dl.AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(0, 0, 0, 150));
+    dl.AddRectFilled(ImVec2(l.panel.x0, l.panel.y0), ImVec2(l.panel.x1, l.panel.y1), IM_COL32(34, 38, 46, 250), 10 * s);
+    dl.AddRect(ImVec2(l.panel.x0, l.panel.y0), ImVec2(l.panel.x1, l.panel.y1), accent, 10 * s, 0, 2 * s);
+    const float titleSize = 30 * s;
+    dl.PushClipRect(ImVec2(l.title.x0, l.title.y0), ImVec2(l.title.x1, l.title.y1), true);
+    dl.AddText(font_, titleSize, ImVec2(l.title.x0, l.title.y0), white, def.title.c_str());
+    dl.PopClipRect();
+
+    dl.AddRectFilled(ImVec2(l.list.x0, l.list.y0), ImVec2(l.list.x1, l.list.y1), IM_COL32(24, 27, 33, 255), 6 * s);
+    if (list.rows.empty()) {
+        const float size = 24 * s;
+        const std::string empty = def.message.empty() ? std::string("Nothing to choose from") : def.message;
+        const ImVec2 e = font_->CalcTextSizeA(size, FLT_MAX, l.list.width() - 32 * s, empty.c_str());
+        dl.AddText(font_, size, ImVec2(l.list.x0 + (l.list.width() - e.x) / 2, l.list.y0 + (l.list.height() - e.y) / 2),
+                   grey, empty.c_str(), nullptr, l.list.width() - 32 * s);
+    }
+    const bool scrolls = l.maxScroll() > 0;
+    const float barWidth = scrolls ? 10 * s : 0;
+    dl.PushClipRect(ImVec2(l.list.x0, l.list.y0), ImVec2(l.list.x1, l.list.y1), true);
+    for (int i = 0; i < l.rowCount; ++i) {
+        const PixelBox r = l.Row(i, view.scroll);
+        if (r.y1 < l.list.y0 || r.y0 > l.list.y1) continue;
+        const DialogRow& row = list.rows[static_cast<std::size_t>(i)];
+        const float right = r.x1 - barWidth - 12 * s;
+        if (i == view.highlighted)
+            dl.AddRectFilled(ImVec2(r.x0 + 4 * s, r.y0 + 4 * s), ImVec2(right + 8 * s, r.y1 - 4 * s),
+                             IM_COL32(92, 72, 24, 255), 6 * s);
+        if (i > 0) dl.AddLine(ImVec2(r.x0 + 12 * s, r.y0), ImVec2(right, r.y0), IM_COL32(60, 66, 78, 255), 1);
+        // The picture at 16:9, as the screenshots it mostly is are.
+        const float ph = r.height() - 20 * s, pw = ph * 16 / 9;
+        const ImVec2 p0(r.x0 + 12 * s, r.y0 + 10 * s), p1(p0.x + pw, p0.y + ph);
+        if (unsigned tex = RowTexture(dialog, i))
+            dl.AddImage(ToImTexture(tex), p0, p1, ImVec2(0, 1), ImVec2(1, 0));
+        else
+            dl.AddRectFilled(p0, p1, IM_COL32(52, 58, 70, 255), 4 * s);
+        // The title with the note beside it; the detail's lines below, the row's whole width.
+        const float tx = p1.x + 16 * s;
+        const float noteSize = 20 * s;
+        const ImVec2 note = font_->CalcTextSizeA(noteSize, FLT_MAX, 0, row.note.c_str());
+        if (!row.note.empty()) dl.AddText(font_, noteSize, ImVec2(right - note.x, r.y0 + 17 * s), grey, row.note.c_str());
+        const float titleRight = right - (row.note.empty() ? 0 : note.x + 16 * s);
+        dl.PushClipRect(ImVec2(tx, r.y0), ImVec2(std::max(tx, titleRight), r.y1), true);
+        dl.AddText(font_, 26 * s, ImVec2(tx, r.y0 + 12 * s), white, row.title.c_str());
+        dl.PopClipRect();
+        dl.PushClipRect(ImVec2(tx, r.y0), ImVec2(std::max(tx, right), r.y1), true);
+        float ly = r.y0 + 46 * s;
+        for (std::size_t from = 0; from < row.detail.size() && ly < r.y1;) {
+            std::size_t to = row.detail.find('\n', from);
+            if (to == std::string::npos) to = row.detail.size();
+            const std::string line = row.detail.substr(from, to - from);
+            const float size = from == 0 ? 21 * s : 18 * s;
+            dl.AddText(font_, size, ImVec2(tx, ly), grey, line.c_str());
+            ly += size + 5 * s;
+            from = to + 1;
+        }
+        dl.PopClipRect();
+    }
+    dl.PopClipRect();
+    if (scrolls) {
+        // How much of the list shows, and where.
+        const float track = l.list.height() - 8 * s;
+        const float total = static_cast<float>(l.rowCount) * l.rowHeight;
+        const float thumb = std::max(24 * s, track * l.list.height() / total);
+        const float at = l.list.y0 + 4 * s + (track - thumb) * (view.scroll / l.maxScroll());
+        const float bx = l.list.x1 - barWidth - 2 * s;
+        dl.AddRectFilled(ImVec2(bx, l.list.y0 + 4 * s), ImVec2(bx + barWidth - 2 * s, l.list.y1 - 4 * s),
+                         IM_COL32(44, 49, 59, 255), 4 * s);
+        dl.AddRectFilled(ImVec2(bx, at), ImVec2(bx + barWidth - 2 * s, at + thumb), IM_COL32(130, 138, 152, 255), 4 * s);
+    }
+
+    const float labelSize = 24 * s;
+    for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+        const PixelBox& b = l.buttons[i];
+        const bool choose = i == 0;
+        const bool live = !choose || view.highlighted >= 0;
+        const ImU32 fill = choose ? (live ? accent : IM_COL32(88, 80, 60, 255)) : IM_COL32(70, 78, 92, 255);
+        dl.AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), fill, 8 * s);
+        const std::string& label = choose ? list.chooseLabel : def.buttons[i - 1].label;
+        const ImVec2 e = font_->CalcTextSizeA(labelSize, FLT_MAX, 0, label.c_str());
+        dl.AddText(font_, labelSize, ImVec2(b.x0 + (b.width() - e.x) / 2, b.y0 + (b.height() - e.y) / 2),
+                   choose ? (live ? IM_COL32(20, 20, 24, 255) : IM_COL32(140, 132, 110, 255)) : white, label.c_str());
     }
 }
 

@@ -6,6 +6,8 @@
 // bundled font at their shown size and alignment, and line graphs. World-space
 // canvases are placed through the main camera. It only reads the widgets; touches
 // reach them through the Input subsystem and the interface's own pointer handling.
+// Over it all, the oldest open native dialog: a message with its buttons, or a
+// list dialog laid out by LayOutListDialog with the rows' pictures decoded once.
 
 #include <memory>
 #include <vector>
@@ -13,8 +15,14 @@
 #include <optional>
 #include <cstdint>
 
+#include "engine/window/dialog_layout.h"
+
 struct ImGuiContext;
 struct ImFont;
+
+namespace engine {
+class Texture2D;
+}
 
 namespace engine::window {
 
@@ -44,6 +52,8 @@ public:
     // The native dialog's button under a point (pixels, top-left origin), as
     // the last drawn frame laid it out: the dialog's id and the button's index.
     std::optional<std::pair<std::uint32_t, int>> DialogButtonAt(float x, float y) const;
+    // The player's hold on the open list dialog, which the window moves and the drawer shows.
+    ListDialogView& listView() { return listView_; }
 
 private:
     internal::GpuCache& cache_;
@@ -58,7 +68,17 @@ private:
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     std::vector<DialogButtonArea> dialogButtons_;
+    ListDialogView listView_;
+    struct RowPicture {
+        bool decoded = false;
+        std::uint32_t revision = 0;
+        std::shared_ptr<Texture2D> image;   // empty: none, or the bytes are no image
+    };
+    std::uint32_t picturesOf_ = 0;   // the dialog the pictures belong to
+    std::vector<RowPicture> pictures_;
     void DrawDialog(int width, int height);
+    void DrawListDialog(const OpenDialog& dialog, int width, int height);
+    unsigned RowTexture(const OpenDialog& dialog, int row);
 };
 
 }  // namespace engine::window

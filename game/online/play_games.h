@@ -2,12 +2,14 @@
 // PlayGames: the platform game service, against the stand-in that the account
 // server runs: sign-in with the login the device's game-services app keeps,
 // and saved games (snapshots of bytes with a description, progress, played
-// time and cover image). The service's own selection screen is state here, as
-// the native dialogs are: the window or a test shows it and answers it with
-// Choose or Cancel. Every callback runs in Poll, on the main thread.
+// time and cover image). The service's own selection screen is a list dialog
+// of the platform's: the window draws it and the player answers it there, a
+// headless run from its script, a test with Choose or Cancel. Every callback
+// runs on the main thread, in Poll or in the dialog's answer.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "services/account/account_client.h"
 
 class SocialKeychain;
+namespace engine {
+class Dialogs;
+}
 
 struct SavedGameMetadata {
     std::string Title;        // the saved game's name
@@ -38,7 +43,8 @@ struct SavedGameMetadataChange {
 };
 
 enum class SavedGameRequestStatus { Success, Failure, Conflict };
-enum class SelectUIStatus { SavedGameSelected, UserClosedUI, InternalError };
+// NewSavedGameRequested: the player asked for a new saved game (offered only with showCreate).
+enum class SelectUIStatus { SavedGameSelected, UserClosedUI, NewSavedGameRequested, InternalError };
 
 // The selection screen while it is open.
 struct SavedGameSelection {
@@ -56,13 +62,21 @@ public:
     using CommitDone = std::function<void(bool success, const std::string& error)>;
 
     PlayGames(std::string serviceUrl, SocialKeychain& keychain);
+    ~PlayGames();  // an open selection screen closes unanswered
+    PlayGames(const PlayGames&) = delete;
+    PlayGames& operator=(const PlayGames&) = delete;
 
     void Authenticate(std::string displayName, AuthDone done);
     bool IsAuthenticated() const { return client_.HasSession(); }
     const std::string& PlayerId() const { return playerId_; }
 
+    // Lists the player's saved games (at most `maxDisplayed`) and opens the
+    // selection screen over them, their covers following as they arrive. A
+    // screen still open from an earlier call closes first, as cancelled.
     void ShowSelectSavedGameUI(std::string title, int maxDisplayed, bool showCreate, bool showDelete, SelectDone done);
     const std::optional<SavedGameSelection>& selection() const { return selection_; }
+    // The platform dialog the open screen is; 0 when none is open.
+    std::uint32_t selectionDialog() const { return dialog_; }
     // Picks entry `index` of the open screen; false when none is open or the index is outside it.
     bool Choose(std::size_t index);
     void Cancel();
@@ -81,6 +95,13 @@ private:
     services::account::AccountClient client_;
     SocialKeychain& keychain_;
     std::string playerId_;
+    void FinishSelection(SelectUIStatus status, int row);
+    void FetchCovers();
+    static engine::Dialogs* PlatformDialogs();
+
     std::optional<SavedGameSelection> selection_;
     SelectDone selectDone_;
+    std::uint32_t dialog_ = 0;
+    engine::Dialogs* dialogs_ = nullptr;  // whose dialog_ is
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // the dialog's handlers hold it weakly
 };

@@ -190,6 +190,8 @@ void PlayfabFacebookAuth::ConnectService() {
             config.analyticsFile = accounts / "analytics.jsonl";
             if (config.providerSecret.empty()) config.providerSecret = ProviderSecret(accounts);
         }
+        // One player's calls: a few at a time at most.
+        config.workerThreads = kEmbeddedWorkerThreads;
         try {
             embedded_ = std::make_unique<services::account::AccountServer>(config);
             embedded_->Start();

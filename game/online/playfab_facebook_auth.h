@@ -33,6 +33,8 @@ class AccountServer;
 
 class PlayfabFacebookAuth final : public engine::Behaviour {
 public:
+    // The in-process service serves one player: a few requests at a time.
+    static constexpr int kEmbeddedWorkerThreads = 4;
     static inline engine::Ref<PlayfabFacebookAuth> _instance;
     bool facebookConnected = false;
     bool appleConnected = false;

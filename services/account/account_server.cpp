@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -92,6 +93,10 @@ std::optional<AccountServerConfig> LoadAccountServerConfig(const std::filesystem
         c.fileAddressSeconds = j.value("fileAddressSeconds", c.fileAddressSeconds);
         c.roomServerKey = j.value("roomServerKey", std::string());
         c.roomListingSeconds = j.value("roomListingSeconds", c.roomListingSeconds);
+        c.workerThreads = j.value("workerThreads", c.workerThreads);
+        if (c.workerThreads < 1 || c.workerThreads > 1024) throw std::runtime_error("workerThreads must be from 1 to 1024");
+        c.sweepSeconds = j.value("sweepSeconds", c.sweepSeconds);
+        if (c.sweepSeconds < 1) throw std::runtime_error("sweepSeconds must be positive");
         if (c.port < 0 || c.port > 65535 || c.sessionSeconds <= 0 || c.fileAddressSeconds <= 0 ||
             c.postgresqlConnections < 1 || c.postgresqlConnections > 1000)
             throw std::runtime_error("port, sessionSeconds, fileAddressSeconds or postgresqlConnections is out of range");
@@ -130,9 +135,8 @@ std::unique_ptr<SqlDatabase> OpenAccountDatabase(const AccountServerConfig& conf
 AccountServer::AccountServer(AccountServerConfig config)
     : config_(std::move(config)), store_(OpenAccountDatabase(config_)), server_(std::make_unique<httplib::Server>()) {
     server_->set_payload_max_length(config_.maxFileBytes + kMaxRequestBytes);
-    // Many players save at the end of the same event: more workers than cores,
-    // since most of a request's time is spent waiting on the socket.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    const std::size_t workers = static_cast<std::size_t>(std::max(1, config_.workerThreads));
+    server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     Route();
@@ -155,12 +159,38 @@ void AccountServer::Start() {
     // A stop that came before the accept loop began would be missed, and the
     // join in Stop would wait for ever.
     for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        std::lock_guard lock(sweepMutex_);
+        stopping_ = false;
+    }
+    sweeper_ = std::thread([this] {
+        std::unique_lock lock(sweepMutex_);
+        while (!stopping_) {
+            lock.unlock();
+            try {
+                SweepExpired();
+            } catch (const std::exception& e) {
+                // A database that is away now is swept at the next turn.
+                std::cerr << "account server: expired sessions not swept: " << e.what() << std::endl;
+            }
+            lock.lock();
+            sweepWake_.wait_for(lock, std::chrono::seconds(config_.sweepSeconds), [this] { return stopping_; });
+        }
+    });
 }
 
 void AccountServer::Stop() {
+    {
+        std::lock_guard lock(sweepMutex_);
+        stopping_ = true;
+    }
+    sweepWake_.notify_all();
+    if (sweeper_.joinable()) sweeper_.join();
     if (server_) server_->stop();
     if (thread_.joinable()) thread_.join();
 }
+
+AccountStore::Swept AccountServer::SweepExpired() { return store_.SweepExpired(Now()); }
 
 std::int64_t AccountServer::Now() const {
     auto now = std::chrono::system_clock::now().time_since_epoch();

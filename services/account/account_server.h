@@ -22,6 +22,7 @@
 // remote configuration of the configuration file, under "/Analytics/...".
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -65,6 +66,10 @@ struct AccountServerConfig {
     int providerTokenSeconds = 30 * 24 * 3600;  // how long a provider's token is honoured
     std::filesystem::path analyticsFile;         // JSON lines; empty: the analytics calls are refused
     std::map<std::string, std::string> remoteConfig;
+    // Requests served at once. Many players save at the end of the same event,
+    // and most of a request's time is spent waiting on the socket.
+    int workerThreads = 64;
+    int sweepSeconds = 600;             // how often expired sessions and file addresses are deleted
 };
 
 // Reads a JSON file with the fields above (same names; "remoteConfig" an
@@ -93,6 +98,10 @@ public:
 
     void Start();  // serves on threads of its own
     void Stop();
+
+    // Deletes the sessions and file addresses expired by the server's clock;
+    // a serving server does so at start and every `sweepSeconds`.
+    AccountStore::Swept SweepExpired();
 
     // The server's clock: the system's, moved by the operator's offset.
     std::int64_t Now() const;
@@ -128,6 +137,10 @@ private:
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
     std::thread thread_;
+    std::thread sweeper_;
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    bool stopping_ = false;              // guarded by sweepMutex_
     std::atomic<std::int64_t> clockOffset_{0};
     std::atomic<int> injectedLockErrors_{0};
     mutable std::mutex countsMutex_;

@@ -122,6 +122,13 @@ void AccountServer::RouteGameServices() {
             std::span(reinterpret_cast<const std::uint8_t*>(found->content.data()), found->content.size()));
         return answer;
     });
+    signedIn("/GameServices/Snapshots/Cover", kMaxRequestBytes, [this](const json& body, const std::string& player) {
+        std::string name = SnapshotName(body);
+        std::optional<Snapshot> found = store_.FindSnapshot(player, name);
+        if (!found) throw CallError{404, "SnapshotNotFound", 1001, "no saved game \"" + name + "\""};
+        const auto* cover = reinterpret_cast<const std::uint8_t*>(found->cover.data());
+        return json{{"Name", name}, {"CoverImage", engine::crypto::Base64Encode(std::span(cover, found->cover.size()))}};
+    });
     signedIn("/GameServices/Snapshots/Commit", kMaxCommitRequestBytes,
              [this](const json& body, const std::string& player) {
                  Snapshot s;

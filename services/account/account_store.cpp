@@ -252,10 +252,10 @@ bool AccountStore::FinalizeUpload(std::string_view playFabId, std::string_view n
     return InTransaction(*c, [&] {
         bool moved = c->Run("INSERT INTO files (account, name, content, modified) "
                             "SELECT account, name, content, CAST(? AS BIGINT) FROM uploads "
-                            "WHERE account = ? AND name = ? AND content IS NOT NULL "
+                            "WHERE account = ? AND name = ? AND content IS NOT NULL AND expires > ? "
                             "ON CONFLICT (account, name) DO UPDATE SET content = excluded.content, "
                             "modified = excluded.modified",
-                            {now, playFabId, name})
+                            {now, playFabId, name, now})
                          .changes > 0;
         if (moved) c->Run("DELETE FROM uploads WHERE account = ? AND name = ?", {playFabId, name});
         return moved;
@@ -283,6 +283,15 @@ std::optional<std::string> AccountStore::TakeDownload(std::string_view tokenDige
                             {token.front().Text(0), token.front().Text(1)});
     if (file.empty()) return std::nullopt;
     return file.front().Text(0);
+}
+
+AccountStore::Swept AccountStore::SweepExpired(std::int64_t now) {
+    auto c = db_->Connect();
+    Swept swept;
+    swept.sessions = c->Run("DELETE FROM sessions WHERE expires <= ?", {now}).changes;
+    swept.uploads = c->Run("DELETE FROM uploads WHERE expires <= ?", {now}).changes;
+    swept.downloads = c->Run("DELETE FROM downloads WHERE expires <= ?", {now}).changes;
+    return swept;
 }
 
 std::vector<std::string> AccountStore::PublishRooms(std::string_view server, std::string_view address,

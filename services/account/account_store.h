@@ -113,13 +113,22 @@ public:
                      std::int64_t expires, std::int64_t now);
     // Stores the bytes of the upload the token names, once: the token is spent.
     std::optional<PendingUpload> ReceiveUpload(std::string_view tokenDigest, std::string_view bytes, std::int64_t now);
-    // Moves a received upload into the player's files. False when none was received.
+    // Moves a received upload into the player's files. False when none was
+    // received or its address has expired since.
     bool FinalizeUpload(std::string_view playFabId, std::string_view name, std::int64_t now);
     void AbortUpload(std::string_view playFabId, std::string_view name);
     void AddDownload(std::string_view tokenDigest, std::string_view playFabId, std::string_view name,
                      std::int64_t expires);
     // The file's bytes, once per token, before it expires.
     std::optional<std::string> TakeDownload(std::string_view tokenDigest, std::int64_t now);
+
+    // Deletes what has expired at `now`: sessions, upload addresses (pending,
+    // or received and never finalised) and download addresses. Returns how
+    // many rows of each went.
+    struct Swept {
+        std::int64_t sessions = 0, uploads = 0, downloads = 0;
+    };
+    Swept SweepExpired(std::int64_t now);
 
     // Replaces the rooms `server` lists, each kept until `expires`; drops every
     // listing expired at `now`. Returns the names another server holds already.

@@ -51,5 +51,71 @@ TEST(Dialogs, HandlerMayOpenAnotherDialog) {
     EXPECT_EQ(dialogs.open()[0].def.title, "B");
 }
 
+// A list of three saved games with a cancel and a new button, logging what is answered.
+struct ListFixture {
+    Dialogs dialogs;
+    std::vector<std::string> log;
+    std::uint32_t id = 0;
+
+    ListFixture() {
+        dialogs.onChosen = [&](const OpenDialog& d, int row) { log.push_back("told " + d.list->rows[row].title); };
+        DialogList list;
+        for (const char* name : {"Slot-1", "Slot-2", "Slot-3"}) list.rows.push_back({name, "", "", {}});
+        list.onChoose = [&](int row) { log.push_back("chose " + std::to_string(row)); };
+        id = dialogs.ShowList({"Cloud Saves", "", {{"Cancel", [&] { log.push_back("cancel"); }}, {"New", {}}}},
+                              std::move(list));
+    }
+};
+
+TEST(Dialogs, AListDialogIsAnsweredByOneRowOrOneButton) {
+    struct Case {
+        const char* label;
+        bool (*answer)(ListFixture&);
+        std::vector<std::string> log;
+    } cases[] = {
+        {"a row by index", [](ListFixture& f) { return f.dialogs.Choose(f.id, 2); }, {"told Slot-3", "chose 2"}},
+        {"a row by its title", [](ListFixture& f) { return f.dialogs.AnswerOldest("Slot-2"); }, {"told Slot-2", "chose 1"}},
+        {"the cancel button", [](ListFixture& f) { return f.dialogs.AnswerOldest("Cancel"); }, {"cancel"}},
+        {"the new button", [](ListFixture& f) { return f.dialogs.Answer(f.id, 1); }, {}},
+        {"closed by its owner", [](ListFixture& f) { return f.dialogs.Close(f.id); }, {}},
+    };
+    for (const Case& c : cases) {
+        ListFixture f;
+        ASSERT_TRUE(f.dialogs.open().front().isList());
+        EXPECT_TRUE(c.answer(f)) << c.label;
+        EXPECT_TRUE(f.dialogs.empty()) << c.label;
+        EXPECT_EQ(f.log, c.log) << c.label;
+        EXPECT_FALSE(f.dialogs.Choose(f.id, 0)) << c.label << ": answered once only";
+    }
+}
+
+TEST(Dialogs, ChoosingRefusesRowsOutsideTheListAndDialogsWithoutOne) {
+    ListFixture f;
+    for (int row : {-1, 3}) EXPECT_FALSE(f.dialogs.Choose(f.id, row)) << row;
+    EXPECT_FALSE(f.dialogs.AnswerOldest("Slot-9"));
+    const auto plain = f.dialogs.Show({"Error", "", {{"Ok", {}}}});
+    EXPECT_FALSE(f.dialogs.Choose(plain, 0)) << "a message dialog has no rows";
+    EXPECT_FALSE(f.dialogs.SetRowImage(plain, 0, {1}));
+    EXPECT_EQ(f.dialogs.open().size(), 2u);
+    EXPECT_TRUE(f.log.empty());
+}
+
+TEST(Dialogs, ARowsPictureMayArriveWhileTheListIsOpen) {
+    ListFixture f;
+    const std::vector<std::uint32_t> before = f.dialogs.Find(f.id)->pictureRevisions;
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_TRUE(f.dialogs.SetRowImage(f.id, 1, {0x89, 'P', 'N', 'G'}));
+    EXPECT_FALSE(f.dialogs.SetRowImage(f.id, 3, {1}));
+    const OpenDialog* d = f.dialogs.Find(f.id);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->list->rows[1].image.size(), 4u);
+    EXPECT_TRUE(d->list->rows[0].image.empty());
+    EXPECT_GT(d->pictureRevisions[1], before[1]) << "the drawer knows to decode it again";
+    EXPECT_EQ(d->pictureRevisions[0], before[0]) << "and to leave the others";
+    f.dialogs.Close(f.id);
+    EXPECT_EQ(f.dialogs.Find(f.id), nullptr);
+    EXPECT_FALSE(f.dialogs.SetRowImage(f.id, 1, {1})) << "a late picture for a closed list";
+}
+
 }  // namespace
 }  // namespace engine

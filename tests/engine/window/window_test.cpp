@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/core/game_object.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/window/dialog_layout.h"
 #include "engine/window/game_window.h"
 #include "tests/engine/window/demo_scene.h"
 #include "tests/support/temp_folder.h"
@@ -155,6 +157,206 @@ TEST_F(WindowFixture, ANativeDialogCoversTheInterfaceUntilOneOfItsButtonsIsPress
     EXPECT_TRUE(dialogs.empty());
     Click({140, 80});
     EXPECT_EQ(scene.clicks, 1) << "the interface takes no clicks once the dialog has closed";
+}
+
+// A list dialog of twelve rows over the demo scene, answered through the window.
+struct ListDialogFixture : WindowFixture {
+    std::uint32_t id = 0;
+    std::vector<std::string> answers;
+    window::ListDialogLayout layout;
+
+    void SetUp() override {
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
+        DialogList list;
+        for (int i = 0; i < 12; ++i) list.rows.push_back({"Slot-" + std::to_string(i), "a saved game", "today", {}});
+        list.onChoose = [this](int row) { answers.push_back("row " + std::to_string(row)); };
+        Dialogs& dialogs = Platform::Current().dialogs();
+        id = dialogs.ShowList({"Cloud Saves", "", {{"Cancel", [this] { answers.push_back("cancel"); }}}}, std::move(list));
+        layout = window::LayOutListDialog(window->width(), window->height(), *dialogs.Find(id));
+        engine->RunFrame();
+    }
+    bool open() { return Platform::Current().dialogs().Find(id) != nullptr; }
+    // Engine pixels of a point laid out from the top left.
+    Vec2 Point(float x, float y) const { return {x, static_cast<float>(window->height()) - y}; }
+    Vec2 RowCentre(int row, float scroll) const {
+        const window::PixelBox r = layout.Row(row, scroll);
+        return Point((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    }
+    Vec2 ButtonCentre(int index) const {
+        const window::PixelBox& b = layout.buttons[static_cast<std::size_t>(index)];
+        return Point((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+    }
+    void Send(SDL_Event e) {
+        SDL_PushEvent(&e);
+        engine->RunFrame();
+    }
+    void Key(SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = code;
+        e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+        Send(e);
+        e.type = SDL_KEYUP;
+        Send(e);
+    }
+    void Wheel(Vec2 over, int notches) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.motion.x = static_cast<int>(over.x);
+        e.motion.y = window->height() - static_cast<int>(over.y);
+        Send(e);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            SDL_Event w{};
+            w.type = SDL_MOUSEWHEEL;
+            w.wheel.windowID = e.motion.windowID;
+            w.wheel.y = notches < 0 ? -1 : 1;
+            Send(w);
+        }
+    }
+    void Drag(Vec2 from, Vec2 to) {
+        Click(from, false);
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.motion.state = SDL_BUTTON_LMASK;
+        for (int i = 1; i <= 4; ++i) {
+            const Vec2 p = from + (to - from) * (static_cast<float>(i) / 4);
+            e.motion.x = static_cast<int>(p.x);
+            e.motion.y = window->height() - static_cast<int>(p.y);
+            Send(e);
+        }
+        SDL_Event up{};
+        up.type = SDL_MOUSEBUTTONUP;
+        up.button.windowID = e.motion.windowID;
+        up.button.button = SDL_BUTTON_LEFT;
+        up.button.state = SDL_RELEASED;
+        up.button.x = static_cast<int>(to.x);
+        up.button.y = window->height() - static_cast<int>(to.y);
+        Send(up);
+    }
+};
+
+TEST_F(ListDialogFixture, ATappedRowIsChosenWithSelectOrASecondTap) {
+    Click(ButtonCentre(0));
+    EXPECT_TRUE(open()) << "Select with no row highlighted does nothing";
+    Click(RowCentre(1, 0));
+    EXPECT_TRUE(open()) << "one tap only highlights";
+    Click(RowCentre(2, 0));
+    Click(ButtonCentre(0));
+    EXPECT_FALSE(open());
+    EXPECT_EQ(answers, (std::vector<std::string>{"row 2"})) << "the last highlighted row";
+}
+
+TEST_F(ListDialogFixture, ASecondTapOnTheHighlightedRowChoosesIt) {
+    Click(RowCentre(3, 0));
+    Click(RowCentre(3, 0));
+    EXPECT_EQ(answers, (std::vector<std::string>{"row 3"}));
+}
+
+TEST_F(ListDialogFixture, CancelAnswersTheDialogWithoutARow) {
+    Click(RowCentre(0, 0));
+    Click(ButtonCentre(1));
+    EXPECT_FALSE(open());
+    EXPECT_EQ(answers, (std::vector<std::string>{"cancel"}));
+}
+
+TEST_F(ListDialogFixture, AfterScrollingTheRowsInViewAreTheOnesTapped) {
+    const float end = layout.maxScroll();
+    ASSERT_GT(end, 0);
+    Wheel(RowCentre(0, 0), -40);  // far past the end: the scroll stops at the last row
+    const Vec2 top = Point((layout.list.x0 + layout.list.x1) / 2, layout.list.y0 + 4);
+    Click(top);
+    Click(top);
+    ASSERT_EQ(answers.size(), 1u);
+    const int shown = static_cast<int>(layout.list.height() / layout.rowHeight + 0.5f);
+    EXPECT_EQ(answers[0], "row " + std::to_string(12 - shown)) << "the first row in view at the end of the list";
+}
+
+TEST_F(ListDialogFixture, DraggingTheRowsScrollsThemAndIsNoTap) {
+    const Vec2 bottom = Point((layout.list.x0 + layout.list.x1) / 2, layout.list.y1 - 4);
+    // Up by two rows: the rows follow the pointer.
+    Drag(bottom, bottom + Vec2(0, 2 * layout.rowHeight));
+    EXPECT_TRUE(open()) << "a drag chooses nothing";
+    Click(RowCentre(2, 2 * layout.rowHeight));
+    Click(ButtonCentre(0));
+    EXPECT_EQ(answers, (std::vector<std::string>{"row 2"}));
+}
+
+TEST_F(ListDialogFixture, KeysMoveTheHighlightChooseAndCancel) {
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_UP);
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(answers, (std::vector<std::string>{"row 1"}));
+
+    answers.clear();
+    DialogList list;
+    list.rows.push_back({"Only", "", "", {}});
+    list.onChoose = [this](int row) { answers.push_back("row " + std::to_string(row)); };
+    Platform::Current().dialogs().ShowList({"Again", "", {{"Cancel", [this] { answers.push_back("cancel"); }}}},
+                                           std::move(list));
+    engine->RunFrame();
+    // What the game reads of Escape in the frame the dialog takes it.
+    struct EscapeWatch : Behaviour {
+        int seen = 0;
+        void Update() override { seen += Input::Current().GetKeyDown(engine::Key::Escape); }
+    };
+    auto* watch = GameObject::Create("EscapeWatch")->AddComponent<EscapeWatch>();
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(answers, (std::vector<std::string>{"cancel"}));
+    EXPECT_TRUE(Platform::Current().dialogs().empty());
+    EXPECT_EQ(watch->seen, 0) << "the Escape that closed the dialog reached the game too";
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(watch->seen, 1) << "with no dialog open Escape is the game's";
+}
+
+TEST_F(ListDialogFixture, APressThatBeganUnderTheDialogIsNoTapOnTheInterface) {
+    const Vec2 underneath{60, 80};  // the demo button, beside the dialog's panel
+    const window::PixelBox& panel = layout.panel;
+    ASSERT_FALSE(panel.Contains(underneath.x, static_cast<float>(window->height()) - underneath.y));
+    scene.clicks = 0;
+    Click(underneath, false);
+    Key(SDL_SCANCODE_ESCAPE);
+    ASSERT_FALSE(open());
+    SDL_Event up{};
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.windowID = SDL_GetWindowID(window->sdlWindow());
+    up.button.button = SDL_BUTTON_LEFT;
+    up.button.state = SDL_RELEASED;
+    up.button.x = static_cast<int>(underneath.x);
+    up.button.y = window->height() - static_cast<int>(underneath.y);
+    Send(up);
+    EXPECT_EQ(scene.clicks, 0) << "the press began while the dialog covered the interface";
+    Click(underneath);
+    EXPECT_EQ(scene.clicks, 1) << "the next press is the interface's again";
+}
+
+TEST_F(ListDialogFixture, TheRowsAndTheirPicturesAreDrawnOverADimmedInterface) {
+    // A plain red picture for the first row, arriving after the dialog opened.
+    window::CapturedImage red;
+    red.width = 32;
+    red.height = 18;
+    red.pixels.assign(32 * 18, Color32{220, 20, 20, 255});
+    ASSERT_TRUE(Platform::Current().dialogs().SetRowImage(id, 0, window::EncodePng(red)));
+    engine->RunFrame();
+    const window::CapturedImage img = window->Capture();
+    const window::PixelBox row = layout.Row(0, 0);
+    int reds = 0;
+    for (int y = static_cast<int>(row.y0); y < static_cast<int>(row.y1); ++y)
+        for (int x = static_cast<int>(row.x0); x < static_cast<int>(row.x0 + row.height() * 2); ++x) {
+            const Color32 p = At(img, x, img.height - 1 - y);
+            reds += p.r > 180 && p.g < 60 && p.b < 60;
+        }
+    EXPECT_GT(reds, 100) << "the row's picture is not drawn";
+    // Beside the panel the interface shows through, darker than without the dialog.
+    Platform::Current().dialogs().Close(id);
+    engine->RunFrame();
+    const window::CapturedImage plain = window->Capture();
+    const Color32 dimmed = At(img, 5, img.height - 5), sky = At(plain, 5, plain.height - 5);
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b + 60, sky.r + sky.g + sky.b);
 }
 
 TEST_F(WindowFixture, DragsMoveTheSlider) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_manager.h"
+#include "engine/platform/platform.h"
 #include "game/menus/player_status_ui.h"
 #include "tests/game/online/account_road_fixture.h"
 
@@ -49,16 +50,93 @@ TEST_F(Snapshots, AFinishWritesTheSaveBytesAndThePickerBringsThemBack) {
     EXPECT_EQ(games.selection()->Title, "Cloud Saves");
     EXPECT_FALSE(games.selection()->ShowCreate);
     ASSERT_EQ(games.selection()->Listed.size(), 1u);
-    games.Cancel();
+    // The screen is the platform's list dialog, answered there as the window answers it.
+    engine::Dialogs& dialogs = engine::Platform::Current().dialogs();
+    const engine::OpenDialog* picker = dialogs.Find(games.selectionDialog());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->def.title, "Cloud Saves");
+    ASSERT_TRUE(picker->list.has_value());
+    ASSERT_EQ(picker->list->rows.size(), 1u);
+    EXPECT_EQ(picker->list->rows[0].title, stored[0].name);
+    EXPECT_EQ(picker->list->rows[0].detail, stored[0].description + "\nPlayed 0:01");
+    EXPECT_FALSE(picker->list->rows[0].note.empty()) << "when it was saved";
+    ASSERT_EQ(picker->def.buttons.size(), 1u) << "no button to add a saved game";
+    EXPECT_EQ(picker->def.buttons[0].label, "Cancel");
+    ASSERT_TRUE(dialogs.AnswerOldest("Cancel"));
     EXPECT_FALSE(games.selection().has_value());
+    EXPECT_EQ(games.selectionDialog(), 0u);
+    for (int i = 0; i < 5; ++i) run.engine().RunFrame();
     EXPECT_EQ(run.profile().coins, 1) << "cancelling changes nothing";
+    EXPECT_NE(engine::SceneManager::GetActiveScene().name(), "SplashScreen");
 
     bar->ShowLoadFromCloudUI();
     ASSERT_TRUE(RunUntil([&] { return games.selection().has_value(); }));
-    ASSERT_TRUE(games.Choose(0));
+    ASSERT_TRUE(dialogs.Choose(games.selectionDialog(), 0));
+    EXPECT_TRUE(dialogs.empty());
     ASSERT_TRUE(RunUntil([&] { return engine::SceneManager::GetActiveScene().name() == "SplashScreen"; }));
     EXPECT_EQ(MyGameData::control->coins, 777);
     EXPECT_EQ(run.Restart().coins, 777) << "the restore was saved";
+}
+
+TEST_F(Snapshots, ThePickerListsTheLatestFifteenWithTheirCoversAndClosesWithItsOwner) {
+    SignIn();
+    const std::string player = run.profile().GameServicesID;
+    for (int i = 1; i <= 17; ++i) {
+        services::account::Snapshot s;
+        s.info.name = "Tarmacus-" + std::to_string(i);
+        s.info.description = "game " + std::to_string(i);
+        s.content = "x";
+        if (i == 17) s.cover = "cover-bytes";
+        ASSERT_TRUE(server->store().CommitSnapshot(player, s, 0, server->Now() + i));
+    }
+    bar->ShowLoadFromCloudUI();
+    PlayGames& games = *account->gameServices();
+    ASSERT_TRUE(RunUntil([&] { return games.selection().has_value(); }));
+    engine::Dialogs& dialogs = engine::Platform::Current().dialogs();
+    const std::uint32_t id = games.selectionDialog();
+    ASSERT_NE(dialogs.Find(id), nullptr);
+    ASSERT_EQ(dialogs.Find(id)->list->rows.size(), 15u);
+    EXPECT_EQ(dialogs.Find(id)->list->rows[0].title, "Tarmacus-17") << "the latest first";
+    ASSERT_TRUE(RunUntil([&] { return !dialogs.Find(id)->list->rows[0].image.empty(); })) << "no cover came";
+    const auto& cover = dialogs.Find(id)->list->rows[0].image;
+    EXPECT_EQ(std::string(cover.begin(), cover.end()), "cover-bytes");
+    EXPECT_TRUE(dialogs.Find(id)->list->rows[1].image.empty()) << "a saved game without a cover has none";
+
+    // Asking again replaces the open screen rather than stacking a second one.
+    bar->ShowLoadFromCloudUI();
+    ASSERT_TRUE(RunUntil([&] { return games.selectionDialog() != id && games.selectionDialog() != 0; }));
+    EXPECT_EQ(dialogs.open().size(), 1u);
+    EXPECT_EQ(dialogs.Find(id), nullptr);
+
+    // The service going away takes its screen along, unanswered.
+    account->UseService(server->url());
+    EXPECT_TRUE(dialogs.empty());
+    for (int i = 0; i < 5; ++i) run.engine().RunFrame();
+    EXPECT_NE(engine::SceneManager::GetActiveScene().name(), "SplashScreen");
+}
+
+TEST_F(Snapshots, APickerThatOffersANewSavedGameAnswersThatAsked) {
+    SignIn();
+    PlayGames& games = *account->gameServices();
+    std::vector<SelectUIStatus> answers;
+    bool withGame = false;
+    games.ShowSelectSavedGameUI("Pick", 5, true, true,
+                                [&](SelectUIStatus status, const SavedGameMetadata* chosen, const std::string&) {
+                                    answers.push_back(status);
+                                    withGame = chosen != nullptr;
+                                });
+    ASSERT_TRUE(RunUntil([&] { return games.selection().has_value(); }));
+    engine::Dialogs& dialogs = engine::Platform::Current().dialogs();
+    const engine::OpenDialog* picker = dialogs.Find(games.selectionDialog());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->def.buttons.size(), 2u) << "cancel, and new; deleting is never offered";
+    EXPECT_EQ(picker->def.buttons[1].label, "New");
+    EXPECT_TRUE(picker->list->rows.empty());
+    ASSERT_TRUE(dialogs.AnswerOldest("New"));
+    EXPECT_EQ(answers, (std::vector<SelectUIStatus>{SelectUIStatus::NewSavedGameRequested}));
+    EXPECT_FALSE(withGame);
+    EXPECT_FALSE(games.selection().has_value());
+    EXPECT_FALSE(games.Choose(0)) << "nothing is open to choose from";
 }
 
 TEST_F(Snapshots, SignedOutFinishesWriteNoSavedGame) {

@@ -19,6 +19,7 @@
 #include "tests/game/online/account_road_fixture.h"
 #include "tests/game/profile/profile_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -65,6 +66,17 @@ TEST_F(AccountRoad, TheEndOfARunLetsCallsUnderWayLandWithinItsBound) {
     EXPECT_FALSE(account->FinishPendingCalls(std::chrono::milliseconds(200)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ::close(silent);  // the client's calls end with the socket; the engine waits for them at teardown
+}
+
+TEST_F(AccountRoad, WithNoServiceNamedTheGameServesItselfOnAFewThreads) {
+    const int before = testing_support::SettledThreadCount();
+    account = engine::GameObject::Create("Account")->AddComponent<PlayfabFacebookAuth>();
+    const std::string url = account->EnsureService();
+    EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    EXPECT_NE(url, server->url()) << "the in-process service, not the test's";
+    // Its workers, the accepting thread and the sweeper; a deployed server's pool is far larger.
+    EXPECT_LE(testing_support::SettledThreadCount() - before, PlayfabFacebookAuth::kEmbeddedWorkerThreads + 4);
+    ASSERT_TRUE(RunUntil([&] { return account->PlayFabConnected; })) << "the in-process service did not answer";
 }
 
 TEST_F(AccountRoad, TitleAndReadOnlyValuesApplyOnlyWhenTheyAreValid) {

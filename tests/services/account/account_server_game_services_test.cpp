@@ -59,12 +59,32 @@ TEST_F(GameServices, ASavedGameRoundTripsAndALateCommitKeepsTheStoredOne) {
     EXPECT_EQ(Call("/GameServices/Snapshots/List", json::object(), ticket).data["Snapshots"].size(), 2u);
 }
 
+TEST_F(GameServices, ACoverIsSentOnItsOwnForTheSavedGameNamed) {
+    const std::string ticket = SignIn("games-login-of-device-a-0123456789");
+    const std::vector<std::uint8_t> cover = {0x89, 'P', 'N', 'G', 0, 1, 2, 255};
+    ASSERT_TRUE(Call("/GameServices/Snapshots/Commit",
+                     {{"Name", "Tarmacus-2"}, {"Version", 0}, {"Content", engine::crypto::Base64Encode(cover)},
+                      {"CoverImage", engine::crypto::Base64Encode(cover)}},
+                     ticket)
+                    .ok);
+    ASSERT_TRUE(Commit(ticket, "Tarmacus-4", 0, "no cover").ok);
+    AccountResult got = Call("/GameServices/Snapshots/Cover", {{"Name", "Tarmacus-2"}}, ticket);
+    ASSERT_TRUE(got.ok) << got.ErrorReport();
+    EXPECT_EQ(engine::crypto::Base64Decode(got.data["CoverImage"].get<std::string>()), cover);
+    EXPECT_EQ(Call("/GameServices/Snapshots/Cover", {{"Name", "Tarmacus-4"}}, ticket).data["CoverImage"], "");
+    EXPECT_FALSE(Call("/GameServices/Snapshots/List", json::object(), ticket).data["Snapshots"][0].contains("CoverImage"))
+        << "the list stays small; covers come one by one";
+    EXPECT_EQ(Call("/GameServices/Snapshots/Cover", {{"Name", "Tarmacus-7"}}, ticket).error, "SnapshotNotFound");
+    EXPECT_EQ(Call("/GameServices/Snapshots/Cover", {{"Name", "../x"}}, ticket).status, 400);
+}
+
 TEST_F(GameServices, SavedGamesNeedTheirOwnPlayersSession) {
     const std::string a = SignIn("games-login-of-device-a-0123456789");
     const std::string b = SignIn("games-login-of-device-b-0123456789");
     ASSERT_TRUE(Commit(a, "Tarmacus-1", 0, "a's bytes").ok);
     EXPECT_TRUE(Call("/GameServices/Snapshots/List", json::object(), b).data["Snapshots"].empty()) << "b sees none of a's";
     EXPECT_EQ(Call("/GameServices/Snapshots/Open", {{"Name", "Tarmacus-1"}}, b).error, "SnapshotNotFound");
+    EXPECT_EQ(Call("/GameServices/Snapshots/Cover", {{"Name", "Tarmacus-1"}}, b).error, "SnapshotNotFound");
 
     Login account = LoginAs("device-a");
     const std::vector<std::pair<std::string, std::string>> tickets = {
@@ -72,6 +92,7 @@ TEST_F(GameServices, SavedGamesNeedTheirOwnPlayersSession) {
     for (const auto& [label, ticket] : tickets) {
         EXPECT_EQ(Call("/GameServices/Snapshots/List", json::object(), ticket).status, 401) << label;
         EXPECT_EQ(Commit(ticket, "Tarmacus-1", 1, "x").status, 401) << label;
+        EXPECT_EQ(Call("/GameServices/Snapshots/Cover", {{"Name", "Tarmacus-1"}}, ticket).status, 401) << label;
     }
     EXPECT_EQ(Call("/Client/GetTime", json::object(), a).status, 401) << "a game-services session opens no account";
     for (const char* bad : {"", "../x", "a/b", "name\nline"})

@@ -179,7 +179,14 @@ TEST(AccountServerConfigFile, ReadsTheProviderSecretAndTheRemoteConfiguration) {
     EXPECT_EQ(c->providerSecret, "a-secret-of-more-than-thirty-two-characters");
     EXPECT_EQ(c->remoteConfig.at("currencySource_variants"), "v3");
     EXPECT_EQ(c->analyticsFile, folder.path() / "analytics.jsonl");
+    EXPECT_EQ(c->workerThreads, 64) << "a deployed server serves many players at once";
+    auto tuned = services::account::LoadAccountServerConfig(write("t.json", R"({"workerThreads": 12, "sweepSeconds": 30})"), &error);
+    ASSERT_TRUE(tuned) << error;
+    EXPECT_EQ(tuned->workerThreads, 12);
+    EXPECT_EQ(tuned->sweepSeconds, 30);
     const std::pair<const char*, const char*> bad[] = {
+        {"no workers", R"({"workerThreads": 0})"},
+        {"a sweep every zero seconds", R"({"sweepSeconds": 0})"},
         {"a short secret", R"({"providerSecret": "short"})"},
         {"a missing secret file", R"({"providerSecretFile": "none.txt"})"},
         {"remote values that are not texts", R"({"remoteConfig": {"a": 1}})"},

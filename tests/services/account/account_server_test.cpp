@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "tests/services/account/account_server_fixture.h"
 #include "tests/support/postgres_schema.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -286,6 +288,50 @@ TEST_P(AccountServerTest, TwoHundredPlayersLoggingInAtOnceAreAllAnswered) {
     EXPECT_EQ(answered.load(), 200) << (failures.empty() ? std::string() : failures.front());
 }
 
+std::int64_t Rows(services::account::SqlDatabase& db, const std::string& table) {
+    return db.Connect()->Run("SELECT COUNT(*) FROM " + table).front().Int(0);
+}
+
+TEST_P(AccountServerTest, AServingServerSweepsExpiredSessionsOnItsOwn) {
+    Login a = LoginAs("device-a");
+    UploadUrl(a, "1.save");
+    server.reset();
+    AccountServerConfig c;
+    database.Configure(GetParam(), c);
+    c.sessionSeconds = 3600;
+    c.fileAddressSeconds = 600;
+    c.sweepSeconds = 1;
+    server = std::make_unique<services::account::AccountServer>(c);
+    auto db = services::account::OpenAccountDatabase(c);
+    server->Start();
+    Login b = LoginAs("device-b");
+    EXPECT_EQ(Rows(*db, "sessions"), 2);
+    // An hour on, both sessions and the upload address are past their time.
+    server->SetClockOffset(3601);
+    for (int i = 0; i < 300 && Rows(*db, "sessions") > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Rows(*db, "sessions"), 0) << "no sweep came within 3 s";
+    EXPECT_EQ(Rows(*db, "uploads"), 0);
+    EXPECT_FALSE(Call("/Client/GetUserData", {}, b.ticket).ok);
+    EXPECT_TRUE(Call("/Client/GetUserData", {}, LoginAs("device-b").ticket).ok) << "the account itself stays";
+}
+
+TEST_P(AccountServerTest, TheWorkerPoolIsAsLargeAsConfigured) {
+    for (int workers : {3, 20}) {
+        server.reset();
+        AccountServerConfig c;
+        database.Configure(GetParam(), c);
+        c.workerThreads = workers;
+        const int before = testing_support::SettledThreadCount();
+        server = std::make_unique<services::account::AccountServer>(c);
+        server->Start();
+        // The workers, the accepting thread and the sweeper; a database pool may add its own.
+        const int added = testing_support::SettledThreadCount() - before;
+        EXPECT_GE(added, workers) << workers;
+        EXPECT_LE(added, workers + 4) << workers;
+        EXPECT_TRUE(LoginAs("device-" + std::to_string(workers)).ticket.size() > 0);
+    }
+}
+
 struct AccountStoreTest : ::testing::TestWithParam<Backend> {
     TestDatabase database;
     AccountServerConfig config;
@@ -342,6 +388,38 @@ TEST_P(AccountStoreTest, ServersStartingTogetherMigrateOnceAndANewerSchemaIsRefu
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
     }
+}
+
+TEST_P(AccountStoreTest, ASweepDeletesWhatHasExpiredAndKeepsWhatLives) {
+    auto store = Open();
+    auto db = services::account::OpenAccountDatabase(config);
+    const std::string id = store.CreateAccount("device-a", 1).playFabId;
+    store.AddSession("live-session", id, 200);
+    store.AddSession("old-session", id, 100);
+    ASSERT_TRUE(store.BeginUpload(id, "pending-old.save", "up-old", 150, 50));
+    ASSERT_TRUE(store.BeginUpload(id, "pending-live.save", "up-live", 300, 50));
+    ASSERT_TRUE(store.BeginUpload(id, "received-old.save", "up-received", 120, 50));
+    ASSERT_TRUE(store.ReceiveUpload("up-received", "bytes", 60));
+    store.AddDownload("down-old", id, "f.save", 110);
+    store.AddDownload("down-live", id, "f.save", 400);
+
+    const services::account::AccountStore::Swept swept = store.SweepExpired(160);
+    EXPECT_EQ(swept.sessions, 1);
+    EXPECT_EQ(swept.uploads, 2) << "an expired pending upload and a received one never finalised";
+    EXPECT_EQ(swept.downloads, 1);
+    EXPECT_EQ(Rows(*db, "sessions"), 1);
+    EXPECT_EQ(Rows(*db, "uploads"), 1);
+    EXPECT_EQ(Rows(*db, "downloads"), 1);
+    EXPECT_EQ(store.SessionAccount("live-session", 160), id);
+    EXPECT_TRUE(store.ReceiveUpload("up-live", "late bytes", 160)) << "a live upload address still takes its bytes";
+    const services::account::AccountStore::Swept again = store.SweepExpired(160);
+    EXPECT_EQ(again.sessions + again.uploads + again.downloads, 0);
+
+    // A received upload whose address has expired is not finalised, swept or not.
+    ASSERT_TRUE(store.BeginUpload(id, "late.save", "up-late", 170, 160));
+    ASSERT_TRUE(store.ReceiveUpload("up-late", "bytes", 165));
+    EXPECT_FALSE(store.FinalizeUpload(id, "late.save", 175));
+    EXPECT_TRUE(store.FinalizeUpload(id, "pending-live.save", 170));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccountServerTest, ::testing::Values(Backend::kSqlite, Backend::kPostgres),

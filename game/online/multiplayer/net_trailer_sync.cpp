@@ -166,8 +166,9 @@ void NetTrailerSync::NoteHitch() {
     hitch_.distance += (here - hitch_.last).magnitude();
     hitch_.last = here;
     ++hitch_.frames;
-    // The trailer's origin is its hitch: how far a copy sits from the copy of the car's tow point.
-    if (TowPoint* tow = car->towPoint.Get())
+    // The trailer's origin is its hitch: how far a copy sits from the copy of the car's tow point,
+    // once both have come over from where this device last knew them.
+    if (TowPoint* tow = car->towPoint.Get(); tow && hitch_.frames > kSettleFrames)
         hitch_.widestGap = std::max(hitch_.widestGap, (here - tow->transform().position()).magnitude());
 }
 

@@ -60,6 +60,7 @@ private:
     void NoteHitch();
     void EndHitchNote(const char* how);
 
+    static constexpr int kSettleFrames = 60;
     int refused_ = 0;
     std::int32_t lastOwner_ = -1;
     // What this device saw of the current hitch, written to the log when it ends.

@@ -13,13 +13,7 @@ set -uo pipefail
 game="$1"
 room_server="$2"
 scripts="$3"
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/room_server.sh"
 players=(tower watcher latecomer)
 declare -A nick=([tower]=Alice_1 [watcher]=Bob_22 [latecomer]=Carol_3)
 fail() {
@@ -31,15 +25,7 @@ fail() {
   exit 1
 }
 
-"$room_server" --local-play --address 127.0.0.1 --port 0 > "$work/server.log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^room_server: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.log")"
-  [[ -n "$port" ]] && break
-  sleep 0.1
-done
-[[ -n "$port" ]] || fail "the room server did not start: $(cat "$work/server.log")"
+start_room_server
 
 pids=()
 seed=1

@@ -194,21 +194,20 @@ TEST_F(TrailerRoom, ForgedAndMalformedCallsChangeNothingAnywhere) {
     Trailers();
     const std::int32_t aliceCar = ViewOf(*CarOf(bob, alice)), bobCar = ViewOf(*CarOf(bob, bob));
     // Bob's device says what it likes on the trailer's view; the room stamps him as the sender.
-    struct Case { const char* what; std::vector<Value> arguments; } forged[] = {
-        {"a hitch for another player", {alice.actor(), aliceCar}},
-        {"a hitch to a car he does not drive", {bob.actor(), aliceCar}},
-        {"a hitch to the trailer itself", {bob.actor(), std::int32_t(kTrailerView)}},
-        {"too few arguments", {bob.actor()}},
-        {"arguments of the wrong kind", {std::string("Bob_22"), 1.5f}},
-        {"too many arguments", {bob.actor(), bobCar, bobCar}},
+    // A hitch to a view with no car is no forgery, only nothing to do: it is not counted as refused.
+    struct Case { const char* what; std::vector<Value> arguments; bool refused; } forged[] = {
+        {"a hitch for another player", {alice.actor(), aliceCar}, true},
+        {"a hitch to a car he does not drive", {bob.actor(), aliceCar}, true},
+        {"a hitch to the trailer itself", {bob.actor(), std::int32_t(kTrailerView)}, false},
+        {"too few arguments", {bob.actor()}, true},
+        {"arguments of the wrong kind", {std::string("Bob_22"), 1.5f}, true},
+        {"too many arguments", {bob.actor(), bobCar, bobCar}, true},
     };
     int refused = alice.trailer->refusedCalls();
     for (const Case& c : forged) {
         SCOPED_TRACE(c.what);
         bob.view().RPC("RPCConnectTrailer", Target::Others, c.arguments);
-        const bool dropped = Pump([&] { return alice.trailer->refusedCalls() > refused; }, 120);
-        // A hitch to a view with no car is not a forgery, only nothing to do.
-        if (std::string(c.what) != "a hitch to the trailer itself") EXPECT_TRUE(dropped);
+        EXPECT_EQ(Pump([&] { return alice.trailer->refusedCalls() > refused; }, 120), c.refused);
         refused = alice.trailer->refusedCalls();
         EXPECT_EQ(alice.hitch().connectedVehicle.Get(), nullptr);
         EXPECT_EQ(CarOf(alice, alice)->connectedTrailer.Get(), nullptr);

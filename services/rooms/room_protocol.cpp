@@ -215,6 +215,7 @@ template <class A> void Fields(A& a, MethodCalled& m) { a(m.viewId); a(m.method)
 template <class A> void Fields(A& a, StreamReceived& m) { a(m.viewId); a(m.sender); a(m.bytes); }
 template <class A> void Fields(A& a, OperationFailed& m) { a(m.code); a(m.message); }
 template <class A> void Fields(A& a, RoomElsewhere& m) { a(m.name); a(m.host); a(m.port); }
+template <class A> void Fields(A& a, TransferOwnership& m) { a(m.viewId); a(m.owner); }
 
 template <std::size_t I>
 std::optional<Message> DecodeAlternative(std::size_t index, Reader& r) {

@@ -24,6 +24,13 @@ inline constexpr std::size_t kMaxRoomsListed = 256;
 inline constexpr std::size_t kMaxPlayersListed = 64;
 inline constexpr std::size_t kMaxCachedObjects = 256;
 
+// Views 1..kMaxSceneViewId are the scene's own: authored with the same id on
+// every device, never created or destroyed through the room, held by the room
+// (its master client) until their holder hands them on. A player's objects
+// are numbered from actor * 1000 + 1, above them.
+inline constexpr std::int32_t kMaxSceneViewId = 999;
+constexpr bool IsSceneViewId(std::int32_t viewId) { return viewId >= 1 && viewId <= kMaxSceneViewId; }
+
 // Join failures, by the codes the game tests for.
 enum ErrorCode : std::int32_t {
     kGameFull = 32765,
@@ -102,6 +109,8 @@ struct DestroyObject { std::int32_t viewId = 0; };
 struct CallMethod { std::int32_t viewId = 0; std::string method; Target target = Target::All;
                     std::int32_t targetActor = 0; std::vector<Value> arguments; };
 struct StreamSample { std::int32_t viewId = 0; std::string bytes; };
+// A scene view's holder hands it to `owner`, an active player of the room, or 0: back to the room.
+struct TransferOwnership { std::int32_t viewId = 0, owner = 0; };
 
 // Server -> client.
 struct Welcome { std::string userId; };
@@ -120,7 +129,7 @@ struct RoomPropertiesChanged { Properties properties; };
 struct SceneLoad { std::string scene; };
 struct ObjectCreated { ObjectInfo object; };
 struct ObjectDestroyed { std::int32_t viewId = 0; };
-struct OwnerChanged { std::int32_t viewId = 0, owner = 0; };
+struct OwnerChanged { std::int32_t viewId = 0, owner = 0; };  // a scene view's 0: held by the room
 struct MethodCalled { std::int32_t viewId = 0; std::string method; std::int32_t sender = 0; std::vector<Value> arguments; };
 struct StreamReceived { std::int32_t viewId = 0, sender = 0; std::string bytes; };
 struct OperationFailed { std::int32_t code = 0; std::string message; };
@@ -133,7 +142,7 @@ using Message = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom,
                              JoinFailed, JoinedRoom, LeftRoom, PlayerEntered, PlayerLeft, MasterChanged,
                              PlayerPropertiesChanged, RoomPropertiesChanged, SceneLoad, ObjectCreated,
                              ObjectDestroyed, OwnerChanged, MethodCalled, StreamReceived, OperationFailed,
-                             RoomElsewhere>;
+                             RoomElsewhere, TransferOwnership>;  // new messages go last: the type byte is the index
 
 std::string Encode(const Message& message);
 // Empty for a packet that is not exactly one well-formed message within the bounds.

@@ -77,6 +77,7 @@ struct RoomServer::Room {
     std::int32_t nextActor = 1;
     std::int32_t master = 0;
     std::map<std::int32_t, ObjectInfo> objects;
+    std::map<std::int32_t, std::int32_t> sceneHolders;  // scene views handed to a player; the rest are the room's
     std::string scene;
     std::optional<Clock::time_point> emptySince;
 
@@ -87,6 +88,11 @@ struct RoomServer::Room {
         for (Member& m : members)
             if (m.actor == actor) return &m;
         return nullptr;
+    }
+    // Who may stream and hand on a scene view: its holder, else the master client.
+    std::int32_t SceneOwner(std::int32_t viewId) const {
+        auto it = sceneHolders.find(viewId);
+        return it == sceneHolders.end() ? master : it->second;
     }
 };
 
@@ -470,6 +476,9 @@ void RoomServer::Handle(Client& client, const Message& message) {
                 return Send(client, OperationFailed{kNotAllowed, "only the master client loads scenes"});
             if (!PrintableName(m.scene)) return;
             client.room->scene = m.scene;
+            // The new scene's views start in the room's hands.
+            for (const auto& [id, holder] : client.room->sceneHolders) SendToRoom(*client.room, OwnerChanged{id, 0});
+            client.room->sceneHolders.clear();
             SendToRoom(*client.room, SceneLoad{m.scene});
         } else if constexpr (std::is_same_v<T, Instantiate>) {
             Member* me = MemberOf(client);
@@ -490,7 +499,7 @@ void RoomServer::Handle(Client& client, const Message& message) {
             SendToRoom(*client.room, ObjectDestroyed{m.viewId});
         } else if constexpr (std::is_same_v<T, CallMethod>) {
             if (!client.room || !PrintableName(m.method)) return;
-            if (m.viewId != 0 && !client.room->objects.count(m.viewId)) return;
+            if (m.viewId != 0 && !IsSceneViewId(m.viewId) && !client.room->objects.count(m.viewId)) return;
             MethodCalled call{m.viewId, m.method, client.actor, m.arguments};
             Room& room = *client.room;
             switch (m.target) {
@@ -505,9 +514,29 @@ void RoomServer::Handle(Client& client, const Message& message) {
             }
         } else if constexpr (std::is_same_v<T, StreamSample>) {
             if (!client.room) return;
-            auto it = client.room->objects.find(m.viewId);
-            if (it == client.room->objects.end() || it->second.owner != client.actor) return;
+            if (IsSceneViewId(m.viewId)) {
+                if (client.room->SceneOwner(m.viewId) != client.actor) return;
+            } else {
+                auto it = client.room->objects.find(m.viewId);
+                if (it == client.room->objects.end() || it->second.owner != client.actor) return;
+            }
             SendToRoom(*client.room, StreamReceived{m.viewId, client.actor, m.bytes}, &client, false);
+        } else if constexpr (std::is_same_v<T, TransferOwnership>) {
+            Member* me = MemberOf(client);
+            if (!me) return;
+            Room& room = *client.room;
+            if (!IsSceneViewId(m.viewId))
+                return Send(client, OperationFailed{kInvalidOperation, "only a scene view changes hands on request"});
+            if (room.SceneOwner(m.viewId) != client.actor)
+                return Send(client, OperationFailed{kNotAllowed, "only its holder hands a scene view on"});
+            const Member* to = m.owner == 0 ? nullptr : room.Find(m.owner);
+            if (m.owner != 0 && (!to || to->inactive))
+                return Send(client, OperationFailed{kInvalidOperation, "a scene view goes to a player in the room"});
+            if (m.owner == 0)
+                room.sceneHolders.erase(m.viewId);
+            else
+                room.sceneHolders[m.viewId] = m.owner;
+            SendToRoom(room, OwnerChanged{m.viewId, m.owner});
         } else {
             ++refused_;  // a server's message sent by a client
         }
@@ -547,6 +576,8 @@ void RoomServer::JoinAsMember(Client& client, Room& room, Member* existing) {
         joined.players.push_back({m.actor, m.userId, m.nickname, m.inactive, m.properties});
     for (const auto& [id, object] : room.objects) joined.objects.push_back(object);
     Send(client, joined);
+    // Every device knows the scene's views; the joiner learns who holds which.
+    for (const auto& [id, holder] : room.sceneHolders) Send(client, OwnerChanged{id, holder});
     Member& me = *room.Find(client.actor);
     SendToRoom(room, PlayerEntered{{me.actor, me.userId, me.nickname, false, me.properties}}, &client);
     for (const OwnerChanged& change : handedBack) SendToRoom(room, change, &client);
@@ -573,6 +604,7 @@ void RoomServer::Leave(Client& client, bool becomeInactive) {
                 object.owner = room.master;
                 SendToRoom(room, OwnerChanged{id, room.master});
             }
+        HandBackSceneViews(room, actor);
     } else {
         RemoveMember(room, actor);
     }
@@ -584,6 +616,7 @@ void RoomServer::RemoveMember(Room& room, std::int32_t actor) {
     std::erase_if(room.members, [actor](const Member& m) { return m.actor == actor; });
     SendToRoom(room, PlayerLeft{actor, false});
     if (room.master == actor) ElectMaster(room);
+    HandBackSceneViews(room, actor);
     for (auto it = room.objects.begin(); it != room.objects.end();) {
         if (it->second.creator == actor && room.options.cleanupCacheOnLeave) {
             SendToRoom(room, ObjectDestroyed{it->first});
@@ -595,6 +628,17 @@ void RoomServer::RemoveMember(Room& room, std::int32_t actor) {
             }
             ++it;
         }
+    }
+}
+
+void RoomServer::HandBackSceneViews(Room& room, std::int32_t actor) {
+    for (auto it = room.sceneHolders.begin(); it != room.sceneHolders.end();) {
+        if (it->second != actor) {
+            ++it;
+            continue;
+        }
+        SendToRoom(room, OwnerChanged{it->first, 0});
+        it = room.sceneHolders.erase(it);
     }
 }
 

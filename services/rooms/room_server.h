@@ -4,8 +4,10 @@
 // that the server turns into their user ID; in a room they get an actor
 // number, share player and room properties, create networked objects (kept in
 // the room's cache and replayed to later joiners), call methods by name on
-// them and stream samples of the objects they own. The server stamps every
-// sender: what a client says about who it is counts for nothing.
+// them and stream samples of the objects they own. The scene's own views are
+// held by the room (its master client) until their holder hands them to a
+// player, and come back to the room when that player goes. The server stamps
+// every sender: what a client says about who it is counts for nothing.
 
 #include <chrono>
 #include <cstdint>
@@ -85,6 +87,7 @@ private:
     void JoinAsMember(Client& client, Room& room, Member* existing);
     void Leave(Client& client, bool becomeInactive);
     void RemoveMember(Room& room, std::int32_t actor);
+    void HandBackSceneViews(Room& room, std::int32_t actor);
     void ElectMaster(Room& room);
     void PublishRoom(Room& room, bool removed = false);
     RoomInfo InfoOf(const Room& room, bool removed) const;

@@ -288,9 +288,10 @@ def kerbs(half):
     return {"name": "Kerbs", "children": out}
 
 
-def trailer(pos):
+def trailer(pos, view_id):
     """The trailer's origin is its hitch: the hitch is made by putting the origin
-    on the car's tow point, and the body trails behind it."""
+    on the car's tow point, and the body trails behind it. In an online room it
+    is a scene view under `view_id`, the same on every device."""
     b = -2.0  # the bed's centre behind the hitch
     wheel = lambda side, x: {"name": "Wheel" + side, "position": [x, 0.35, b], "components": [
         {"type": "WheelCollider", "fields": {"radius": 0.33, "suspensionDistance": 0.2, "mass": 15}}]}
@@ -300,7 +301,10 @@ def trailer(pos):
         {"type": "SpringJoint", "fields": {"anchor": [0, 0, 0], "spring": 60000, "damper": 3000}},
         {"type": "TrailerController", "fields": {
             "cog": "Trailer/COG", "leftWheel": "Trailer/WheelL", "rightWheel": "Trailer/WheelR",
-            "boxCollider": "Trailer"}}], "children": [
+            "boxCollider": "Trailer"}},
+        {"type": "NetView", "fields": {"viewID": view_id}},
+        {"type": "NetTransformSync"},
+        {"type": "NetTrailerSync"}], "children": [
         {"name": "COG", "position": [0, 0.2, b + 0.3]},
         wheel("L", -0.95), wheel("R", 0.95), *trailer_wheel_models(b),
         mesh("Cube", "FreeroamTrailer", (0, 0.45, b), (1.8, 0.5, 2.6), name="Bed"),
@@ -680,7 +684,7 @@ def practice_arena():
         cones("Slalom", slalom(-85, -70, 8, 12, 3)),
         cones("DonutCircle", donut),
         sign("DonutSign", "DONUT CIRCLE", (90, 5, -60), size=2.5),
-        trailer((-25, 0.4, -75)),
+        trailer((-25, 0.4, -75), 1),
         sign("TrailerSign", "TOW ME", (-25, 3, -71), size=1.5),
         solid("RampBase", "FreeroamConcrete", (40, 0.4, 40), (8, 0.8, 10)),
         {"name": "Collectable", "position": [100, 1.2, 90], "components": [
@@ -729,7 +733,7 @@ def docklands():
         {**mesh("Plane", "HarbourWater", (0, -0.05, -175), (30, 1, 4), name="Harbour"),
          "components": mesh("Plane", "HarbourWater")["components"] + [{"type": "OceanMovement"}]},
         cones("Slalom", slalom(-130, -120, 6, 14, 3)),
-        trailer((130, 0.4, -120)),
+        trailer((130, 0.4, -120), 1),
         sign("TrailerSign", "TOW ME", (130, 3, -116), size=1.5),
     ]
     world += docklands_scenery()

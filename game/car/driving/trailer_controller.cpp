@@ -46,11 +46,19 @@ void TrailerController::OnTriggerExit(engine::Collider& other) {
     if (VehicleController* car = CarOf(other)) car->availableTrailer = {};
 }
 
-bool TrailerController::AttachTrailer(VehicleController& car) { return Connect(car, true); }
+bool TrailerController::AttachTrailer(VehicleController& car) {
+    if (roomLink_ && roomLink_->InRoom()) return roomLink_->SendConnect(car);
+    return Connect(car, true);
+}
 
-void TrailerController::DisconnectTrailer() { Disconnect(); }
+void TrailerController::DisconnectTrailer() {
+    if (roomLink_ && roomLink_->InRoom())
+        roomLink_->SendDisconnect();
+    else
+        Disconnect();
+}
 
-bool TrailerController::Connect(VehicleController& car, bool mine) {
+bool TrailerController::Connect(VehicleController& car, bool mine, const std::string& sender) {
     engine::SpringJoint* hitch = joint.Get();
     TowPoint* tow = car.towPoint.Get();
     engine::Rigidbody* carBody = car.carRigidbody.Get();
@@ -75,7 +83,7 @@ bool TrailerController::Connect(VehicleController& car, bool mine) {
     // A touch of motor torque keeps the wheels rolling freely behind the car.
     SetWheels(*this, true, 1);
     if (engine::Collider* box = boxCollider.Get()) box->SetEnabled(mine);
-    engine::Log::Info(mine ? "Trailer Mine: local" : "Trailer Not Mine: remote");
+    engine::Log::Info((mine ? "Trailer Mine: " : "Trailer Not Mine: ") + sender);
     return true;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // TrailerController: a trailer in a free-roam arena that a car can hitch to
-// its tow point, tow on a spring joint and drop again. The hitch is made on
-// the towing player's device: offline that is this device, and the connect
-// and disconnect steps run here directly with the local player as the
-// sender. In an online room the same steps are what the room's remote calls
-// run on each device (see Connect and Disconnect).
+// its tow point, tow on a spring joint and drop again. Offline the connect and
+// disconnect steps run here directly with the local player as the sender. In
+// an online room the trailer's network component (its TrailerRoomLink) sends
+// the hitch and the drop to every device, where they run the same steps; the
+// towing player's device simulates the trailer and the others hold a
+// kinematic copy.
+
+#include <string>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
@@ -19,6 +22,16 @@ class WheelCollider;
 }  // namespace engine
 
 class VehicleController;
+
+// The room's side of a trailer, given by its network component.
+class TrailerRoomLink {
+public:
+    virtual ~TrailerRoomLink() = default;
+    virtual bool InRoom() const = 0;
+    // Asks every device to hitch the trailer to `car`; false when nothing was sent.
+    virtual bool SendConnect(VehicleController& car) = 0;
+    virtual void SendDisconnect() = 0;
+};
 
 class TrailerController final : public engine::Behaviour {
 public:
@@ -38,12 +51,20 @@ public:
 
     // Hitches the trailer to `car`; refused (false) for a car without a tow
     // point, a car that already tows, or when this trailer is already hitched.
+    // In a room: true once the hitch is asked of every device, which each
+    // check it as they receive it.
     bool AttachTrailer(VehicleController& car);
     void DisconnectTrailer();
 
     // The receiver's steps of the hitch and the drop. `mine`: the towing
     // player is on this device, which then simulates the trailer; elsewhere
-    // the trailer is a kinematic copy.
-    bool Connect(VehicleController& car, bool mine);
+    // the trailer is a kinematic copy. `sender` names the towing player in the log.
+    bool Connect(VehicleController& car, bool mine, const std::string& sender = "local");
     void Disconnect();
+
+    // Set by the network component while it lives; null offline and in tests without a room.
+    void SetRoomLink(TrailerRoomLink* link) { roomLink_ = link; }
+
+private:
+    TrailerRoomLink* roomLink_ = nullptr;
 };

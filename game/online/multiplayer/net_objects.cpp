@@ -24,6 +24,16 @@ bool NetView::HasOwner() const {
     return room && room->players.count(ownerActor) != 0;
 }
 
+void NetView::Awake() {
+    if (!objects_ && IsSceneView()) NetObjects::Current().AddSceneView(*this);
+}
+
+void NetView::TransferOwnership(std::int32_t actor) {
+    // Also to itself: a view the room holds becomes the player's, and stays with it past a change of master.
+    if (!objects_ || !IsSceneView() || !IsMine()) return;
+    objects_->network().SendObjectMessage(services::rooms::TransferOwnership{viewID, actor});
+}
+
 void NetView::RPC(const std::string& method, Target target, std::vector<Value> arguments, std::int32_t targetActor) {
     if (!objects_ || !objects_->network().inRoom()) return;
     if (arguments.size() > kMaxArguments) {
@@ -108,7 +118,7 @@ void NetView::Update() {
 }
 
 void NetView::OnDestroy() {
-    if (objects_) objects_->views_.erase(viewID);
+    if (objects_) objects_->Forget(*this);
     objects_ = nullptr;
 }
 
@@ -116,8 +126,9 @@ NetObjects::NetObjects(Network& network) : network_(network) { network_.AddCallb
 
 NetObjects::~NetObjects() {
     network_.RemoveCallbackTarget(this);
-    for (auto& [id, ref] : views_)
-        if (NetView* v = ref.Get()) v->objects_ = nullptr;
+    for (auto* map : {&views_, &sceneViews_})
+        for (auto& [id, ref] : *map)
+            if (NetView* v = ref.Get()) v->objects_ = nullptr;
 }
 
 NetObjects& NetObjects::Current() {
@@ -145,9 +156,53 @@ std::vector<NetView*> NetObjects::Views() const {
     return out;
 }
 
+std::vector<NetView*> NetObjects::SceneViews() const {
+    std::vector<NetView*> out;
+    for (const auto& [id, ref] : sceneViews_)
+        if (NetView* v = ref.Get()) out.push_back(v);
+    return out;
+}
+
 NetView* NetObjects::Find(int viewID) const {
-    auto it = views_.find(viewID);
-    return it == views_.end() ? nullptr : it->second.Get();
+    const auto& map = IsSceneViewId(viewID) ? sceneViews_ : views_;
+    auto it = map.find(viewID);
+    return it == map.end() ? nullptr : it->second.Get();
+}
+
+bool NetObjects::AddSceneView(NetView& view) {
+    if (!view.IsSceneView()) {
+        engine::Log::Error("NetObjects: " + std::to_string(view.viewID) + " is not a scene view's id");
+        return false;
+    }
+    if (NetView* there = Find(view.viewID); there && there != &view) {
+        engine::Log::Warning("NetObjects: scene view " + std::to_string(view.viewID) + " is taken by " +
+                             there->gameObject().name + "; " + view.gameObject().name + " stays out of the room");
+        return false;
+    }
+    if (view.objects_ && view.objects_ != this) view.objects_->Forget(view);
+    view.objects_ = this;
+    view.creatorActor = 0;
+    view.ownerActor = SceneOwner(view.viewID);
+    sceneViews_[view.viewID] = &view;
+    return true;
+}
+
+void NetObjects::Forget(const NetView& view) {
+    auto& map = view.IsSceneView() ? sceneViews_ : views_;
+    // Only the entry of this very view: a copy refused under a taken id leaves the holder's.
+    if (auto it = map.find(view.viewID); it != map.end() && it->second.Get() == &view) map.erase(it);
+}
+
+std::int32_t NetObjects::SceneOwner(int viewID) const {
+    const NetworkRoom* room = network_.currentRoom();
+    if (!room) return 0;
+    auto it = sceneHolders_.find(viewID);
+    return it == sceneHolders_.end() ? room->masterClientId : it->second;
+}
+
+void NetObjects::RefreshSceneOwners() {
+    if (!network_.inRoom()) sceneHolders_.clear();
+    for (NetView* v : SceneViews()) v->ownerActor = SceneOwner(v->viewID);
 }
 
 void NetObjects::AfterUpdate() { SendStreams(engine::Time::unscaledDeltaTime()); }
@@ -159,7 +214,9 @@ void NetObjects::SendStreams(float elapsedSeconds) {
     if (streamClock_ < interval) return;
     // One sample per interval however long the frame: a stall sends no burst.
     streamClock_ = std::fmod(streamClock_, interval);
-    for (NetView* v : Views()) {
+    std::vector<NetView*> streamed = Views();
+    for (NetView* v : SceneViews()) streamed.push_back(v);
+    for (NetView* v : streamed) {
         if (v->observed_.empty() || !v->IsMine()) continue;
         std::string bytes = v->WriteSample();
         if (bytes.empty()) continue;
@@ -173,6 +230,10 @@ void NetObjects::SendStreams(float elapsedSeconds) {
 }
 
 void NetObjects::Created(const ObjectInfo& info) {
+    if (IsSceneViewId(info.viewId)) {
+        engine::Log::Warning("NetObjects: the room made an object under scene view " + std::to_string(info.viewId));
+        return;
+    }
     if (Find(info.viewId)) return;  // a replay of an object already here
     engine::GameObject* source =
         info.prefab.find("..") == std::string::npos ? engine::Resources::Load(info.prefab) : nullptr;
@@ -189,6 +250,7 @@ void NetObjects::Created(const ObjectInfo& info) {
     go->SetActive(true);
     NetView* view = go->GetComponent<NetView>();
     if (!view) view = go->AddComponent<NetView>();
+    if (view->objects_) view->objects_->Forget(*view);  // a template authored with a scene id
     view->viewID = info.viewId;
     view->ownerActor = info.owner;
     view->creatorActor = info.creator;
@@ -205,6 +267,8 @@ void NetObjects::DropAll() {
         engine::Object::Destroy(&v->gameObject());
     }
     views_.clear();
+    // The scene's own stay with the scene, held by nobody.
+    RefreshSceneOwners();
 }
 
 void NetObjects::OnObjectMessage(const Message& message) {
@@ -219,7 +283,15 @@ void NetObjects::OnObjectMessage(const Message& message) {
                 engine::Object::Destroy(&v->gameObject());
             }
         } else if constexpr (std::is_same_v<T, OwnerChanged>) {
-            if (NetView* v = Find(m.viewId)) v->ownerActor = m.owner;
+            if (IsSceneViewId(m.viewId)) {
+                if (m.owner == 0)
+                    sceneHolders_.erase(m.viewId);
+                else
+                    sceneHolders_[m.viewId] = m.owner;
+                if (NetView* v = Find(m.viewId)) v->ownerActor = SceneOwner(m.viewId);
+            } else if (NetView* v = Find(m.viewId)) {
+                v->ownerActor = m.owner;
+            }
         } else if constexpr (std::is_same_v<T, MethodCalled>) {
             if (NetView* v = Find(m.viewId)) v->Called(m.sender, m.method, m.arguments);
         } else if constexpr (std::is_same_v<T, StreamReceived>) {

@@ -5,6 +5,12 @@
 // sender the server stamped, and sends and reads the observed streams of the
 // objects at the room's serialization rate. One per Network; the game's is
 // Current(), tests bind their own to a Network of their own.
+//
+// Scene views are authored in a scene with a fixed id (1..kMaxSceneViewId)
+// and exist on every device without the room making them; they are held by
+// the room, which is to say by its master client, until their holder hands
+// them to a player (TransferOwnership), and go back to the room when that
+// player leaves.
 
 #include <deque>
 #include <functional>
@@ -40,8 +46,15 @@ public:
     static constexpr std::size_t kMaxEarlyCalls = 16;
     static constexpr int kYoungUpdates = 2;  // frames in which a new view's components name their handlers
 
+    void Awake() override;   // a scene view joins the game's room layer unless bound to one already
     void Update() override;  // delivers the calls that came before their handlers
     void OnDestroy() override;
+
+    bool IsSceneView() const { return services::rooms::IsSceneViewId(viewID); }
+    // A scene view's holder hands it to `actor` (0: back to the room); every
+    // device learns it from the room. Nothing is sent when this device does
+    // not hold the view: the holder's own request carries the hand-over.
+    void TransferOwnership(std::int32_t actor);
 
     // Owned by this device (false outside a room).
     bool IsMine() const;
@@ -93,9 +106,14 @@ public:
     bool Instantiate(const std::string& prefab, engine::Vec3 position, engine::Quat rotation);
     // Owner or master client only (the server checks it as well).
     bool Destroy(const NetView& view);
-    // Every view this layer made, in view-id order.
+    // Every view this layer made, in view-id order; scene views are not among them.
     std::vector<NetView*> Views() const;
+    std::vector<NetView*> SceneViews() const;
+    // Made or scene view.
     NetView* Find(int viewID) const;
+    // A view of the scene takes part in the room under its authored id; false
+    // (and an error) for an id outside the scene's range or one already taken.
+    bool AddSceneView(NetView& view);
     // Called with every object this layer creates, before its first frame.
     std::function<void(engine::GameObject&)> onCreated;
 
@@ -105,15 +123,23 @@ public:
     void OnObjectMessage(const services::rooms::Message& message) override;
     void OnLeftRoom() override { DropAll(); }
     void OnDisconnected(const std::string&) override { DropAll(); }
+    void OnJoinedRoom() override { RefreshSceneOwners(); }
+    void OnMasterClientSwitched(const services::rooms::NetworkPlayer&) override { RefreshSceneOwners(); }
     std::uint64_t bytesStreamed() const { return bytesStreamed_; }
 
 private:
     friend class NetView;
     void Created(const services::rooms::ObjectInfo& info);
     void DropAll();
+    void Forget(const NetView& view);
+    // A scene view's owner is its holder, or the master client while the room holds it.
+    void RefreshSceneOwners();
+    std::int32_t SceneOwner(int viewID) const;
 
     services::rooms::Network& network_;
     std::map<int, engine::Ref<NetView>> views_;
+    std::map<int, engine::Ref<NetView>> sceneViews_;
+    std::map<int, std::int32_t> sceneHolders_;  // as the room last told; kept for views the scene has yet to build
     float streamClock_ = 0;
     std::uint64_t bytesStreamed_ = 0;
 };

@@ -231,6 +231,98 @@ TEST_F(RoomsFixture, NobodyWritesWhatIsAnothersAndSendersAreStampedByTheServer) 
     EXPECT_EQ(stream->sender, aActor);
 }
 
+TEST_F(RoomsFixture, SceneViewsAreTheRoomsUntilTheirHolderHandsThemOnAndComeBackWhenItGoes) {
+    Player& a = Connect("a");
+    a.connection.Send(CreateRoom{"2323", Options("burnoutcity", 8)});
+    ASSERT_TRUE(Await<JoinedRoom>(a));
+    const int aActor = a.Last<JoinedRoom>()->actorNumber;
+    Player& b = Connect("b");
+    b.connection.Send(JoinRoom{"2323", false});
+    ASSERT_TRUE(Await<JoinedRoom>(b));
+    const int bActor = b.Last<JoinedRoom>()->actorNumber;
+    a.connection.Send(Instantiate{"Cars/Brawler", {}, {}, {}});
+    ASSERT_TRUE(Await<ObjectCreated>(b));
+    const int carView = b.Last<ObjectCreated>()->object.viewId;
+
+    // Held by the room: only the master streams it, anyone may call on it.
+    b.connection.Send(StreamSample{1, "b's pose"});
+    a.connection.Send(StreamSample{1, "a's pose"});
+    const StreamReceived* fromMaster = Await<StreamReceived>(b);
+    ASSERT_TRUE(fromMaster);
+    EXPECT_EQ(fromMaster->bytes, "a's pose");
+    b.connection.Send(CallMethod{1, "OnRequestStatus", Target::All, 0, {}});
+    ASSERT_TRUE(Await<MethodCalled>(a));
+    EXPECT_EQ(a.Count<StreamReceived>(), 0) << "a player the room does not trust with the view streams nothing";
+
+    // Hand-overs that are not the holder's, or not to a player here, or not of a scene view.
+    struct Case { const char* what; int viewId, owner; bool byB; std::int32_t code; };
+    const Case refused[] = {{"taken by a non-holder", 1, bActor, true, kNotAllowed},
+                            {"to a player not in the room", 1, 99, false, kInvalidOperation},
+                            {"of a player's car", carView, bActor, false, kInvalidOperation},
+                            {"of view 0", 0, bActor, false, kInvalidOperation},
+                            {"past the scene's ids", kMaxSceneViewId + 1, bActor, false, kInvalidOperation}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        Player& by = c.byB ? b : a;
+        const int before = by.Count<OperationFailed>();
+        by.connection.Send(TransferOwnership{c.viewId, c.owner});
+        const OperationFailed* failed = Await<OperationFailed>(by, before + 1);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->code, c.code);
+    }
+    EXPECT_EQ(a.Count<OwnerChanged>() + b.Count<OwnerChanged>(), 0);
+
+    a.connection.Send(TransferOwnership{1, bActor});
+    const OwnerChanged* toB = Await<OwnerChanged>(a);
+    ASSERT_TRUE(toB && Await<OwnerChanged>(b));
+    EXPECT_EQ(toB->viewId, 1);
+    EXPECT_EQ(toB->owner, bActor);
+    a.connection.Send(StreamSample{1, "a's stale pose"});
+    b.connection.Send(StreamSample{1, "b's pose"});
+    const StreamReceived* fromB = Await<StreamReceived>(a);
+    ASSERT_TRUE(fromB);
+    EXPECT_EQ(fromB->bytes, "b's pose");
+    EXPECT_EQ(b.Count<StreamReceived>(), 1) << "the master no longer streams what it handed on";
+    const int aFailures = a.Count<OperationFailed>();
+    a.connection.Send(TransferOwnership{1, aActor});
+    ASSERT_TRUE(Await<OperationFailed>(a, aFailures + 1)) << "the master cannot take it back";
+
+    // A late joiner learns who holds it; the holder's leave gives it back to the room.
+    Player& c = Connect("c");
+    c.connection.Send(JoinRoom{"2323", false});
+    const OwnerChanged* learned = Await<OwnerChanged>(c);
+    ASSERT_TRUE(learned);
+    EXPECT_EQ(learned->viewId, 1);
+    EXPECT_EQ(learned->owner, bActor);
+    ASSERT_EQ(c.Count<JoinedRoom>(), 1) << "after the room itself";
+    b.connection.Send(LeaveRoom{false});
+    const OwnerChanged* back = Await<OwnerChanged>(c, 2);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->owner, 0);
+    const int cActor = c.Last<JoinedRoom>()->actorNumber;
+    a.connection.Send(TransferOwnership{1, cActor});
+    ASSERT_TRUE(Await<OwnerChanged>(c, 3));
+    EXPECT_EQ(c.Last<OwnerChanged>()->owner, cActor) << "held by the room, the master hands it on";
+
+    // A lost connection hands it back too, and a new scene starts with every view the room's.
+    c.connection.Send(TransferOwnership{2, cActor});
+    ASSERT_TRUE(Await<OperationFailed>(c)) << "view 2 is the master's";
+    a.connection.Send(LoadScene{"25 Freeroam - Docklands"});
+    ASSERT_TRUE(Await<SceneLoad>(c));
+    const std::size_t last = c.received.size() - 1;
+    ASSERT_GE(last, 1u);
+    const auto* reset = std::get_if<OwnerChanged>(&c.received[last - 1]);
+    ASSERT_TRUE(reset) << "the hand-back comes before the scene";
+    EXPECT_EQ(reset->viewId, 1);
+    EXPECT_EQ(reset->owner, 0);
+    a.connection.Send(TransferOwnership{1, cActor});
+    ASSERT_TRUE(Await<OwnerChanged>(c, 5));
+    c.connection.Disconnect();
+    const OwnerChanged* lost = Await<OwnerChanged>(a, 6);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->owner, 0);
+}
+
 TEST_F(RoomsFixture, BadPlayersAndBadPacketsAreTurnedAway) {
     players.push_back(std::make_unique<Player>());
     Player& badName = *players.back();

@@ -12,13 +12,7 @@ set -uo pipefail
 game="$1"
 room_server="$2"
 scripts="$3"
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/room_server.sh"
 fail() {
   echo "FAIL: $*" >&2
   for f in "$work"/*/online.log; do [[ -f "$f" ]] && { echo "---- $f" >&2; grep -E "NetCarSync|step|game:|Error|Warning" "$f" | tail -n 40 >&2; }; done
@@ -38,15 +32,7 @@ for p in alice bob; do
 done
 for i in 0 1; do wait "${pids[$i]}" || { tail -n 20 "$work"/*/prepare.log >&2; fail "a workshop visit failed"; }; done
 
-"$room_server" --local-play --address 127.0.0.1 --port 0 > "$work/server.log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^room_server: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.log")"
-  [[ -n "$port" ]] && break
-  sleep 0.1
-done
-[[ -n "$port" ]] || fail "the room server did not start: $(cat "$work/server.log")"
+start_room_server
 for p in alice bob; do echo "{\"roomServer\": \"127.0.0.1:$port\"}" > "$work/$p/online.json"; done
 
 pids=()

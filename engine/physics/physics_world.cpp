@@ -918,6 +918,38 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Bullet's world ray test without its per-call allocations: the same walk of
+// the broadphase (the moving objects' tree, then the static one) with the same
+// ray-box culling and the same exact test per object, in the same order, so the
+// hits are the same; only the walk's stack is kept between casts.
+struct BroadphaseRay final : btBroadphaseRayCallback, btDbvt::ICollide {
+    btTransform fromTrans, toTrans;
+    btCollisionWorld::RayResultCallback* result = nullptr;
+
+    BroadphaseRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) : result(&cb) {
+        fromTrans.setIdentity();
+        fromTrans.setOrigin(from);
+        toTrans.setIdentity();
+        toTrans.setOrigin(to);
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result->m_closestHitFraction == btScalar(0)) return false;   // nothing can be nearer
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result->needsCollision(object->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), *result);
+        return true;
+    }
+    void Process(const btDbvtNode* leaf) override { process(static_cast<btDbvtProxy*>(leaf->data)); }
+};
+
 std::optional<RaycastHit> MakeRayHit(const btVector3& from, const btVector3& to, bool found,
                                      const RayCallback::Hit& h) {
     if (!found) return std::nullopt;
@@ -933,13 +965,22 @@ std::optional<RaycastHit> MakeRayHit(const btVector3& from, const btVector3& to,
 
 }  // namespace
 
+void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to,
+                                 btCollisionWorld::RayResultCallback& cb) const {
+    BroadphaseRay ray(from, to, cb);
+    const btVector3 none(0, 0, 0);
+    for (const btDbvt& tree : broadphase.m_sets)
+        tree.rayTestInternal(tree.m_root, from, to, ray.m_rayDirectionInverse, ray.m_signs, ray.m_lambda_max, none,
+                             none, rayStack, ray);
+}
+
 std::optional<RaycastHit> PhysicsWorld::Impl::CastRayClosest(const btVector3& from, const btVector3& to,
                                                              const RayFilter& filter) const {
     RayCallback cb;
     cb.impl = const_cast<Impl*>(this);
     cb.filter = &filter;
     cb.all = false;
-    world.rayTest(from, to, cb);
+    RayTest(from, to, cb);
     return MakeRayHit(from, to, cb.hasClosest, cb.closest);
 }
 
@@ -949,7 +990,7 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const btVector3& from, const
     cb.impl = const_cast<Impl*>(this);
     cb.filter = &filter;
     cb.all = all;
-    world.rayTest(from, to, cb);
+    RayTest(from, to, cb);
     std::vector<RaycastHit> out;
     if (!all) {
         if (auto hit = MakeRayHit(from, to, cb.hasClosest, cb.closest)) out.push_back(*hit);

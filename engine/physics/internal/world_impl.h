@@ -193,6 +193,9 @@ struct PhysicsWorld::Impl {
         QueryTriggers triggers = QueryTriggers::Ignore;
         const btCollisionObject* ignore = nullptr;
     };
+    // Bullet's broadphase ray walk, on a stack kept from cast to cast.
+    void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
+    mutable btAlignedObjectArray<const btDbvtNode*> rayStack;
     std::vector<RaycastHit> CastRay(const btVector3& from, const btVector3& to, const RayFilter& filter,
                                     bool all) const;
     // The nearest hit only; allocates nothing (the wheels cast one ray each per step).

@@ -974,6 +974,40 @@ void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to,
                              none, rayStack, ray);
 }
 
+void PhysicsWorld::Impl::GatherRayCandidates(const btVector3& boxMin, const btVector3& boxMax) {
+    struct Gather final : btDbvt::ICollide {
+        std::vector<const btDbvtNode*>* out;
+        void Process(const btDbvtNode* leaf) override { out->push_back(leaf); }
+    } gather;
+    gather.out = &rayCandidates;
+    rayCandidates.clear();
+    // A margin over the rays' box, so that no rounding in the ray-box test
+    // can pass a leaf that the box left out.
+    const btVector3 margin(1e-2f, 1e-2f, 1e-2f);
+    const btVector3 span = (boxMax - boxMin).absolute() * btScalar(1e-3f) + margin;
+    const btDbvtVolume box = btDbvtVolume::FromMM(boxMin - span, boxMax + span);
+    for (const btDbvt& tree : broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, box, gatherStack, gather);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Impl::CastRayAmongCandidates(const btVector3& from, const btVector3& to,
+                                                                     const RayFilter& filter) const {
+    RayCallback cb;
+    cb.impl = const_cast<Impl*>(this);
+    cb.filter = &filter;
+    cb.all = false;
+    BroadphaseRay ray(from, to, cb);
+    // The leaves the walk would reach: each passes the walk's own ray-box test
+    // (its parents' boxes contain its box, so they pass too).
+    const btVector3 none(0, 0, 0);
+    for (const btDbvtNode* leaf : rayCandidates) {
+        const btVector3 bounds[2] = {leaf->volume.Mins() - none, leaf->volume.Maxs() - none};
+        btScalar tmin = 1;
+        if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0, ray.m_lambda_max))
+            ray.Process(leaf);
+    }
+    return MakeRayHit(from, to, cb.hasClosest, cb.closest);
+}
+
 std::optional<RaycastHit> PhysicsWorld::Impl::CastRayClosest(const btVector3& from, const btVector3& to,
                                                              const RayFilter& filter) const {
     RayCallback cb;

@@ -77,7 +77,7 @@ Mat4 Mat4::transpose() const {
 
 namespace {
 // Cofactor expansion, in double so near-singular transforms keep their precision.
-void Cofactors(const float* a, double* inv) {
+inline void Cofactors(const float* a, double* inv) {
     inv[0] = (double)a[5] * a[10] * a[15] - (double)a[5] * a[11] * a[14] - (double)a[9] * a[6] * a[15] +
              (double)a[9] * a[7] * a[14] + (double)a[13] * a[6] * a[11] - (double)a[13] * a[7] * a[10];
     inv[4] = -(double)a[4] * a[10] * a[15] + (double)a[4] * a[11] * a[14] + (double)a[8] * a[6] * a[15] -

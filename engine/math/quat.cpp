@@ -94,12 +94,6 @@ Quat Quat::Inverse(Quat q) {
     return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
 }
 
-Quat Quat::Normalize(Quat q) {
-    float mag = std::sqrt(Dot(q, q));
-    if (mag < 1.17549435e-38f) return identity;
-    return {q.x / mag, q.y / mag, q.z / mag, q.w / mag};
-}
-
 float Quat::Angle(Quat a, Quat b) {
     float dot = std::min(std::fabs(Dot(a, b)), 1.0f);
     return dot > 1.0f - kEpsilon ? 0.0f : std::acos(dot) * 2.0f * kRad2Deg;

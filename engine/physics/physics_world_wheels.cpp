@@ -402,7 +402,9 @@ void PhysicsWorld::DestroyWheel(WheelId id) {
 
 bool PhysicsWorld::IsValid(WheelId id) const { return impl_->wheels.Get(id) != nullptr; }
 
-void PhysicsWorld::SetWheel(WheelId id, const WheelDef& def) {
+void PhysicsWorld::SetWheel(WheelId id, const WheelDef& def) { SetWheel(id, WheelDef(def)); }
+
+void PhysicsWorld::SetWheel(WheelId id, WheelDef&& def) {
     Impl::Wheel* w = impl_->wheels.Get(id);
     if (!w) {
         assert(!"SetWheel: wheel handle is empty or stale");
@@ -410,12 +412,9 @@ void PhysicsWorld::SetWheel(WheelId id, const WheelDef& def) {
     }
     if (def.body != w->def.body) {
         assert(!"SetWheel: a wheel cannot move to another body; create a new one");
-        WheelDef copy = def;
-        copy.body = w->def.body;
-        w->def = std::move(copy);
-        return;
+        def.body = w->def.body;
     }
-    w->def = def;
+    w->def = std::move(def);
 }
 
 const WheelDef* PhysicsWorld::FindWheelDef(WheelId id) const {

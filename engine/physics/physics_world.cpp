@@ -1008,16 +1008,6 @@ std::optional<RaycastHit> PhysicsWorld::Impl::CastRayAmongCandidates(const btVec
     return MakeRayHit(from, to, cb.hasClosest, cb.closest);
 }
 
-std::optional<RaycastHit> PhysicsWorld::Impl::CastRayClosest(const btVector3& from, const btVector3& to,
-                                                             const RayFilter& filter) const {
-    RayCallback cb;
-    cb.impl = const_cast<Impl*>(this);
-    cb.filter = &filter;
-    cb.all = false;
-    RayTest(from, to, cb);
-    return MakeRayHit(from, to, cb.hasClosest, cb.closest);
-}
-
 std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to,
                                                     const RayFilter& filter, bool all) const {
     RayCallback cb;

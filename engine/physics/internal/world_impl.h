@@ -198,7 +198,8 @@ struct PhysicsWorld::Impl {
     mutable btAlignedObjectArray<const btDbvtNode*> rayStack;
     // The broadphase leaves that a box around several rays touches, in the
     // order of the broadphase walk; CastRayAmongCandidates then tests one ray
-    // against them as the full walk would, with the same hits.
+    // against them as the full walk would, with the same hits (the nearest
+    // only), allocating nothing: the wheels cast one ray each per step.
     void GatherRayCandidates(const btVector3& boxMin, const btVector3& boxMax);
     std::optional<RaycastHit> CastRayAmongCandidates(const btVector3& from, const btVector3& to,
                                                      const RayFilter& filter) const;
@@ -206,9 +207,6 @@ struct PhysicsWorld::Impl {
     btAlignedObjectArray<const btDbvtNode*> gatherStack;
     std::vector<RaycastHit> CastRay(const btVector3& from, const btVector3& to, const RayFilter& filter,
                                     bool all) const;
-    // The nearest hit only; allocates nothing (the wheels cast one ray each per step).
-    std::optional<RaycastHit> CastRayClosest(const btVector3& from, const btVector3& to,
-                                             const RayFilter& filter) const;
 };
 
 }  // namespace engine

@@ -193,7 +193,8 @@ struct PhysicsWorld::Impl {
         QueryTriggers triggers = QueryTriggers::Ignore;
         const btCollisionObject* ignore = nullptr;
     };
-    // Bullet's broadphase ray walk, on a stack kept from cast to cast.
+    // Bullet's broadphase ray walk, on a stack kept from cast to cast (queries run
+    // on the frame loop's thread only).
     void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
     mutable btAlignedObjectArray<const btDbvtNode*> rayStack;
     // The broadphase leaves that a box around several rays touches, in the

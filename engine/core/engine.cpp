@@ -104,6 +104,10 @@ void Engine::AddSubsystemImpl(std::unique_ptr<Subsystem> subsystem, const std::t
 }
 
 Subsystem* Engine::FindSubsystemImpl(const std::type_info& type) const {
+    // By address first: type_info equality falls back to comparing the names'
+    // text, which is what a lookup on every physics query paid for each entry.
+    for (const auto& e : state_->subsystems)
+        if (e.type == &type) return e.subsystem.get();
     for (const auto& e : state_->subsystems)
         if (*e.type == type) return e.subsystem.get();
     return nullptr;

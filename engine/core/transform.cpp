@@ -155,7 +155,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vec3 value) {
-    localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(value) : value;
+    localPosition_ = parent_ ? parent_->localToWorldMatrix().InverseMultiplyPoint3x4(value) : value;
     PoseChanged();
 }
 
@@ -183,7 +183,7 @@ Mat4 Transform::localToWorldMatrix() const {
 Mat4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
 Vec3 Transform::TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
-Vec3 Transform::InverseTransformPoint(Vec3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
+Vec3 Transform::InverseTransformPoint(Vec3 p) const { return localToWorldMatrix().InverseMultiplyPoint3x4(p); }
 Vec3 Transform::TransformDirection(Vec3 d) const { return rotation() * d; }
 Vec3 Transform::InverseTransformDirection(Vec3 d) const { return Quat::Inverse(rotation()) * d; }
 Vec3 Transform::TransformVector(Vec3 v) const { return localToWorldMatrix().MultiplyVector(v); }

@@ -77,7 +77,9 @@ Mat4 Mat4::transpose() const {
 
 namespace {
 // Cofactor expansion, in double so near-singular transforms keep their precision.
-void Cofactors(const float* a, double* inv) {
+// `lastRow` false leaves row 3 of the inverse (inv[3], inv[7], inv[11], inv[15])
+// out: an affine point transform never reads it.
+inline void Cofactors(const float* a, double* inv, bool lastRow = true) {
     inv[0] = (double)a[5] * a[10] * a[15] - (double)a[5] * a[11] * a[14] - (double)a[9] * a[6] * a[15] +
              (double)a[9] * a[7] * a[14] + (double)a[13] * a[6] * a[11] - (double)a[13] * a[7] * a[10];
     inv[4] = -(double)a[4] * a[10] * a[15] + (double)a[4] * a[11] * a[14] + (double)a[8] * a[6] * a[15] -
@@ -102,6 +104,7 @@ void Cofactors(const float* a, double* inv) {
               (double)a[4] * a[3] * a[13] + (double)a[12] * a[1] * a[7] - (double)a[12] * a[3] * a[5];
     inv[14] = -(double)a[0] * a[5] * a[14] + (double)a[0] * a[6] * a[13] + (double)a[4] * a[1] * a[14] -
               (double)a[4] * a[2] * a[13] - (double)a[12] * a[1] * a[6] + (double)a[12] * a[2] * a[5];
+    if (!lastRow) return;
     inv[3] = -(double)a[1] * a[6] * a[11] + (double)a[1] * a[7] * a[10] + (double)a[5] * a[2] * a[11] -
              (double)a[5] * a[3] * a[10] - (double)a[9] * a[2] * a[7] + (double)a[9] * a[3] * a[6];
     inv[7] = (double)a[0] * a[6] * a[11] - (double)a[0] * a[7] * a[10] - (double)a[4] * a[2] * a[11] +
@@ -127,6 +130,17 @@ Mat4 Mat4::inverse() const {
     Mat4 r;
     for (int i = 0; i < 16; ++i) r.m[i] = float(inv[i] / det);
     return r;
+}
+
+Vec3 Mat4::InverseMultiplyPoint3x4(Vec3 p) const {
+    double inv[16];
+    Cofactors(m, inv, false);
+    double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (det == 0 || !std::isfinite(det)) return zero.MultiplyPoint3x4(p);
+    Mat4 r;
+    for (int i = 0; i < 16; ++i)
+        if (i % 4 != 3) r.m[i] = float(inv[i] / det);
+    return r.MultiplyPoint3x4(p);
 }
 
 Quat Mat4::rotation() const {

@@ -35,6 +35,8 @@ struct Mat4 {
 
     Vec3 MultiplyPoint(Vec3 p) const;                      // full projective transform, divides by w
     Vec3 MultiplyPoint3x4(Vec3 p) const;                   // affine: rotation, scale and translation
+    // inverse().MultiplyPoint3x4(p), the same values, without the inverse's unread last row.
+    Vec3 InverseMultiplyPoint3x4(Vec3 p) const;
     Vec3 MultiplyVector(Vec3 v) const;                     // direction: no translation
 };
 

@@ -55,6 +55,9 @@ Quat Quat::AngleAxis(float angle, Vec3 axis) {
     if (mag < 1e-6f) return identity;
     Vec3 n = axis / mag;
     float half = angle * kDeg2Rad * 0.5f;
+    // No turn (most steer and camber angles): sin(+-0) is +-0 and cos(0) is 1
+    // exactly, without the calls.
+    if (half == 0) return {n.x * half, n.y * half, n.z * half, 1};
     float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
@@ -92,12 +95,6 @@ Quat Quat::Inverse(Quat q) {
     float n = Dot(q, q);
     if (n == 0) return identity;
     return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
-}
-
-Quat Quat::Normalize(Quat q) {
-    float mag = std::sqrt(Dot(q, q));
-    if (mag < 1.17549435e-38f) return identity;
-    return {q.x / mag, q.y / mag, q.z / mag, q.w / mag};
 }
 
 float Quat::Angle(Quat a, Quat b) {

@@ -3,6 +3,8 @@
 // degrees, Euler angles applied z, then x, then y (so Euler(x, y, z) equals
 // AngleAxis(y, up) * AngleAxis(x, right) * AngleAxis(z, forward)).
 
+#include <cmath>
+
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -43,6 +45,13 @@ struct Quat {
 };
 
 inline constexpr Quat Quat::identity{0, 0, 0, 1};
+
+// Here, inline: every pose written to a transform is normalised.
+inline Quat Quat::Normalize(Quat q) {
+    float mag = std::sqrt(Dot(q, q));
+    if (mag < 1.17549435e-38f) return identity;
+    return {q.x / mag, q.y / mag, q.z / mag, q.w / mag};
+}
 
 // Composition: (a * b) rotates by b first, then by a.
 constexpr Quat operator*(Quat a, Quat b) {

@@ -377,6 +377,7 @@ void PhysicsSystem::Rebuild() {
         wheel.Describe(def);
         def.body = want->body_;
         RelativePose(wheel.transform(), {}, Quat::identity, want, def.localPosition, def.localRotation);
+        wheel.mountStamp_ = 0;   // derived again on the next sync
         wheel.id_ = world_.CreateWheel(def);
     };
     for (const Ref<WheelPhysics>& ref : wheels_) attachWheel(*ref);
@@ -549,8 +550,14 @@ void PhysicsSystem::SyncWheels() {
         WheelDef def;
         wheel.Describe(def);
         def.body = body->body_;
-        RelativePose(wheel.transform(), {}, Quat::identity, body, def.localPosition, def.localRotation);
-        world_.SetWheel(wheel.id_, def);
+        // The mount is derived only when a transform it comes from changed.
+        if (ChainStamp(wheel.transform(), &body->transform()) > wheel.mountStamp_) {
+            wheel.mountStamp_ = Transform::CurrentChangeStamp();
+            RelativePose(wheel.transform(), {}, Quat::identity, body, wheel.mountPosition_, wheel.mountRotation_);
+        }
+        def.localPosition = wheel.mountPosition_;
+        def.localRotation = wheel.mountRotation_;
+        world_.SetWheel(wheel.id_, std::move(def));
     };
     for (const Ref<WheelPhysics>& ref : wheels_)
         if (ref) sync(*ref);

@@ -918,6 +918,38 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Bullet's world ray test without its per-call allocations: the same walk of
+// the broadphase (the moving objects' tree, then the static one) with the same
+// ray-box culling and the same exact test per object, in the same order, so the
+// hits are the same; only the walk's stack is kept between casts.
+struct BroadphaseRay final : btBroadphaseRayCallback, btDbvt::ICollide {
+    btTransform fromTrans, toTrans;
+    btCollisionWorld::RayResultCallback* result = nullptr;
+
+    BroadphaseRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) : result(&cb) {
+        fromTrans.setIdentity();
+        fromTrans.setOrigin(from);
+        toTrans.setIdentity();
+        toTrans.setOrigin(to);
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result->m_closestHitFraction == btScalar(0)) return false;   // nothing can be nearer
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result->needsCollision(object->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), *result);
+        return true;
+    }
+    void Process(const btDbvtNode* leaf) override { process(static_cast<btDbvtProxy*>(leaf->data)); }
+};
+
 std::optional<RaycastHit> MakeRayHit(const btVector3& from, const btVector3& to, bool found,
                                      const RayCallback::Hit& h) {
     if (!found) return std::nullopt;
@@ -933,13 +965,46 @@ std::optional<RaycastHit> MakeRayHit(const btVector3& from, const btVector3& to,
 
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::Impl::CastRayClosest(const btVector3& from, const btVector3& to,
-                                                             const RayFilter& filter) const {
+void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to,
+                                 btCollisionWorld::RayResultCallback& cb) const {
+    BroadphaseRay ray(from, to, cb);
+    const btVector3 none(0, 0, 0);
+    for (const btDbvt& tree : broadphase.m_sets)
+        tree.rayTestInternal(tree.m_root, from, to, ray.m_rayDirectionInverse, ray.m_signs, ray.m_lambda_max, none,
+                             none, rayStack, ray);
+}
+
+void PhysicsWorld::Impl::GatherRayCandidates(const btVector3& boxMin, const btVector3& boxMax) {
+    struct Gather final : btDbvt::ICollide {
+        std::vector<const btDbvtNode*>* out;
+        void Process(const btDbvtNode* leaf) override { out->push_back(leaf); }
+    } gather;
+    gather.out = &rayCandidates;
+    rayCandidates.clear();
+    // A margin over the rays' box, so that no rounding in the ray-box test
+    // can pass a leaf that the box left out.
+    const btVector3 margin(1e-2f, 1e-2f, 1e-2f);
+    const btVector3 span = (boxMax - boxMin).absolute() * btScalar(1e-3f) + margin;
+    const btDbvtVolume box = btDbvtVolume::FromMM(boxMin - span, boxMax + span);
+    for (const btDbvt& tree : broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, box, gatherStack, gather);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Impl::CastRayAmongCandidates(const btVector3& from, const btVector3& to,
+                                                                     const RayFilter& filter) const {
     RayCallback cb;
     cb.impl = const_cast<Impl*>(this);
     cb.filter = &filter;
     cb.all = false;
-    world.rayTest(from, to, cb);
+    BroadphaseRay ray(from, to, cb);
+    // The leaves the walk would reach: each passes the walk's own ray-box test
+    // (its parents' boxes contain its box, so they pass too).
+    const btVector3 none(0, 0, 0);
+    for (const btDbvtNode* leaf : rayCandidates) {
+        const btVector3 bounds[2] = {leaf->volume.Mins() - none, leaf->volume.Maxs() - none};
+        btScalar tmin = 1;
+        if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0, ray.m_lambda_max))
+            ray.Process(leaf);
+    }
     return MakeRayHit(from, to, cb.hasClosest, cb.closest);
 }
 
@@ -949,7 +1014,7 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const btVector3& from, const
     cb.impl = const_cast<Impl*>(this);
     cb.filter = &filter;
     cb.all = all;
-    world.rayTest(from, to, cb);
+    RayTest(from, to, cb);
     std::vector<RaycastHit> out;
     if (!all) {
         if (auto hit = MakeRayHit(from, to, cb.hasClosest, cb.closest)) out.push_back(*hit);

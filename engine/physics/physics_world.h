@@ -169,6 +169,7 @@ public:
     void DestroyWheel(WheelId id);
     bool IsValid(WheelId id) const;
     void SetWheel(WheelId id, const WheelDef& def);            // settings and inputs for the next steps
+    void SetWheel(WheelId id, WheelDef&& def);
     const WheelDef* FindWheelDef(WheelId id) const;            // valid until the wheel is destroyed
     const WheelState* FindWheelState(WheelId id) const;        // idem; updated by each Step
 

@@ -42,6 +42,7 @@ struct WheelWork {
     Wheel* wheel = nullptr;
     bool grounded = false;
     btVector3 contact, normal, up, fwd, side, rel;
+    btVector3 heading, rayFrom, rayTo;   // the steered forward and the suspension ray
     btVector3 groundVelocity{0, 0, 0};
     PhysicsWorld::Impl::Body* groundBody = nullptr;
     float load = 0;
@@ -61,6 +62,15 @@ struct WheelWork {
     ColliderId groundCollider;
     void* groundUserData = nullptr;
 };
+
+// The length of (x, y) as glibc's hypotf gives it (the squares and their sum
+// in double, one rounding), without the library call: a sixth of the
+// friction solve went to it.
+float Hypot(float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::hypot(x, y);
+    const double a = x, b = y;
+    return float(std::sqrt(a * a + b * b));
+}
 
 float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, c.extremumValue * c.stiffness); }
 float Extremum(const WheelFrictionCurve& c) { return std::max(1e-3f, c.extremumSlip); }
@@ -132,7 +142,9 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         items = overflow.data();
     }
 
-    // Suspension rays.
+    // Suspension rays: the broadphase is asked once for everything near the
+    // body's rays, and each ray tests only those objects.
+    btVector3 raysMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), raysMax = -raysMin;
     for (WheelId id : body.wheels) {
         Wheel* wheel = wheels.Get(id);
         if (!wheel || !wheel->def.enabled) continue;
@@ -146,11 +158,22 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         const btTransform frame = origin * btTransform(ToBt(def.localRotation.normalized()), ToBt(def.localPosition));
         const btMatrix3x3 steered = frame.getBasis() * btMatrix3x3(ToBt(Quat::AngleAxis(def.steerAngle, Vec3::up)));
         it.up = frame.getBasis() * btVector3(0, 1, 0);
-        const btVector3 heading = steered * ToBt(Vec3::forward);
-        const btVector3 mount = frame.getOrigin();
+        it.heading = steered * ToBt(Vec3::forward);
+        it.rayFrom = frame.getOrigin();
+        it.rayTo = it.rayFrom - it.up * (travel + it.radius);
         it.length = travel;
+        raysMin.setMin(it.rayFrom);
+        raysMin.setMin(it.rayTo);
+        raysMax.setMax(it.rayFrom);
+        raysMax.setMax(it.rayTo);
+    }
+    if (count > 0) GatherRayCandidates(raysMin, raysMax);
+    for (std::size_t i = 0; i < count; ++i) {
+        WheelWork& it = items[i];
+        const WheelDef& def = it.wheel->def;
+        const float travel = std::max(0.0f, def.suspensionTravel);
         RayFilter filter{def.groundMask, QueryTriggers::Ignore, &rb};
-        const std::optional<RaycastHit> found = CastRayClosest(mount, mount - it.up * (travel + it.radius), filter);
+        const std::optional<RaycastHit> found = CastRayAmongCandidates(it.rayFrom, it.rayTo, filter);
         if (!found) continue;
         const RaycastHit& hit = *found;
         it.grounded = true;
@@ -164,6 +187,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             it.groundVelocity = g->rb->getVelocityInLocalPoint(it.contact - g->rb->getCenterOfMassPosition());
             if (!g->kinematic) it.groundBody = g;
         }
+        const btVector3& heading = it.heading;
         btVector3 fwd = heading - it.normal * heading.dot(it.normal);
         it.fwd = fwd.length2() > 1e-8f ? fwd.normalized() : heading;
         it.side = it.fwd.cross(it.normal).normalized();
@@ -214,7 +238,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         const float fx = std::max(0.0f, fg.forceCoefficient) * std::max(0.0f, fg.slipCoefficient) * it.load;
         const float fy = std::max(0.0f, sg.forceCoefficient) * std::max(0.0f, sg.slipCoefficient) * it.load;
         if (def.frictionModel == WheelFrictionModel::Tyre) {
-            const float s = std::hypot(slipX, slipY);
+            const float s = Hypot(slipX, slipY);
             it.ellipse = s <= 1;
             if (it.ellipse) {
                 it.limitX = fx * Peak(def.forwardFriction);
@@ -270,7 +294,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                 }
                 if (it.ellipse && capX > 0 && capY > 0) {
                     // Holding: grip spent along the tyre is not there across it.
-                    const float e = std::hypot(it.px / capX, it.py / capY);
+                    const float e = Hypot(it.px / capX, it.py / capY);
                     if (e > 1) apply(it.px / e - it.px, it.py / e - it.py);
                 }
             }
@@ -327,26 +351,29 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
 }
 
 void PhysicsWorld::Impl::UpdateWheelVisuals() {
-    for (std::uint32_t i = 1; i < wheels.Capacity(); ++i) {
-        Wheel* wheel = wheels.AtIndex(i);
-        if (!wheel) continue;
-        const Body* body = bodies.Get(wheel->def.body);
-        if (!body) continue;
-        const WheelDef& def = wheel->def;
-        WheelState& st = wheel->state;
+    // Body by body: the body's pose is read once for all its wheels.
+    for (std::uint32_t b = 1; b < bodies.Capacity(); ++b) {
+        const Body* body = bodies.AtIndex(b);
+        if (!body || body->wheels.empty()) continue;
         const btTransform origin = OriginTransform(*body);
         const Vec3 position = FromBt(origin.getOrigin());
         const Quat rotation = FromBt(origin.getRotation());
-        const Quat frame = rotation * def.localRotation.normalized();
-        const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
-        const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
-        const float compression = def.enabled ? st.compression : 0;
-        const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
-        st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
-                            (frame * Vec3::right) * (outward * def.rimOffset);
-        st.visualRotation = frame * Quat::AngleAxis(def.steerAngle, Vec3::up) *
-                            Quat::AngleAxis(-outward * camber, Vec3::forward) *
-                            Quat::AngleAxis(st.spinAngle, Vec3::right);
+        for (WheelId id : body->wheels) {
+            Wheel* wheel = wheels.Get(id);
+            if (!wheel) continue;
+            const WheelDef& def = wheel->def;
+            WheelState& st = wheel->state;
+            const Quat frame = rotation * def.localRotation.normalized();
+            const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
+            const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
+            const float compression = def.enabled ? st.compression : 0;
+            const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
+            st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
+                                (frame * Vec3::right) * (outward * def.rimOffset);
+            st.visualRotation = frame * Quat::AngleAxis(def.steerAngle, Vec3::up) *
+                                Quat::AngleAxis(-outward * camber, Vec3::forward) *
+                                Quat::AngleAxis(st.spinAngle, Vec3::right);
+        }
     }
 }
 
@@ -375,7 +402,9 @@ void PhysicsWorld::DestroyWheel(WheelId id) {
 
 bool PhysicsWorld::IsValid(WheelId id) const { return impl_->wheels.Get(id) != nullptr; }
 
-void PhysicsWorld::SetWheel(WheelId id, const WheelDef& def) {
+void PhysicsWorld::SetWheel(WheelId id, const WheelDef& def) { SetWheel(id, WheelDef(def)); }
+
+void PhysicsWorld::SetWheel(WheelId id, WheelDef&& def) {
     Impl::Wheel* w = impl_->wheels.Get(id);
     if (!w) {
         assert(!"SetWheel: wheel handle is empty or stale");
@@ -383,12 +412,9 @@ void PhysicsWorld::SetWheel(WheelId id, const WheelDef& def) {
     }
     if (def.body != w->def.body) {
         assert(!"SetWheel: a wheel cannot move to another body; create a new one");
-        WheelDef copy = def;
-        copy.body = w->def.body;
-        w->def = std::move(copy);
-        return;
+        def.body = w->def.body;
     }
-    w->def = def;
+    w->def = std::move(def);
 }
 
 const WheelDef* PhysicsWorld::FindWheelDef(WheelId id) const {

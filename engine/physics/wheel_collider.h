@@ -3,6 +3,7 @@
 // tools. Same suspension as WheelPhysics, with independent forward and
 // sideways friction curves scaled by their stiffness and no shared grips.
 
+#include <cstdint>
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/math/quat.h"
@@ -49,6 +50,10 @@ private:
     WheelId id_;
     Ref<Rigidbody> body_;
     WheelState last_;
+    // The mount's pose relative to the body, and the change stamp it was derived at.
+    std::uint64_t mountStamp_ = 0;
+    Vec3 mountPosition_;
+    Quat mountRotation_;
 };
 
 }  // namespace engine

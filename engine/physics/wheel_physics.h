@@ -13,6 +13,7 @@
 // shared objects: assign one grip to several wheels to share it (the dyno's
 // rollers give both driven wheels one forward grip with slip coefficient 0).
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/behaviour.h"
@@ -86,6 +87,10 @@ private:
     WheelId id_;
     Ref<Rigidbody> body_;
     WheelState last_;                       // kept when the wheel leaves the world
+    // The mount's pose relative to the body, and the change stamp it was derived at.
+    std::uint64_t mountStamp_ = 0;
+    Vec3 mountPosition_;
+    Quat mountRotation_;
 };
 
 }  // namespace engine

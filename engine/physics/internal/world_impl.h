@@ -193,11 +193,21 @@ struct PhysicsWorld::Impl {
         QueryTriggers triggers = QueryTriggers::Ignore;
         const btCollisionObject* ignore = nullptr;
     };
+    // Bullet's broadphase ray walk, on a stack kept from cast to cast (queries run
+    // on the frame loop's thread only).
+    void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
+    mutable btAlignedObjectArray<const btDbvtNode*> rayStack;
+    // The broadphase leaves that a box around several rays touches, in the
+    // order of the broadphase walk; CastRayAmongCandidates then tests one ray
+    // against them as the full walk would, with the same hits (the nearest
+    // only), allocating nothing: the wheels cast one ray each per step.
+    void GatherRayCandidates(const btVector3& boxMin, const btVector3& boxMax);
+    std::optional<RaycastHit> CastRayAmongCandidates(const btVector3& from, const btVector3& to,
+                                                     const RayFilter& filter) const;
+    std::vector<const btDbvtNode*> rayCandidates;
+    btAlignedObjectArray<const btDbvtNode*> gatherStack;
     std::vector<RaycastHit> CastRay(const btVector3& from, const btVector3& to, const RayFilter& filter,
                                     bool all) const;
-    // The nearest hit only; allocates nothing (the wheels cast one ray each per step).
-    std::optional<RaycastHit> CastRayClosest(const btVector3& from, const btVector3& to,
-                                             const RayFilter& filter) const;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using engine::Mat4;
 using engine::Quat;
 using engine::Vec3;
@@ -25,6 +27,26 @@ TEST(Mat4, InverseAndProducts) {
     Mat4 ab = Mat4::Translate({1, 0, 0}) * Mat4::Scale({2, 2, 2});
     EXPECT_EQ(ab.MultiplyPoint({1, 1, 1}), Vec3(3, 2, 2));    // right-hand factor first
     EXPECT_NEAR(Mat4::Scale({2, 3, 4}).determinant(), 24, 1e-5f);
+}
+
+// The shortcut gives the inverse's point transform to the bit, singular and
+// projective matrices included.
+TEST(Mat4, InverseMultiplyPointMatchesTheInverseBitForBit) {
+    Mat4 projective = Mat4::Perspective(60, 1.5f, 0.3f, 100);
+    projective(3, 0) = 0.25f;
+    const Mat4 cases[] = {
+        Mat4::TRS({1, 2, 3}, Quat::Euler(10, 20, 30), {1, 2, 3}),
+        Mat4::TRS({-4000, 0.5f, 1e-3f}, Quat::Euler(-170, 95, 3), {0.01f, 7, -1}),
+        Mat4::TRS({3, 1, 2}, Quat::Euler(1, 359, 0), {1e-4f, 1e-4f, 1e-4f}) * Mat4::Scale({1, 1, 0}),
+        Mat4::zero,
+        projective,
+    };
+    const Vec3 points[] = {{0, 0, 0}, {4, -5, 6}, {-1e4f, 1e-5f, 3.25f}};
+    for (const Mat4& m : cases)
+        for (const Vec3& p : points) {
+            const Vec3 want = m.inverse().MultiplyPoint3x4(p), got = m.InverseMultiplyPoint3x4(p);
+            EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << p.x << " " << p.y << " " << p.z;
+        }
 }
 
 TEST(Mat4, PerspectiveDividesByDepth) {

@@ -364,6 +364,39 @@ TEST(Wheels, SimpleFrictionModelAlsoHoldsAndDrives) {
     EXPECT_LT(car.velocity().magnitude(), 0.02f);
 }
 
+// Each ray meets the nearest solid thing under its wheel, whichever part of the
+// broadphase holds it, among scenery enough to give the broadphase some depth.
+TEST(Wheels, EachWheelStandsOnTheNearestSolidUnderIt) {
+    Car car({0, 0, 0});
+    auto box = [&](Vec3 center, Vec3 size, bool trigger, BodyId body = {}) {
+        ColliderDef def;
+        def.center = center;
+        def.size = size;
+        def.isTrigger = trigger;
+        const ColliderId id = car.world.CreateCollider(def, body);
+        if (!id) throw std::runtime_error("test collider");
+        return id;
+    };
+    for (int i = 0; i < 60; ++i) (void)box({float(i % 10) * 3 + 10, 0.5f, float(i / 10) * 3 - 8}, {1, 1, 1}, false);
+    const ColliderId step = box({-0.8f, 0.05f, 1.3f}, {0.6f, 0.1f, 0.6f}, false);
+    (void)box({0.8f, 0.1f, 1.3f}, {0.6f, 0.2f, 0.6f}, true);   // a trigger is no ground
+    BodyDef plankDef;
+    plankDef.position = {-0.8f, 0.15f, -1.3f};
+    plankDef.mass = 20;
+    const BodyId plank = car.world.CreateBody(plankDef);
+    const ColliderId plankBox = box({}, {0.6f, 0.1f, 0.6f}, false, plank);
+    car.Step();
+    ASSERT_TRUE(car.state(FL).isGrounded && car.state(FR).isGrounded && car.state(RL).isGrounded &&
+                car.state(RR).isGrounded);
+    EXPECT_EQ(car.state(FL).hit.collider, step);
+    EXPECT_NEAR(car.state(FL).hit.point.y, 0.1f, 1e-4f);
+    EXPECT_NE(car.state(FR).hit.collider, step);
+    EXPECT_NEAR(car.state(FR).hit.point.y, 0, 1e-4f) << "through the trigger onto the ground";
+    EXPECT_EQ(car.state(RL).hit.collider, plankBox);
+    EXPECT_NEAR(car.state(RL).hit.point.y, 0.2f, 1e-4f);
+    EXPECT_EQ(car.state(RR).hit.collider, car.state(FR).hit.collider) << "both on the ground plane";
+}
+
 std::uint64_t Hash(const Car& car) {
     std::uint64_t h = 1469598103934665603ull;
     auto mix = [&](float f) {

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "engine/audio/engine_sound_player.h"
 #include "engine/core/engine.h"
@@ -553,7 +555,12 @@ TEST_F(TwoPlayers, AMutedPlayersLineIsNotShownButStillRestartsTheHideTimer) {
     b.rc->IgnoredPlayers = {"Alice_1"};
     a.rc->SendChatMessage(1);
     ASSERT_TRUE(Pump([&] { return a.chat->text == "Alice_1: Follow Me\n"; }));
-    for (int i = 0; i < 10; ++i) Frame();
+    // Bob's copy of the line shows nothing to wait on, and his side may get it a
+    // moment after Alice's on a busy machine: frames over a little wall time let it in.
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(b.chat->text, "");
     EXPECT_TRUE(b.chat->gameObject().activeSelf());
     engine.RunFor(10.5f);

@@ -42,7 +42,7 @@ void BM_ParticleFrame(benchmark::State& state) {
     engine.RunFor(1);                                       // reach the steady count
     for (auto _ : state) {
         engine.RunFrame();
-        benchmark::DoNotOptimize(systems[0]->particles().data());
+        benchmark::DoNotOptimize(systems[0]->particleCount());
     }
     int live = 0;
     for (ParticleSystem* p : systems) live += p->particleCount();

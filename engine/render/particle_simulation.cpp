@@ -126,14 +126,17 @@ void ParticleSimulation::Stop(ParticleStopBehavior behavior) {
     paused_ = false;
     time_ = 0;
     emitCarry_ = 0;
-    if (behavior == ParticleStopBehavior::StopEmittingAndClear) particles_.Clear();
+    if (behavior == ParticleStopBehavior::StopEmittingAndClear) Clear();
 }
 
 void ParticleSimulation::Pause() {
     if (playing_ || particles_.count() != 0) paused_ = true;
 }
 
-void ParticleSimulation::Clear() { particles_.Clear(); }
+void ParticleSimulation::Clear() {
+    particles_.Clear();
+    colourDue_.pending = sizeDue_.pending = false;
+}
 
 void ParticleSimulation::Emit(const ParticleModules& m, int count, const Mat4& emitterToWorld) {
     const ConeShape cone = Cone(m);
@@ -189,13 +192,41 @@ void ParticleSimulation::Spawn(const ParticleModules& m, const ConeShape& cone, 
     particles_.Append(p);
 }
 
+void ParticleSimulation::ApplyDue(bool colour, bool size) const {
+    colour = colour && colourDue_.pending;
+    size = size && sizeDue_.pending;
+    if (!colour && !size) return;
+    using F = ParticleFields;
+    const std::size_t n = std::max(colour ? colourDue_.count : 0, size ? sizeDue_.count : 0);
+    lifeFraction_.resize(n);
+    LifeFractions(n, particles_.field(F::kRemainingLifetime), particles_.field(F::kStartLifetime),
+                  lifeFraction_.data());
+    if (colour) {
+        const Color end = colourDue_.endColor;
+        const std::pair<F::Field, F::Field> channels[] = {
+            {F::kStartR, F::kColorR}, {F::kStartG, F::kColorG}, {F::kStartB, F::kColorB}, {F::kStartA, F::kColorA}};
+        const float ends[] = {end.r, end.g, end.b, end.a};
+        for (int c = 0; c < 4; ++c)
+            Fade(colourDue_.count, ends[c], lifeFraction_.data(), particles_.field(channels[c].first),
+                 particles_.field(channels[c].second));
+        colourDue_.pending = false;
+    }
+    if (size) {
+        Grow(sizeDue_.count, sizeDue_.endScale, lifeFraction_.data(), particles_.field(F::kStartSize),
+             particles_.field(F::kSize));
+        sizeDue_.pending = false;
+    }
+}
+
 void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& emitterToWorld, Vec3 gravity) {
     if (paused_ || !(dt > 0)) return;
     dt *= std::max(m.main.simulationSpeed, 0.0f);
     if (dt <= 0) return;
 
     Vec3 g = gravity * m.main.gravityModifier;
-    if (m.main.simulationSpace == ParticleSimulationSpace::Local) {
+    // Without gravity there is nothing to turn: an inverse would change at most the
+    // sign of a zero.
+    if (m.main.simulationSpace == ParticleSimulationSpace::Local && (g.x != 0 || g.y != 0 || g.z != 0)) {
         if (!gravityKnown_ || std::memcmp(&gravityPose_, &emitterToWorld, sizeof(Mat4)) != 0 ||
             std::memcmp(&gravityWorld_, &g, sizeof(Vec3)) != 0) {
             gravityKnown_ = true;
@@ -210,6 +241,9 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
     // Age, then move and colour field by field; the spent are dropped in birth
     // order, which the renderer keeps.
     using F = ParticleFields;
+    // What the last step left due is overwritten below when this step works it out too.
+    ApplyDue(!m.colorOverLifetime.enabled, !m.sizeOverLifetime.enabled);
+    colourDue_.pending = sizeDue_.pending = false;
     particles_.Age(dt);
     // Closing the gaps costs a pass over every field: done once spent ones gather.
     if (particles_.count() == 0 || particles_.stored() < 4 * (particles_.stored() - particles_.count()))
@@ -219,23 +253,8 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
     Move(stored, dv, speedMod * dt, particles_.field(F::kVelocityX), particles_.field(F::kVelocityY),
          particles_.field(F::kVelocityZ), particles_.field(F::kPositionX), particles_.field(F::kPositionY),
          particles_.field(F::kPositionZ));
-    if (m.colorOverLifetime.enabled || m.sizeOverLifetime.enabled) {
-        lifeFraction_.resize(stored);
-        LifeFractions(stored, particles_.field(F::kRemainingLifetime), particles_.field(F::kStartLifetime),
-                      lifeFraction_.data());
-    }
-    if (m.colorOverLifetime.enabled) {
-        const Color end = m.colorOverLifetime.endColor;
-        const std::pair<F::Field, F::Field> channels[] = {
-            {F::kStartR, F::kColorR}, {F::kStartG, F::kColorG}, {F::kStartB, F::kColorB}, {F::kStartA, F::kColorA}};
-        const float ends[] = {end.r, end.g, end.b, end.a};
-        for (int c = 0; c < 4; ++c)
-            Fade(stored, ends[c], lifeFraction_.data(), particles_.field(channels[c].first),
-                 particles_.field(channels[c].second));
-    }
-    if (m.sizeOverLifetime.enabled)
-        Grow(stored, m.sizeOverLifetime.endScale, lifeFraction_.data(), particles_.field(F::kStartSize),
-             particles_.field(F::kSize));
+    if (m.colorOverLifetime.enabled) colourDue_ = {true, stored, m.colorOverLifetime.endColor, 1};
+    if (m.sizeOverLifetime.enabled) sizeDue_ = {true, stored, {}, m.sizeOverLifetime.endScale};
 
     if (!playing_) return;
     float duration = std::max(m.main.duration, 0.0001f);

@@ -205,6 +205,7 @@ public:
     float time() const { return time_; }                  // seconds into the current cycle
     // Valid until the next change.
     ParticleView particles() const {
+        ApplyDue(true, true);
         particles_.DropSpent();
         return ParticleView(particles_);
     }
@@ -216,8 +217,21 @@ private:
     static ConeShape Cone(const ParticleModules& m);
     void Spawn(const ParticleModules& m, const ConeShape& cone, const Mat4& emitterToWorld, float age);
 
+    // Colour and size over lifetime follow from the remaining lifetimes, which only
+    // the next step's ageing changes: a step notes what is due for its first
+    // `count` particles, worked out when someone reads them or before an ageing
+    // that will not work them out again. Headless, nobody reads them.
+    struct Due {
+        bool pending = false;
+        std::size_t count = 0;
+        Color endColor;
+        float endScale = 1;
+    };
+    void ApplyDue(bool colour, bool size) const;
+
     mutable ParticleFields particles_;                     // reading drops the spent
-    std::vector<float> lifeFraction_;                      // a step's scratch, kept to spare allocations
+    mutable Due colourDue_, sizeDue_;
+    mutable std::vector<float> lifeFraction_;              // scratch, kept to spare allocations
     // Local-space gravity for the last emitter pose and world gravity: an emitter
     // that holds still needs no matrix inverse per step.
     bool gravityKnown_ = false;

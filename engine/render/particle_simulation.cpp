@@ -224,9 +224,10 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
     if (dt <= 0) return;
 
     Vec3 g = gravity * m.main.gravityModifier;
-    // Without gravity there is nothing to turn: an inverse would change at most the
-    // sign of a zero.
-    if (m.main.simulationSpace == ParticleSimulationSpace::Local && (g.x != 0 || g.y != 0 || g.z != 0)) {
+    // Without gravity, or nothing alive to fall, there is nothing to turn: an inverse
+    // would change at most the sign of a zero.
+    if (m.main.simulationSpace == ParticleSimulationSpace::Local && particles_.stored() != 0 &&
+        (g.x != 0 || g.y != 0 || g.z != 0)) {
         if (!gravityKnown_ || std::memcmp(&gravityPose_, &emitterToWorld, sizeof(Mat4)) != 0 ||
             std::memcmp(&gravityWorld_, &g, sizeof(Vec3)) != 0) {
             gravityKnown_ = true;

@@ -218,6 +218,18 @@ void ParticleSimulation::ApplyDue(bool colour, bool size) const {
     }
 }
 
+ParticleView ParticleSimulation::particles() const {
+    ApplyDue(true, true);
+    if (particles_.count() != particles_.stored()) {
+        // Closing the gaps would move every field; a list of the live ones is one pass.
+        const float* const remaining = particles_.field(ParticleFields::kRemainingLifetime);
+        live_.clear();
+        for (std::size_t i = 0; i < particles_.stored(); ++i)
+            if (!(remaining[i] <= 0)) live_.push_back(static_cast<std::uint32_t>(i));
+    }
+    return ParticleView(particles_, live_.data());
+}
+
 void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& emitterToWorld, Vec3 gravity) {
     if (paused_ || !(dt > 0)) return;
     dt *= std::max(m.main.simulationSpeed, 0.0f);

@@ -143,12 +143,17 @@ private:
 };
 
 // A read-only look at the live particles, valid until the simulation next changes.
+// With spent ones still in place, it reads through the list of the live ones.
 class ParticleView {
 public:
-    explicit ParticleView(const ParticleFields& fields) : fields_(&fields) {}
+    ParticleView(const ParticleFields& fields, const std::uint32_t* live)
+        : data_(fields.field(ParticleFields::kPositionX)),
+          stride_(static_cast<std::size_t>(fields.field(ParticleFields::kPositionY) - data_)),
+          count_(fields.count()),
+          live_(fields.count() == fields.stored() ? nullptr : live) {}
 
-    std::size_t size() const { return fields_->count(); }
-    bool empty() const { return fields_->count() == 0; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     Vec3 position(std::size_t i) const {
         return {At(ParticleFields::kPositionX, i), At(ParticleFields::kPositionY, i), At(ParticleFields::kPositionZ, i)};
     }
@@ -177,8 +182,13 @@ public:
     Iterator end() const { return {this, size()}; }
 
 private:
-    float At(ParticleFields::Field f, std::size_t i) const { return fields_->field(f)[i]; }
-    const ParticleFields* fields_;
+    float At(ParticleFields::Field f, std::size_t i) const {
+        return data_[static_cast<std::size_t>(f) * stride_ + (live_ ? live_[i] : i)];
+    }
+    const float* data_;                                    // the fields, stride_ floats apart
+    std::size_t stride_;
+    std::size_t count_;
+    const std::uint32_t* live_;                            // null: every stored particle is live
 };
 
 class ParticleSimulation {
@@ -203,12 +213,7 @@ public:
     bool isStopped() const { return !playing_ && !paused_ && particles_.count() == 0; }
     int particleCount() const { return static_cast<int>(particles_.count()); }
     float time() const { return time_; }                  // seconds into the current cycle
-    // Valid until the next change.
-    ParticleView particles() const {
-        ApplyDue(true, true);
-        particles_.DropSpent();
-        return ParticleView(particles_);
-    }
+    ParticleView particles() const;                        // valid until the next change
 
 private:
     struct ConeShape {
@@ -229,9 +234,10 @@ private:
     };
     void ApplyDue(bool colour, bool size) const;
 
-    mutable ParticleFields particles_;                     // reading drops the spent
+    mutable ParticleFields particles_;                     // reading works out what is due
     mutable Due colourDue_, sizeDue_;
     mutable std::vector<float> lifeFraction_;              // scratch, kept to spare allocations
+    mutable std::vector<std::uint32_t> live_;              // indices of the live, for a view
     // Local-space gravity for the last emitter pose and world gravity: an emitter
     // that holds still needs no matrix inverse per step.
     bool gravityKnown_ = false;

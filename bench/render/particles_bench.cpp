@@ -1,5 +1,6 @@
 // A frame of a burnout's effects: 20 smoke systems held at 200 live particles
-// each, stepped by whole engine frames and on their own.
+// each, stepped by whole engine frames and on their own, and stepped then read
+// back as a window's drawing reads them (colours and sizes are worked out on reading).
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,7 @@ void BM_ParticleFrame(benchmark::State& state) {
     engine.RunFor(1);                                       // reach the steady count
     for (auto _ : state) {
         engine.RunFrame();
-        benchmark::DoNotOptimize(systems[0]->particles().data());
+        benchmark::DoNotOptimize(systems[0]->particleCount());
     }
     int live = 0;
     for (ParticleSystem* p : systems) live += p->particleCount();
@@ -60,5 +61,21 @@ void BM_ParticleStepOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSystems * kParticles);
 }
 BENCHMARK(BM_ParticleStepOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticleStepAndRead(benchmark::State& state) {
+    Engine engine;
+    auto systems = MakeSmoke();
+    engine.RunFor(1);
+    float sum = 0;
+    for (auto _ : state)
+        for (ParticleSystem* p : systems) {
+            p->Simulate(1.0f / 60);
+            const ParticleView view = p->particles();
+            for (std::size_t i = 0; i < view.size(); ++i) sum += view.color(i).a + view.particleSize(i);
+        }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kSystems * kParticles);
+}
+BENCHMARK(BM_ParticleStepAndRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

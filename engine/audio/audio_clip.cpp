@@ -26,8 +26,17 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
     clip->samples_ = std::max(lengthSamples, 0);
     clip->channels_ = std::clamp(channels, 1, 2);
     clip->frequency_ = frequency > 0 ? frequency : 44100;
-    clip->data_.assign(static_cast<std::size_t>(clip->samples_) * static_cast<std::size_t>(clip->channels_), 0.0f);
     return clip;
+}
+
+std::vector<float>& AudioClip::Samples() const {
+    std::call_once(made_, [this] {
+        data_.assign(static_cast<std::size_t>(samples_) * static_cast<std::size_t>(channels_), 0.0f);
+        if (toneStep_ != 0)
+            for (int i = 0; i < samples_; ++i)
+                data_[static_cast<std::size_t>(i)] = tonePeak_ * std::sin(toneStep_ * static_cast<float>(i));
+    });
+    return data_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, float seconds, float toneHz, int frequency,
@@ -38,8 +47,8 @@ std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, float seconds
     double samples = std::min(static_cast<double>(len) * frequency, static_cast<double>(std::numeric_limits<int>::max()));
     auto clip = Create(std::move(name), static_cast<int>(std::lround(samples)), 1, frequency);
     if (toneHz > 0) {
-        const float step = 2 * std::numbers::pi_v<float> * toneHz / static_cast<float>(frequency);
-        for (int i = 0; i < clip->samples_; ++i) clip->data_[static_cast<std::size_t>(i)] = peak * std::sin(step * static_cast<float>(i));
+        clip->tonePeak_ = peak;
+        clip->toneStep_ = 2 * std::numbers::pi_v<float> * toneHz / static_cast<float>(frequency);
     }
     return clip;
 }
@@ -48,11 +57,12 @@ float AudioClip::length() const { return static_cast<float>(samples_) / static_c
 
 bool AudioClip::SetData(std::span<const float> interleaved, int offsetSamples) {
     std::size_t start = static_cast<std::size_t>(std::max(offsetSamples, 0)) * static_cast<std::size_t>(channels_);
-    if (offsetSamples < 0 || start + interleaved.size() > data_.size()) {
+    std::vector<float>& data = Samples();
+    if (offsetSamples < 0 || start + interleaved.size() > data.size()) {
         LogError("AudioClip \"" + name + "\": SetData does not fit the clip");
         return false;
     }
-    std::copy(interleaved.begin(), interleaved.end(), data_.begin() + static_cast<std::ptrdiff_t>(start));
+    std::copy(interleaved.begin(), interleaved.end(), data.begin() + static_cast<std::ptrdiff_t>(start));
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,12 +33,18 @@ public:
     int samples() const { return samples_; }              // per channel
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
-    std::span<const float> data() const { return data_; } // interleaved, samples() * channels()
+    std::span<const float> data() const { return Samples(); }   // interleaved, samples() * channels()
     bool SetData(std::span<const float> interleaved, int offsetSamples);   // false when it does not fit
 
 private:
+    // The samples are made on first use, from any thread: a placeholder's tone
+    // costs a sine per sample, and headless most clips are never heard.
+    std::vector<float>& Samples() const;
+
     int samples_ = 0, channels_ = 1, frequency_ = 44100;
-    std::vector<float> data_;
+    float tonePeak_ = 0, toneStep_ = 0;                    // a placeholder's sine; step 0: silence
+    mutable std::vector<float> data_;
+    mutable std::once_flag made_;
 };
 
 }  // namespace engine

@@ -175,10 +175,23 @@ Vec3 Transform::lossyScale() const {
     return parent_ ? localToWorldMatrix().lossyScale() : localScale_;
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+const Transform::WorldMatrix& Transform::World() const {
+    static std::atomic<std::uint64_t> versions{0};
+    WorldMatrix& w = world_;
+    const WorldMatrix* up = parent_ ? &parent_->World() : nullptr;
+    if (w.version != 0 && w.parent == parent_ && (!up || up->version == w.parentVersion) &&
+        poseStamp_ <= w.stamp && scaleStamp_ <= w.stamp)
+        return w;
+    const Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+    w.matrix = up ? up->matrix * local : local;
+    w.stamp = CurrentChangeStamp();
+    w.version = ++versions;
+    w.parent = parent_;
+    w.parentVersion = up ? up->version : 0;
+    return w;
 }
+
+Mat4 Transform::localToWorldMatrix() const { return World().matrix; }
 
 Mat4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 

@@ -115,6 +115,19 @@ private:
     friend class EngineAccess;
     void PoseChanged() { poseStamp_ = NextChangeStamp(); }
     void ParentChanged() { scaleStamp_ = poseStamp_ = NextChangeStamp(); }
+    // The local-to-world matrix as last derived, valid while no stamp on this
+    // transform passed it and the parent is the one (and its matrix the version)
+    // it was derived under. Parents are compared too: the engine may swap one in
+    // for a moment without a stamp.
+    struct WorldMatrix {
+        Mat4 matrix;
+        std::uint64_t stamp = 0;                           // the change stamp when derived
+        std::uint64_t version = 0;                         // 0: not derived yet
+        const Transform* parent = nullptr;
+        std::uint64_t parentVersion = 0;
+    };
+    const WorldMatrix& World() const;
+
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{};
@@ -122,6 +135,7 @@ private:
     Vec3 localScale_{1, 1, 1};
     std::uint64_t poseStamp_;
     std::uint64_t scaleStamp_;
+    mutable WorldMatrix world_;
 };
 
 }  // namespace engine

@@ -2,9 +2,112 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace engine {
+
+void ParticleFields::Append(const Particle& p) {
+    if (stored_ == capacity_) {
+        const std::size_t grown = std::max<std::size_t>(16, capacity_ * 2);
+        std::vector<float> data(grown * kFieldCount);
+        for (std::size_t f = 0; f < kFieldCount; ++f)
+            std::copy_n(data_.data() + f * capacity_, stored_, data.data() + f * grown);
+        data_ = std::move(data);
+        capacity_ = grown;
+    }
+    const float values[kFieldCount] = {p.position.x,   p.position.y,   p.position.z,   p.velocity.x,
+                                       p.velocity.y,   p.velocity.z,   p.startColor.r, p.startColor.g,
+                                       p.startColor.b, p.startColor.a, p.color.r,      p.color.g,
+                                       p.color.b,      p.color.a,      p.size,         p.startSize,
+                                       p.startLifetime, p.remainingLifetime};
+    for (std::size_t f = 0; f < kFieldCount; ++f) data_[f * capacity_ + stored_] = values[f];
+    ++stored_;
+}
+
+void ParticleFields::Age(float dt) {
+    float* __restrict const remaining = field(kRemainingLifetime);
+    std::size_t spent = 0;
+    for (std::size_t i = 0; i < stored_; ++i) {
+        remaining[i] -= dt;
+        spent += remaining[i] <= 0 ? 1 : 0;
+    }
+    spent_ = spent;
+}
+
+void ParticleFields::DropSpent() {
+    if (spent_ == 0) return;
+    float* const remaining = field(kRemainingLifetime);
+    std::size_t first = 0;
+    while (!(remaining[first] <= 0)) ++first;
+    std::size_t to = first;
+    for (std::size_t i = first + 1; i < stored_; ++i) {
+        if (remaining[i] <= 0) continue;
+        for (std::size_t f = 0; f < kFieldCount; ++f) data_[f * capacity_ + to] = data_[f * capacity_ + i];
+        ++to;
+    }
+    stored_ = to;
+    spent_ = 0;
+}
+
+namespace {
+
+// Plain loops over one field each, restrict-qualified so they vectorise.
+void Move(std::size_t n, Vec3 dv, float move, float* __restrict vx, float* __restrict vy, float* __restrict vz,
+          float* __restrict px, float* __restrict py, float* __restrict pz) {
+    const float dvx = dv.x, dvy = dv.y, dvz = dv.z;
+    for (std::size_t i = 0; i < n; ++i) {
+        vx[i] += dvx;
+        vy[i] += dvy;
+        vz[i] += dvz;
+        px[i] += vx[i] * move;
+        py[i] += vy[i] * move;
+        pz[i] += vz[i] * move;
+    }
+}
+
+// How far through its life each particle is, clamped to [0, 1] as Color::Lerp and
+// std::clamp do (a NaN stays NaN).
+void LifeFractions(std::size_t n, const float* __restrict remaining, const float* __restrict lifetime,
+                   float* __restrict out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = 1 - remaining[i] / lifetime[i];
+        t = t < 0 ? 0.0f : t;
+        t = t > 1 ? 1.0f : t;
+        out[i] = t;
+    }
+}
+
+// One channel of Color::Lerp from white to the end colour, times the start colour.
+void Fade(std::size_t n, float end, const float* __restrict t, const float* __restrict start,
+          float* __restrict out) {
+    const float toEnd = end - 1;
+    for (std::size_t i = 0; i < n; ++i) out[i] = start[i] * (1 + toEnd * t[i]);
+}
+
+// From the start size to endScale times it, fast at first and easing out.
+void Grow(std::size_t n, float endScale, const float* __restrict t, const float* __restrict start,
+          float* __restrict out) {
+    const float grow = endScale - 1;
+    for (std::size_t i = 0; i < n; ++i) out[i] = start[i] * (1 + grow * std::sqrt(t[i]));
+}
+
+}  // namespace
+
+Particle ParticleView::operator[](std::size_t i) const {
+    using F = ParticleFields;
+    Particle p;
+    p.position = position(i);
+    p.velocity = {At(F::kVelocityX, i), At(F::kVelocityY, i), At(F::kVelocityZ, i)};
+    p.startColor = {At(F::kStartR, i), At(F::kStartG, i), At(F::kStartB, i), At(F::kStartA, i)};
+    p.color = color(i);
+    p.size = At(F::kSize, i);
+    p.startSize = At(F::kStartSize, i);
+    p.startLifetime = At(F::kStartLifetime, i);
+    p.remainingLifetime = At(F::kRemainingLifetime, i);
+    return p;
+}
 
 void ParticleSimulation::Play() {
     if (paused_) {
@@ -23,21 +126,31 @@ void ParticleSimulation::Stop(ParticleStopBehavior behavior) {
     paused_ = false;
     time_ = 0;
     emitCarry_ = 0;
-    if (behavior == ParticleStopBehavior::StopEmittingAndClear) particles_.clear();
+    if (behavior == ParticleStopBehavior::StopEmittingAndClear) Clear();
 }
 
 void ParticleSimulation::Pause() {
-    if (playing_ || !particles_.empty()) paused_ = true;
+    if (playing_ || particles_.count() != 0) paused_ = true;
 }
 
-void ParticleSimulation::Clear() { particles_.clear(); }
+void ParticleSimulation::Clear() {
+    particles_.Clear();
+    colourDue_.pending = sizeDue_.pending = false;
+}
 
 void ParticleSimulation::Emit(const ParticleModules& m, int count, const Mat4& emitterToWorld) {
-    for (int i = 0; i < count; ++i) Spawn(m, emitterToWorld, 0);
+    const ConeShape cone = Cone(m);
+    for (int i = 0; i < count; ++i) Spawn(m, cone, emitterToWorld, 0);
 }
 
-void ParticleSimulation::Spawn(const ParticleModules& m, const Mat4& emitterToWorld, float age) {
-    if (static_cast<int>(particles_.size()) >= m.main.maxParticles) return;
+ParticleSimulation::ConeShape ParticleSimulation::Cone(const ParticleModules& m) {
+    const float angle = m.shape.angle * std::numbers::pi_v<float> / 180.0f;
+    return {std::sin(angle), std::cos(angle)};
+}
+
+void ParticleSimulation::Spawn(const ParticleModules& m, const ConeShape& cone, const Mat4& emitterToWorld,
+                               float age) {
+    if (static_cast<int>(particles_.count()) >= m.main.maxParticles) return;
     Particle p;
     p.startLifetime = m.main.startLifetime.Evaluate(random_.value());
     p.remainingLifetime = p.startLifetime - age;
@@ -50,11 +163,9 @@ void ParticleSimulation::Spawn(const ParticleModules& m, const Mat4& emitterToWo
             case ParticleShapeType::Cone: {
                 float theta = random_.value() * twoPi;
                 float r = std::sqrt(random_.value());      // uniform over the base disc
-                float spread = std::sin(m.shape.angle * std::numbers::pi_v<float> / 180.0f);
                 pos = {std::cos(theta) * r * m.shape.radius, std::sin(theta) * r * m.shape.radius, 0};
                 // Particles leave the rim at the full angle and the centre straight ahead.
-                dir = Vec3{std::cos(theta) * r * spread, std::sin(theta) * r * spread,
-                           std::cos(m.shape.angle * std::numbers::pi_v<float> / 180.0f)}
+                dir = Vec3{std::cos(theta) * r * cone.spread, std::sin(theta) * r * cone.spread, cone.ahead}
                           .normalized();
                 break;
             }
@@ -78,7 +189,45 @@ void ParticleSimulation::Spawn(const ParticleModules& m, const Mat4& emitterToWo
     p.velocity = dir * speed;
     float speedMod = m.velocityOverLifetime.enabled ? m.velocityOverLifetime.speedModifier : 1.0f;
     p.position = pos + p.velocity * (speedMod * age);
-    particles_.push_back(p);
+    particles_.Append(p);
+}
+
+void ParticleSimulation::ApplyDue(bool colour, bool size) const {
+    colour = colour && colourDue_.pending;
+    size = size && sizeDue_.pending;
+    if (!colour && !size) return;
+    using F = ParticleFields;
+    const std::size_t n = std::max(colour ? colourDue_.count : 0, size ? sizeDue_.count : 0);
+    lifeFraction_.resize(n);
+    LifeFractions(n, particles_.field(F::kRemainingLifetime), particles_.field(F::kStartLifetime),
+                  lifeFraction_.data());
+    if (colour) {
+        const Color end = colourDue_.endColor;
+        const std::pair<F::Field, F::Field> channels[] = {
+            {F::kStartR, F::kColorR}, {F::kStartG, F::kColorG}, {F::kStartB, F::kColorB}, {F::kStartA, F::kColorA}};
+        const float ends[] = {end.r, end.g, end.b, end.a};
+        for (int c = 0; c < 4; ++c)
+            Fade(colourDue_.count, ends[c], lifeFraction_.data(), particles_.field(channels[c].first),
+                 particles_.field(channels[c].second));
+        colourDue_.pending = false;
+    }
+    if (size) {
+        Grow(sizeDue_.count, sizeDue_.endScale, lifeFraction_.data(), particles_.field(F::kStartSize),
+             particles_.field(F::kSize));
+        sizeDue_.pending = false;
+    }
+}
+
+ParticleView ParticleSimulation::particles() const {
+    ApplyDue(true, true);
+    if (particles_.count() != particles_.stored()) {
+        // Closing the gaps would move every field; a list of the live ones is one pass.
+        const float* const remaining = particles_.field(ParticleFields::kRemainingLifetime);
+        live_.clear();
+        for (std::size_t i = 0; i < particles_.stored(); ++i)
+            if (!(remaining[i] <= 0)) live_.push_back(static_cast<std::uint32_t>(i));
+    }
+    return ParticleView(particles_, live_.data());
 }
 
 void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& emitterToWorld, Vec3 gravity) {
@@ -87,35 +236,38 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
     if (dt <= 0) return;
 
     Vec3 g = gravity * m.main.gravityModifier;
-    if (m.main.simulationSpace == ParticleSimulationSpace::Local) g = emitterToWorld.inverse().MultiplyVector(g);
+    // Without gravity, or nothing alive to fall, there is nothing to turn: an inverse
+    // would change at most the sign of a zero.
+    if (m.main.simulationSpace == ParticleSimulationSpace::Local && particles_.stored() != 0 &&
+        (g.x != 0 || g.y != 0 || g.z != 0)) {
+        if (!gravityKnown_ || std::memcmp(&gravityPose_, &emitterToWorld, sizeof(Mat4)) != 0 ||
+            std::memcmp(&gravityWorld_, &g, sizeof(Vec3)) != 0) {
+            gravityKnown_ = true;
+            gravityPose_ = emitterToWorld;
+            gravityWorld_ = g;
+            gravityLocal_ = emitterToWorld.inverse().MultiplyVector(g);
+        }
+        g = gravityLocal_;
+    }
     float speedMod = m.velocityOverLifetime.enabled ? m.velocityOverLifetime.speedModifier : 1.0f;
 
-    // Age, move and drop the dead, keeping birth order for the renderer. The settings
-    // are read once into locals: the particle stores could otherwise alias them, and
-    // the loop would reload every flag per particle.
+    // Age, then move and colour field by field; the spent are dropped in birth
+    // order, which the renderer keeps.
+    using F = ParticleFields;
+    // What the last step left due is overwritten below when this step works it out too.
+    ApplyDue(!m.colorOverLifetime.enabled, !m.sizeOverLifetime.enabled);
+    colourDue_.pending = sizeDue_.pending = false;
+    particles_.Age(dt);
+    // Closing the gaps costs a pass over every field: done once spent ones gather.
+    if (particles_.count() == 0 || particles_.stored() < 4 * (particles_.stored() - particles_.count()))
+        particles_.DropSpent();
     const Vec3 dv = g * dt;
-    const float move = speedMod * dt;
-    const bool colourOverLife = m.colorOverLifetime.enabled;
-    const Color endColor = m.colorOverLifetime.endColor;
-    const bool sizeOverLife = m.sizeOverLifetime.enabled;
-    const float endScale = m.sizeOverLifetime.endScale;
-    Particle* const live = particles_.data();
-    const std::size_t count = particles_.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        Particle p = live[i];
-        p.remainingLifetime -= dt;
-        if (p.remainingLifetime <= 0) continue;
-        p.velocity += dv;
-        p.position += p.velocity * move;
-        if (colourOverLife || sizeOverLife) {
-            const float t = 1 - p.remainingLifetime / p.startLifetime;
-            if (colourOverLife) p.color = p.startColor * Color::Lerp(Color::white, endColor, t);
-            if (sizeOverLife) p.size = p.startSize * (1 + (endScale - 1) * std::sqrt(std::clamp(t, 0.0f, 1.0f)));
-        }
-        live[kept++] = p;
-    }
-    particles_.resize(kept);
+    const std::size_t stored = particles_.stored();
+    Move(stored, dv, speedMod * dt, particles_.field(F::kVelocityX), particles_.field(F::kVelocityY),
+         particles_.field(F::kVelocityZ), particles_.field(F::kPositionX), particles_.field(F::kPositionY),
+         particles_.field(F::kPositionZ));
+    if (m.colorOverLifetime.enabled) colourDue_ = {true, stored, m.colorOverLifetime.endColor, 1};
+    if (m.sizeOverLifetime.enabled) sizeDue_ = {true, stored, {}, m.sizeOverLifetime.endScale};
 
     if (!playing_) return;
     float duration = std::max(m.main.duration, 0.0001f);
@@ -128,7 +280,9 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
         emitCarry_ += std::max(m.emission.rateOverTime, 0.0f) * active;
         int n = static_cast<int>(emitCarry_);
         emitCarry_ -= static_cast<float>(n);
-        for (int k = 0; k < n; ++k) Spawn(m, emitterToWorld, active * (1 - (k + 0.5f) / static_cast<float>(n)));
+        const ConeShape cone = Cone(m);
+        for (int k = 0; k < n; ++k)
+            Spawn(m, cone, emitterToWorld, active * (1 - (k + 0.5f) / static_cast<float>(n)));
 
         // Bursts whose time falls within [t0, t0 + active), over as many cycles as the step covers.
         for (const ParticleBurst& b : m.emission.bursts) {
@@ -136,7 +290,7 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
             float first = b.time >= t0 ? b.time : b.time + duration * std::ceil((t0 - b.time) / duration);
             if (!m.main.loop && first >= duration) continue;
             for (float at = first; at < t0 + active; at += duration) {
-                for (int k = 0; k < b.count; ++k) Spawn(m, emitterToWorld, t0 + active - at);
+                for (int k = 0; k < b.count; ++k) Spawn(m, cone, emitterToWorld, t0 + active - at);
                 if (!m.main.loop) break;
             }
         }
@@ -149,7 +303,7 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
         time_ = duration;
         cycleDone_ = true;
     }
-    if (cycleDone_ && particles_.empty()) playing_ = false;
+    if (cycleDone_ && particles_.count() == 0) playing_ = false;
 }
 
 }  // namespace engine

@@ -4,7 +4,6 @@
 // the live particles, the emission clock and the play state.
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -98,6 +97,7 @@ struct ParticleModules {
     ParticleSizeOverLifetimeModule sizeOverLifetime;
 };
 
+// One particle as read back; the simulation keeps its particles field by field.
 struct Particle {
     Vec3 position;                                         // in the simulation space
     Vec3 velocity;                                         // metres per second, before the speed modifier
@@ -107,6 +107,88 @@ struct Particle {
     float startSize = 1;
     float startLifetime = 1;                               // seconds
     float remainingLifetime = 1;                           // seconds
+};
+
+// The particles in birth order, one array per field: a step then reads and writes
+// only the fields it changes, in plain runs. A particle whose life is spent stays
+// in place (a step works it over harmlessly) until enough have gathered to be
+// worth closing the gaps, or until someone reads the particles.
+class ParticleFields {
+public:
+    enum Field {
+        kPositionX, kPositionY, kPositionZ,
+        kVelocityX, kVelocityY, kVelocityZ,
+        kStartR, kStartG, kStartB, kStartA,
+        kColorR, kColorG, kColorB, kColorA,
+        kSize, kStartSize, kStartLifetime, kRemainingLifetime,
+        kFieldCount
+    };
+
+    std::size_t count() const { return stored_ - spent_; }   // the live ones
+    std::size_t stored() const { return stored_; }           // live and spent
+    float* field(Field f) { return data_.data() + static_cast<std::size_t>(f) * capacity_; }
+    const float* field(Field f) const { return data_.data() + static_cast<std::size_t>(f) * capacity_; }
+    void Append(const Particle& p);
+    // Takes dt off every remaining lifetime and counts the spent.
+    void Age(float dt);
+    // Keeps only the particles whose remaining lifetime is not spent, in order.
+    void DropSpent();
+    void Clear() { stored_ = spent_ = 0; }
+
+private:
+    std::vector<float> data_;                              // kFieldCount runs of capacity_ floats
+    std::size_t capacity_ = 0;
+    std::size_t stored_ = 0;
+    std::size_t spent_ = 0;
+};
+
+// A read-only look at the live particles, valid until the simulation next changes.
+// With spent ones still in place, it reads through the list of the live ones.
+class ParticleView {
+public:
+    ParticleView(const ParticleFields& fields, const std::uint32_t* live)
+        : data_(fields.field(ParticleFields::kPositionX)),
+          stride_(static_cast<std::size_t>(fields.field(ParticleFields::kPositionY) - data_)),
+          count_(fields.count()),
+          live_(fields.count() == fields.stored() ? nullptr : live) {}
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Vec3 position(std::size_t i) const {
+        return {At(ParticleFields::kPositionX, i), At(ParticleFields::kPositionY, i), At(ParticleFields::kPositionZ, i)};
+    }
+    Color color(std::size_t i) const {
+        return {At(ParticleFields::kColorR, i), At(ParticleFields::kColorG, i), At(ParticleFields::kColorB, i),
+                At(ParticleFields::kColorA, i)};
+    }
+    float particleSize(std::size_t i) const { return At(ParticleFields::kSize, i); }
+    Particle operator[](std::size_t i) const;
+
+    class Iterator {
+    public:
+        Iterator(const ParticleView* view, std::size_t i) : view_(view), i_(i) {}
+        Particle operator*() const { return (*view_)[i_]; }
+        Iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const ParticleView* view_;
+        std::size_t i_;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    float At(ParticleFields::Field f, std::size_t i) const {
+        return data_[static_cast<std::size_t>(f) * stride_ + (live_ ? live_[i] : i)];
+    }
+    const float* data_;                                    // the fields, stride_ floats apart
+    std::size_t stride_;
+    std::size_t count_;
+    const std::uint32_t* live_;                            // null: every stored particle is live
 };
 
 class ParticleSimulation {
@@ -128,15 +210,40 @@ public:
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return playing_ && !paused_ && !cycleDone_; }
     bool isPaused() const { return paused_; }
-    bool isStopped() const { return !playing_ && !paused_ && particles_.empty(); }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    bool isStopped() const { return !playing_ && !paused_ && particles_.count() == 0; }
+    int particleCount() const { return static_cast<int>(particles_.count()); }
     float time() const { return time_; }                  // seconds into the current cycle
-    std::span<const Particle> particles() const { return particles_; }   // valid until the next change
+    ParticleView particles() const;                        // valid until the next change
 
 private:
-    void Spawn(const ParticleModules& m, const Mat4& emitterToWorld, float age);
+    struct ConeShape {
+        float spread, ahead;                               // sine and cosine of the half-angle
+    };
+    static ConeShape Cone(const ParticleModules& m);
+    void Spawn(const ParticleModules& m, const ConeShape& cone, const Mat4& emitterToWorld, float age);
 
-    std::vector<Particle> particles_;
+    // Colour and size over lifetime follow from the remaining lifetimes, which only
+    // the next step's ageing changes: a step notes what is due for its first
+    // `count` particles, worked out when someone reads them or before an ageing
+    // that will not work them out again. Headless, nobody reads them.
+    struct Due {
+        bool pending = false;
+        std::size_t count = 0;
+        Color endColor;
+        float endScale = 1;
+    };
+    void ApplyDue(bool colour, bool size) const;
+
+    mutable ParticleFields particles_;                     // reading works out what is due
+    mutable Due colourDue_, sizeDue_;
+    mutable std::vector<float> lifeFraction_;              // scratch, kept to spare allocations
+    mutable std::vector<std::uint32_t> live_;              // indices of the live, for a view
+    // Local-space gravity for the last emitter pose and world gravity: an emitter
+    // that holds still needs no matrix inverse per step.
+    bool gravityKnown_ = false;
+    Mat4 gravityPose_;
+    Vec3 gravityWorld_{};
+    Vec3 gravityLocal_{};
     float time_ = 0;
     float emitCarry_ = 0;                                  // fractional particles owed by the rate
     bool playing_ = false;

@@ -125,7 +125,16 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Emit(int count) { sim_.Emit(Modules(), count, transform().localToWorldMatrix()); }
 
-void ParticleSystem::Simulate(float dt) { sim_.Step(Modules(), dt, transform().localToWorldMatrix()); }
+void ParticleSystem::Simulate(float dt) {
+    // With nothing alive and nothing to emit, a step only moves the cycle's clock: the
+    // emitter's pose is not needed (most systems wait so for code to emit into them).
+    const bool mayEmit = emissionEnabled && (!(rateOverTime <= 0) || (!burstTimes.empty() && !burstCounts.empty()));
+    if (sim_.particleCount() == 0 && !mayEmit) {
+        sim_.Step(Modules(), dt, Mat4::identity);
+        return;
+    }
+    sim_.Step(Modules(), dt, transform().localToWorldMatrix());
+}
 
 void ParticleSystem::StepFrame() {
     if (sim_.isStopped()) return;                          // nothing alive, nothing to emit

@@ -6,7 +6,6 @@
 // fraction of it and itself; 1 makes it a constant.
 
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,7 @@ public:
     int particleCount() const { return sim_.particleCount(); }
     float time() const { return sim_.time(); }
     // In the simulation space (world, or this object's local space). Valid until the next step.
-    std::span<const Particle> particles() const { return sim_.particles(); }
+    ParticleView particles() const { return sim_.particles(); }
     std::shared_ptr<Material> GetMaterial() const;
 
     // The frame step the render system runs.

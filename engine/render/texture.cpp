@@ -19,30 +19,51 @@ Texture2D::Texture2D(int w, int h) : Texture(std::max(w, 1), std::max(h, 1)) {
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Color32(255, 255, 255, 255));
 }
 
-bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
+bool Texture2D::Decode(std::span<const std::uint8_t> bytes, std::vector<Color32>& out, int& w, int& h) const {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         LogError("Texture \"" + name + "\": no image data");
         return false;
     }
-    int w = 0, h = 0, channels = 0;
+    int channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         LogError("Texture \"" + name + "\": cannot decode image (" + stbi_failure_reason() + ")");
         return false;
     }
-    width_ = w;
-    height_ = h;
-    pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     // stb gives the top row first; the engine's rows start at the bottom.
     for (int y = 0; y < h; ++y) {
         const stbi_uc* row = data + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4;
         for (int x = 0; x < w; ++x)
-            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
                 Color32(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]);
     }
     stbi_image_free(data);
+    return true;
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
+    Pixels();                                              // a failed load keeps what was there
+    int w = 0, h = 0;
+    if (!Decode(bytes, pixels_, w, h)) return false;
+    width_ = w;
+    height_ = h;
     ++version_;
     return true;
+}
+
+std::vector<Color32>& Texture2D::Pixels() const {
+    if (!encoded_.empty()) {
+        const std::vector<std::uint8_t> bytes = std::move(encoded_);
+        encoded_.clear();
+        int w = 0, h = 0;
+        std::vector<Color32> decoded;
+        if (Decode(bytes, decoded, w, h) && w == width_ && h == height_)
+            pixels_ = std::move(decoded);
+        else
+            pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Color32(255, 255, 255, 255));
+    }
+    return pixels_;
 }
 
 std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
@@ -54,7 +75,16 @@ std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto tex = std::make_shared<Texture2D>(1, 1);
     tex->name = std::filesystem::path(path).stem().string();
-    if (!tex->LoadImage(bytes)) return nullptr;
+    int w = 0, h = 0;
+    if (!ReadImageSize(bytes, w, h) || w < 1 || h < 1) {
+        LogError("Texture \"" + tex->name + "\": cannot decode image (" +
+                 (bytes.empty() ? std::string("no image data") : std::string("not an image")) + ")");
+        return nullptr;
+    }
+    tex->width_ = w;
+    tex->height_ = h;
+    tex->encoded_ = std::move(bytes);
+    ++tex->version_;                                       // as a decoded load would count it
     return tex;
 }
 
@@ -67,15 +97,16 @@ bool Texture2D::ReadImageSize(std::span<const std::uint8_t> bytes, int& width, i
 Color32 Texture2D::GetPixel32(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    return Pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
 }
 
 void Texture2D::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = Color32(c);
+    Pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = Color32(c);
 }
 
 bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
+    Pixels();
     if (pixels.size() != pixels_.size()) {
         LogError("Texture \"" + name + "\": SetPixels32 got " + std::to_string(pixels.size()) + " pixels for " +
                  std::to_string(pixels_.size()));
@@ -86,6 +117,7 @@ bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
 }
 
 void Texture2D::Resize(int w, int h) {
+    encoded_.clear();
     width_ = std::max(w, 1);
     height_ = std::max(h, 1);
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Color32(255, 255, 255, 255));

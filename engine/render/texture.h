@@ -43,19 +43,26 @@ public:
     bool LoadImage(std::span<const std::uint8_t> bytes);
     // The width and height an image's bytes declare, without decoding it; false when they are no image.
     static bool ReadImageSize(std::span<const std::uint8_t> bytes, int& width, int& height);
-    static std::shared_ptr<Texture2D> LoadFile(const std::string& path);   // empty on failure; named by the file stem
+    // Empty when the file cannot be read or is no image; named by the file stem. The
+    // pixels are decoded on first use (headless, most never are); a body that then
+    // proves damaged logs and leaves the texture white at the size the file declares.
+    static std::shared_ptr<Texture2D> LoadFile(const std::string& path);
 
     // Rows from the bottom, as the engine counts them. Reads clamp to the edge.
     Color32 GetPixel32(int x, int y) const;
     Color GetPixel(int x, int y) const { return GetPixel32(x, y); }
     void SetPixel(int x, int y, Color c);                  // out of range is ignored
-    std::span<const Color32> GetPixels32() const { return pixels_; }
+    std::span<const Color32> GetPixels32() const { return Pixels(); }
     bool SetPixels32(std::span<const Color32> pixels);     // false when the size does not match
     void Resize(int w, int h);                             // contents become white
     void Apply() { ++version_; }                           // marks the pixels for upload
 
 private:
-    std::vector<Color32> pixels_;                          // bottom row first
+    bool Decode(std::span<const std::uint8_t> bytes, std::vector<Color32>& out, int& w, int& h) const;
+    std::vector<Color32>& Pixels() const;
+
+    mutable std::vector<Color32> pixels_;                  // bottom row first
+    mutable std::vector<std::uint8_t> encoded_;            // a file's image, not decoded yet
 };
 
 class RenderTexture final : public Texture {

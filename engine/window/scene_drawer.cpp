@@ -687,7 +687,7 @@ void SceneDrawer::DrawParticles(Vec3 right, Vec3 up, int qualityLevel, bool lit,
     std::vector<Run> runs;
     stream_.clear();
     for (ParticleSystem* ps : RenderSystem::Get().ActiveParticleSystems()) {
-        std::span<const Particle> particles = ps->particles();
+        const ParticleView particles = ps->particles();
         if (particles.empty()) continue;
         const std::size_t step = std::max<std::size_t>(qualityLevel < 2 ? 2 : 1, (particles.size() + budget - 1) / budget);
         std::shared_ptr<Material> m = ps->GetMaterial();
@@ -696,9 +696,9 @@ void SceneDrawer::DrawParticles(Vec3 right, Vec3 up, int qualityLevel, bool lit,
         const Mat4 toWorld = local ? ps->transform().localToWorldMatrix() : Mat4::identity;
         const std::size_t first = stream_.size();
         for (std::size_t i = 0; i < particles.size(); i += step) {
-            const Particle& p = particles[i];
-            Vec3 c = local ? TransformPoint(toWorld, p.position) : p.position;
-            Color col = p.color;
+            const Vec3 at = particles.position(i);
+            Vec3 c = local ? TransformPoint(toWorld, at) : at;
+            Color col = particles.color(i);
             if (litHere) {
                 Vec3 light = skyLight;
                 for (int l = 0; l < lights.count; ++l) {
@@ -716,7 +716,8 @@ void SceneDrawer::DrawParticles(Vec3 right, Vec3 up, int qualityLevel, bool lit,
                 }
                 col.r *= light.x, col.g *= light.y, col.b *= light.z;
             }
-            const Vec3 r = right * (p.size * 0.5f), v = up * (p.size * 0.5f);
+            const float size = particles.particleSize(i);
+            const Vec3 r = right * (size * 0.5f), v = up * (size * 0.5f);
             const internal::Vertex q[4] = {MakeVertex(c - r - v, cloudNormal, col, 0, 0),
                                            MakeVertex(c + r - v, cloudNormal, col, 1, 0),
                                            MakeVertex(c + r + v, cloudNormal, col, 1, 1),

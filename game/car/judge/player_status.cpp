@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/audio/audio_source.h"
@@ -250,7 +252,13 @@ void PlayerStatus::SetGUI() {
     SetTyreIcon(TyreFrontRight, tireHealth_FR);
     SetTyreIcon(TyreRearLeft, tireHealth_RL);
     SetTyreIcon(TyreRearRight, tireHealth_RR);
-    if (ScoreText) ScoreText->text = engine::FormatNumber(CurrentScore, "f0");
+    // Compared bit for bit: -0 prints otherwise than 0.
+    if (ScoreText && (std::bit_cast<std::uint32_t>(CurrentScore) != std::bit_cast<std::uint32_t>(shownScore_) ||
+                      shownScoreText_.empty() || ScoreText->text != shownScoreText_)) {
+        ScoreText->text = engine::FormatNumber(CurrentScore, "f0");
+        shownScore_ = CurrentScore;
+        shownScoreText_ = ScoreText->text;
+    }
 }
 
 // ---- scoring ----

@@ -119,4 +119,7 @@ private:
 
     int lastShownGear_ = -1000;
     int lastShownSpeed_ = -1000;
+    // The score as last written to its text: formatting it anew every frame costs more than comparing.
+    float shownScore_ = 0;
+    std::string shownScoreText_;
 };

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include <cstring>
+#include <numbers>
+#include <thread>
 
 using namespace engine;
 
@@ -77,4 +79,24 @@ TEST(AudioClip, APlaceholderLevelScalesItsPeak) {
         for (float s : clip->data()) peak = std::max(peak, std::fabs(s));
         EXPECT_NEAR(peak, c.peak, 1e-3f) << "level " << c.level;
     }
+}
+
+TEST(AudioClip, PlaceholderSamplesAreTheSameSineWhoeverReadsThemFirst) {
+    // The mixer thread and the game may both be first to read a new clip.
+    auto clip = AudioClip::Synthesize("Bed", 1, 440, 8000, 0.5f);
+    std::span<const float> seen[2];
+    std::thread other([&] { seen[0] = clip->data(); });
+    seen[1] = clip->data();
+    other.join();
+    ASSERT_EQ(seen[0].data(), seen[1].data());
+    ASSERT_EQ(seen[1].size(), 8000u);
+    const float step = 2 * std::numbers::pi_v<float> * 440 / 8000;
+    for (int i : {0, 1, 5, 4321, 7999}) EXPECT_EQ(seen[1][i], 0.125f * std::sin(step * static_cast<float>(i))) << i;
+    // Silence made on demand still takes data written into it.
+    auto silent = AudioClip::Create("Quiet", 4, 2, 8000);
+    const float two[] = {0.5f, -0.5f};
+    ASSERT_TRUE(silent->SetData(two, 3));
+    EXPECT_EQ(silent->data().size(), 8u);
+    EXPECT_EQ(silent->data()[6], 0.5f);
+    EXPECT_EQ(silent->data()[0], 0.0f);
 }

@@ -83,5 +83,53 @@ TEST(Transform, MovingUnderAnInactiveParentDisables) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"X.OnDisable", "X.OnEnable"}));
 }
 
+// Reads its world position while it is being disabled.
+class PoseReader final : public Behaviour {
+public:
+    Vec3 seen{};
+    void OnDisable() override { seen = transform().position(); }
+};
+
+TEST(Transform, WorldMatrixFollowsEveryChangeAlongTheChain) {
+    CoreFixture f;
+    Transform& top = GameObject::Create("Top")->transform();
+    Transform& mid = GameObject::Create("Mid")->transform();
+    Transform& leaf = GameObject::Create("Leaf")->transform();
+    Transform& other = GameObject::Create("Other")->transform();
+    mid.SetParent(&top, false);
+    leaf.SetParent(&mid, false);
+    leaf.SetLocalPosition({0, 0, 1});
+    other.SetPosition({0, 50, 0});
+    // Each change comes after the leaf's matrix was read, so a stale one would show.
+    struct Case { const char* what; void (*change)(Transform&, Transform&, Transform&, Transform&); Vec3 leafAt; } cases[] = {
+        {"top moved", [](Transform& t, Transform&, Transform&, Transform&) { t.SetPosition({10, 0, 0}); }, {10, 0, 1}},
+        {"mid turned", [](Transform&, Transform& m, Transform&, Transform&) { m.SetLocalRotation(Quat::Euler(0, 90, 0)); }, {11, 0, 0}},
+        {"top scaled", [](Transform& t, Transform&, Transform&, Transform&) { t.SetLocalScale({3, 3, 3}); }, {13, 0, 0}},
+        {"leaf moved", [](Transform&, Transform&, Transform& l, Transform&) { l.SetLocalPosition({0, 0, 2}); }, {16, 0, 0}},
+        {"leaf moved under other", [](Transform&, Transform&, Transform& l, Transform& o) { l.SetParent(&o, false); }, {0, 50, 2}},
+        {"other moved", [](Transform&, Transform&, Transform&, Transform& o) { o.SetPosition({0, 60, 0}); }, {0, 60, 2}},
+        {"leaf a root", [](Transform&, Transform&, Transform& l, Transform&) { l.SetParent(nullptr, false); }, {0, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        (void)leaf.localToWorldMatrix();
+        c.change(top, mid, leaf, other);
+        ExpectNear(leaf.position(), c.leafAt, c.what);
+        ExpectNear(leaf.localToWorldMatrix().MultiplyPoint3x4({0, 0, 0}), c.leafAt, c.what);
+    }
+    // Moved under an inactive parent, the object is disabled while it still hangs
+    // where it was; afterwards it hangs from its new parent.
+    GameObject* hidden = GameObject::Create("Hidden");
+    hidden->transform().SetPosition({0, 0, 100});
+    hidden->SetActive(false);
+    GameObject* mover = GameObject::Create("Mover");
+    Transform& child = GameObject::Create("Child")->transform();
+    child.SetParent(&mover->transform(), false);
+    child.SetLocalPosition({1, 0, 0});
+    auto* reader = child.gameObject().AddComponent<PoseReader>();
+    mover->transform().SetParent(&hidden->transform(), false);
+    ExpectNear(reader->seen, {1, 0, 0}, "seen while disabled");
+    ExpectNear(child.position(), {1, 0, 100}, "under the new parent");
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -183,3 +183,66 @@ TEST(ParticleSimulation, SizeOverLifetimeGrowsEachParticleFromItsStartSize) {
     ASSERT_EQ(still.sim.particleCount(), 1);
     EXPECT_FLOAT_EQ(still.sim.particles()[0].size, 0.5f);
 }
+
+TEST(ParticleSimulation, ParticlesKeepTheirOwnValuesWhileOthersDieAroundThem) {
+    // Lifetimes and speeds differ per particle, so they die out of birth order; every
+    // survivor's motion, colour and size must still match its own age and start values.
+    auto make = [] {
+        Emitter e(120, 1);
+        e.m.main.startLifetime = MinMaxFloat::Range(0.2f, 1.5f);
+        e.m.main.startSpeed = MinMaxFloat::Range(0.5f, 4);
+        e.m.main.startSize = MinMaxFloat::Range(0.2f, 1);
+        e.m.shape.radius = 0;                              // from the apex: position is velocity times age
+        e.m.colorOverLifetime = {true, Color{0.5f, 0.25f, 0, 0}};
+        e.m.sizeOverLifetime = {true, 3};
+        e.sim.Play();
+        return e;
+    };
+    Emitter read = make(), unread = make();
+    for (int step = 0; step < 100; ++step) {
+        if (step == 60) read.m.emission.rateOverTime = unread.m.emission.rateOverTime = 0;
+        read.m.main.startColor = unread.m.main.startColor = Color{step / 100.0f, 1 - step / 100.0f, 0.5f, 1};
+        read.sim.Step(read.m, kStep, Mat4::identity);
+        unread.sim.Step(unread.m, kStep, Mat4::identity);
+        ASSERT_EQ(read.sim.particleCount(), unread.sim.particleCount()) << "step " << step;
+        int live = 0;
+        for (const Particle& p : read.sim.particles()) {
+            const float age = p.startLifetime - p.remainingLifetime, t = age / p.startLifetime;
+            ASSERT_GT(p.remainingLifetime, 0);
+            EXPECT_TRUE(p.position == p.velocity * age);
+            if (step > 60) {                               // colour and size follow from the next step after birth
+                EXPECT_TRUE(p.color == p.startColor * Color(1 - 0.5f * t, 1 - 0.75f * t, 1 - t, 1 - t));
+                EXPECT_NEAR(p.size, p.startSize * (1 + 2 * std::sqrt(t)), 1e-4f);
+            }
+            ++live;
+        }
+        EXPECT_EQ(live, read.sim.particleCount());
+    }
+    // Read every step or only at the end, the same particles in the same order.
+    ASSERT_GT(unread.sim.particleCount(), 10);
+    for (int i = 0; i < unread.sim.particleCount(); ++i) {
+        const Particle a = read.sim.particles()[i], b = unread.sim.particles()[i];
+        EXPECT_TRUE(a.position == b.position && a.velocity == b.velocity && a.size == b.size &&
+                    a.color == b.color && a.remainingLifetime == b.remainingLifetime)
+            << "particle " << i;
+    }
+}
+
+TEST(ParticleSimulation, LocalSpaceGravityTurnsWithTheEmitter) {
+    Emitter e(0, 10);
+    e.m.main.startSpeed = 0;
+    e.m.main.gravityModifier = 1;
+    e.m.shape.shapeType = ParticleShapeType::Point;
+    e.sim.Emit(e.m, 1, Mat4::identity);
+    // Turned a quarter about z, the world's down is the emitter's own +x.
+    const Mat4 turned = Mat4::TRS({5, 0, 0}, Quat::Euler({0, 0, -90}), {1, 1, 1});
+    for (int i = 0; i < 60; ++i) e.sim.Step(e.m, kStep, turned);
+    Vec3 v = e.sim.particles()[0].velocity;
+    EXPECT_NEAR(v.x, 9.81f, 1e-3f);
+    EXPECT_NEAR(v.y, 0, 1e-3f);
+    // Upright again, the next second's gravity falls along its own y.
+    for (int i = 0; i < 60; ++i) e.sim.Step(e.m, kStep, Mat4::identity);
+    v = e.sim.particles()[0].velocity;
+    EXPECT_NEAR(v.x, 9.81f, 1e-3f);
+    EXPECT_NEAR(v.y, -9.81f, 1e-3f);
+}

@@ -4,7 +4,11 @@
 
 #include <stb_image_write.h>
 
+#include <fstream>
 #include <vector>
+
+#include "engine/core/log.h"
+#include "tests/support/temp_folder.h"
 
 using namespace engine;
 
@@ -52,6 +56,44 @@ TEST(Texture2D, DamagedImageKeepsTheTexture) {
         EXPECT_EQ(tex.GetPixel32(0, 0), Color32(255, 0, 0, 255)) << c.what;
     }
     EXPECT_EQ(Texture2D::LoadFile("/nonexistent/file.png"), nullptr);
+}
+
+TEST(Texture2D, AFileDecodesWhenItsPixelsAreFirstRead) {
+    testing_support::TempFolder folder;
+    auto write = [&](const char* file, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = (folder.path() / file).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    };
+    // Top row red, bottom row blue, as the decoding test above.
+    auto png = EncodePng(2, 2, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 128});
+    auto tex = Texture2D::LoadFile(write("plate.png", png));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->name, "plate");
+    EXPECT_EQ(tex->width(), 2);
+    EXPECT_EQ(tex->height(), 2);
+    EXPECT_EQ(tex->version(), 1u);
+    EXPECT_EQ(tex->GetPixel32(1, 0), Color32(0, 0, 255, 128));
+    ASSERT_EQ(tex->GetPixels32().size(), 4u);
+    EXPECT_EQ(tex->GetPixels32()[2], Color32(255, 0, 0, 255));
+    // Written before any read, a pixel lands on the decoded image.
+    auto painted = Texture2D::LoadFile(write("painted.png", png));
+    painted->SetPixel(0, 0, Color::green);
+    EXPECT_EQ(painted->GetPixel32(0, 0), Color32(0, 255, 0, 255));
+    EXPECT_EQ(painted->GetPixel32(0, 1), Color32(255, 0, 0, 255));
+    // A body damaged past its header: the declared size, white, and one error on first use.
+    auto damaged = png;
+    damaged.resize(damaged.size() - 20);
+    LogCapture log;
+    auto broken = Texture2D::LoadFile(write("broken.png", damaged));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->width(), 2);
+    EXPECT_EQ(broken->GetPixel32(1, 1), Color32(255, 255, 255, 255));
+    EXPECT_EQ(broken->GetPixels32().size(), 4u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    // No image at all is refused at once.
+    EXPECT_EQ(Texture2D::LoadFile(write("notes.png", {'h', 'i', '!', '!'})), nullptr);
+    EXPECT_EQ(Texture2D::LoadFile(write("empty.png", {})), nullptr);
 }
 
 TEST(RenderTexture, CreateAndRelease) {

@@ -44,6 +44,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/text_mesh.h"
 #include "services/rooms/room_server.h"
+#include "tests/game/online/multiplayer/room_engine_settings.h"
 
 namespace {
 
@@ -61,13 +62,7 @@ OwnedCarSelection Part(std::string category, std::string sub, std::string str, f
 }
 
 struct TwoPlayers : ::testing::Test {
-    static engine::EngineSettings Settings() {
-        engine::EngineSettings s;
-        s.contentDirectory = GAME_CONTENT_DIR;
-        s.fixedFrameTime = 1.0f / 60;
-        return s;
-    }
-    engine::Engine engine{Settings()};
+    engine::Engine engine{RoomEngineSettings()};
     RoomServer server{RoomServerConfig{}};
     struct Side {
         Network network;

@@ -22,6 +22,7 @@
 #include "game/online/multiplayer/net_trailer_sync.h"
 #include "game/online/multiplayer/net_transform_sync.h"
 #include "services/rooms/room_server.h"
+#include "tests/game/online/multiplayer/room_engine_settings.h"
 
 namespace {
 
@@ -60,13 +61,7 @@ NetTrailerSync* MakeTrailer(NetObjects& objects, int viewId, engine::Vec3 at) {
 }
 
 struct TrailerRoom : ::testing::Test {
-    static engine::EngineSettings Settings() {
-        engine::EngineSettings s;
-        s.contentDirectory = GAME_CONTENT_DIR;
-        s.fixedFrameTime = 1.0f / 60;
-        return s;
-    }
-    engine::Engine engine{Settings()};
+    engine::Engine engine{RoomEngineSettings()};
     RoomServer server{RoomServerConfig{}};
     Side bob, alice, carol;  // bob makes the room and is its master client
 

@@ -21,17 +21,12 @@
 #include "game/online/multiplayer/player_details_panel.h"
 #include "game/online/multiplayer/score_screen.h"
 #include "game/online/multiplayer/toggle_multiplayer_object.h"
+#include "tests/game/online/multiplayer/room_engine_settings.h"
 
 namespace {
 
 struct Display : ::testing::Test {
-    static engine::EngineSettings Settings() {
-        engine::EngineSettings s;
-        s.contentDirectory = GAME_CONTENT_DIR;
-        s.fixedFrameTime = 1.0f / 60;
-        return s;
-    }
-    engine::Engine engine{Settings()};
+    engine::Engine engine{RoomEngineSettings()};
     services::rooms::Network network;  // never connected: the arena played offline
     NetObjects objects{network};
 

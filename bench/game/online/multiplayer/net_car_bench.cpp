@@ -45,67 +45,94 @@ void BM_CarSampleEncodeDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_CarSampleEncodeDecode);
 
-// A room of two players on loopback: Alice drives `cars` cars, Bob mirrors them.
-// The time is one whole frame of both sides (the owners' physics included);
-// compare the counts to see what each mirrored car adds.
-void BM_RoomFrameWithMirroredCars(benchmark::State& state) {
+engine::EngineSettings RoomSettings() {
     engine::EngineSettings settings;
     settings.contentDirectory = GAME_CONTENT_DIR;
     settings.fixedFrameTime = 1.0f / 60;
-    engine::Engine engine(settings);
+    return settings;
+}
+
+// Alice and Bob in one room on loopback, Alice owning `cars` cars that Bob mirrors.
+struct TwoPlayerRoom {
+    engine::Engine engine{RoomSettings()};
     RoomServer server{RoomServerConfig{}};
     Network a, b;
-    for (auto [n, name] : {std::pair{&a, "Alice_1"}, std::pair{&b, "Bob_22"}}) {
-        n->settings.port = server.port();
-        n->gameVersion = "1.0";
-        n->nickName = name;
-        n->automaticallySyncScene = false;
-        n->ConnectUsingSettings();
+    std::unique_ptr<NetObjects> oa, ob;
+    NetRoomController* rcA = nullptr;
+    NetRoomController* rcB = nullptr;
+
+    ~TwoPlayerRoom() {
+        if (rcA) engine::Object::DestroyImmediate(&rcA->gameObject());
+        if (rcB) engine::Object::DestroyImmediate(&rcB->gameObject());
     }
-    NetObjects oa(a), ob(b);
-    auto* rcA = engine::GameObject::Create("RoomA")->AddComponent<NetRoomController>();
-    auto* rcB = engine::GameObject::Create("RoomB")->AddComponent<NetRoomController>();
-    rcA->Bind(oa);
-    rcB->Bind(ob);
-    auto frame = [&] {
+
+    void Frame() {
         server.Poll(0);
         a.BeginFrame();
         b.BeginFrame();
         engine.RunFrame();
-        oa.SendStreams(engine.fixedFrameTime());
-        ob.SendStreams(engine.fixedFrameTime());
-    };
-    auto pump = [&](auto done) {
+        oa->SendStreams(engine.fixedFrameTime());
+        ob->SendStreams(engine.fixedFrameTime());
+    }
+
+    template <class Done>
+    bool Pump(Done done) {
         for (int i = 0; i < 3000 && !done(); ++i) {
             server.Poll(1);
-            frame();
+            Frame();
         }
         return done();
-    };
-    RoomOptions o;
-    o.maxPlayers = 16;
-    o.cleanupCacheOnLeave = false;
-    if (!pump([&] { return a.isConnected() && b.isConnected(); }) || !a.CreateRoom("ABCD", o) ||
-        !pump([&] { return a.inRoom(); }) || !b.JoinRoom("ABCD") || !pump([&] { return b.inRoom(); })) {
-        state.SkipWithError("the room did not come up");
-        return;
     }
+
+    // False, with the reason given to the benchmark, when the room or the cars did not come up.
+    bool Open(benchmark::State& state, int cars) {
+        for (auto [n, name] : {std::pair{&a, "Alice_1"}, std::pair{&b, "Bob_22"}}) {
+            n->settings.port = server.port();
+            n->gameVersion = "1.0";
+            n->nickName = name;
+            n->automaticallySyncScene = false;
+            n->ConnectUsingSettings();
+        }
+        oa = std::make_unique<NetObjects>(a);
+        ob = std::make_unique<NetObjects>(b);
+        rcA = engine::GameObject::Create("RoomA")->AddComponent<NetRoomController>();
+        rcB = engine::GameObject::Create("RoomB")->AddComponent<NetRoomController>();
+        rcA->Bind(*oa);
+        rcB->Bind(*ob);
+        RoomOptions o;
+        o.maxPlayers = 16;
+        o.cleanupCacheOnLeave = false;
+        if (!Pump([&] { return a.isConnected() && b.isConnected(); }) || !a.CreateRoom("ABCD", o) ||
+            !Pump([&] { return a.inRoom(); }) || !b.JoinRoom("ABCD") || !Pump([&] { return b.inRoom(); })) {
+            state.SkipWithError("the room did not come up");
+            return false;
+        }
+        for (int i = 0; i < cars; ++i) oa->Instantiate("Cars/Brawler", {6.0f * i, 1, 0}, engine::Quat::identity);
+        if (!Pump([&] {
+                return static_cast<int>(ob->Views().size()) == cars && static_cast<int>(oa->Views().size()) == cars;
+            })) {
+            state.SkipWithError("the cars did not arrive");
+            return false;
+        }
+        return true;
+    }
+};
+
+// The time is one whole frame of both sides (the owners' physics included);
+// compare the counts to see what each mirrored car adds.
+void BM_RoomFrameWithMirroredCars(benchmark::State& state) {
+    TwoPlayerRoom room;
     const int cars = static_cast<int>(state.range(0));
-    for (int i = 0; i < cars; ++i) oa.Instantiate("Cars/Brawler", {6.0f * i, 1, 0}, engine::Quat::identity);
-    if (!pump([&] { return static_cast<int>(ob.Views().size()) == cars; })) {
-        state.SkipWithError("the cars did not arrive");
-        return;
-    }
-    const std::uint64_t before = oa.bytesStreamed();
+    if (!room.Open(state, cars)) return;
+    const std::uint64_t before = room.oa->bytesStreamed();
     int frames = 0;
     for (auto _ : state) {
-        frame();
+        room.Frame();
         ++frames;
     }
     state.counters["stream_bytes_per_car_per_s"] =
-        cars ? static_cast<double>(oa.bytesStreamed() - before) / cars / (frames * engine.fixedFrameTime()) : 0;
-    engine::Object::DestroyImmediate(&rcA->gameObject());
-    engine::Object::DestroyImmediate(&rcB->gameObject());
+        cars ? static_cast<double>(room.oa->bytesStreamed() - before) / cars / (frames * room.engine.fixedFrameTime())
+             : 0;
 }
 BENCHMARK(BM_RoomFrameWithMirroredCars)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
@@ -114,52 +141,12 @@ BENCHMARK(BM_RoomFrameWithMirroredCars)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark:
 // 60 frames a second), with the owner's side gone from the scene. Items are
 // remote cars times frames: the time per item is one remote car's share of a frame.
 void BM_RemoteCarsFrame(benchmark::State& state) {
-    engine::EngineSettings settings;
-    settings.contentDirectory = GAME_CONTENT_DIR;
-    settings.fixedFrameTime = 1.0f / 60;
-    engine::Engine engine(settings);
-    RoomServer server{RoomServerConfig{}};
-    Network a, b;
-    for (auto [n, name] : {std::pair{&a, "Alice_1"}, std::pair{&b, "Bob_22"}}) {
-        n->settings.port = server.port();
-        n->gameVersion = "1.0";
-        n->nickName = name;
-        n->automaticallySyncScene = false;
-        n->ConnectUsingSettings();
-    }
-    NetObjects oa(a), ob(b);
-    auto* rcA = engine::GameObject::Create("RoomA")->AddComponent<NetRoomController>();
-    auto* rcB = engine::GameObject::Create("RoomB")->AddComponent<NetRoomController>();
-    rcA->Bind(oa);
-    rcB->Bind(ob);
-    auto pump = [&](auto done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            server.Poll(1);
-            a.BeginFrame();
-            b.BeginFrame();
-            engine.RunFrame();
-            oa.SendStreams(engine.fixedFrameTime());
-            ob.SendStreams(engine.fixedFrameTime());
-        }
-        return done();
-    };
-    RoomOptions o;
-    o.maxPlayers = 16;
-    o.cleanupCacheOnLeave = false;
-    if (!pump([&] { return a.isConnected() && b.isConnected(); }) || !a.CreateRoom("ABCD", o) ||
-        !pump([&] { return a.inRoom(); }) || !b.JoinRoom("ABCD") || !pump([&] { return b.inRoom(); })) {
-        state.SkipWithError("the room did not come up");
-        return;
-    }
+    TwoPlayerRoom room;
     const int cars = static_cast<int>(state.range(0));
-    for (int i = 0; i < cars; ++i) oa.Instantiate("Cars/Brawler", {6.0f * i, 1, 0}, engine::Quat::identity);
-    if (!pump([&] { return static_cast<int>(ob.Views().size()) == cars && static_cast<int>(oa.Views().size()) == cars; })) {
-        state.SkipWithError("the cars did not arrive");
-        return;
-    }
+    if (!room.Open(state, cars)) return;
     // Only the copies stay in the scene; the room still holds the cars.
-    for (NetView* v : oa.Views()) engine::Object::DestroyImmediate(&v->gameObject());
-    const std::int32_t owner = a.localPlayer()->actorNumber;
+    for (NetView* v : room.oa->Views()) engine::Object::DestroyImmediate(&v->gameObject());
+    const std::int32_t owner = room.a.localPlayer()->actorNumber;
     engine::GameObject* pose = engine::GameObject::Create("Pose");
     auto* poseWriter = pose->AddComponent<NetTransformSync>();
     int frame = 0;
@@ -170,14 +157,12 @@ void BM_RemoteCarsFrame(benchmark::State& state) {
             const std::string carPart = net_car::EncodeStream(Moving(frame));
             const std::string sample = std::string(1, char(posePart.size())) + posePart +
                                        std::string(1, char(carPart.size())) + carPart;
-            for (NetView* v : ob.Views()) ob.OnObjectMessage(StreamReceived{v->viewID, owner, sample});
+            for (NetView* v : room.ob->Views()) room.ob->OnObjectMessage(StreamReceived{v->viewID, owner, sample});
         }
-        engine.RunFrame();
+        room.engine.RunFrame();
         ++frame;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(frame) * cars);
-    engine::Object::DestroyImmediate(&rcA->gameObject());
-    engine::Object::DestroyImmediate(&rcB->gameObject());
 }
 BENCHMARK(BM_RemoteCarsFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 

@@ -2,8 +2,7 @@
 // The window and sound back-ends (SDL2, OpenGL, GLEW, Dear ImGui) as a module
 // the game loads only when it opens a window or makes sound, so that a headless
 // run never maps those libraries and their dozens of dependencies. The module is
-// "game_window.so" in the executable's own folder; no search path is consulted,
-// so nothing in the environment can put other code in its place.
+// "game_window.so" in the executable's own folder (engine/platform/module.h).
 //
 // The module's code runs against the executable's engine (its singletons, its
 // scenes), which exports the engine's symbols for it. The game reaches the

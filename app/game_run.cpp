@@ -138,17 +138,18 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                 if (!backEnds) why = loaded.error;
             }
             if (backEnds) {
-                window = &backEnds->addWindow(
-                    engine, engine::window::WindowDef{.width = options.windowWidth,
-                                                      .height = options.windowHeight,
-                                                      .fullscreen = options.fullscreen});
-                windowed = window->ok();
-                if (!windowed) why = window->error();
+                window = backEnds->addWindow(engine, engine::window::WindowDef{.width = options.windowWidth,
+                                                                               .height = options.windowHeight,
+                                                                               .fullscreen = options.fullscreen});
+                const engine::window::BackEndStatus status = backEnds->windowStatus(window);
+                windowed = status.ok;
+                if (!windowed) why = status.error;
             }
             if (windowed && !options.mute) {
-                sound = &backEnds->addSound(
+                sound = backEnds->addSound(
                     engine, engine::sound::SoundDef{.record = options.recordSound.value_or(std::filesystem::path())});
-                if (!sound->ok()) err << "game: " << sound->error() << "; playing without sound\n";
+                const engine::window::BackEndStatus status = backEnds->soundStatus(sound);
+                if (!status.ok) err << "game: " << status.error << "; playing without sound\n";
             }
 #endif
             if (!windowed) err << "game: " << why << "; running headless\n";
@@ -163,11 +164,11 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                     err << "game: no recording: " << loaded.error << "\n";
                     return kExitFailed;
                 }
-                sound = &backEnds->addSound(
+                sound = backEnds->addSound(
                     engine, engine::sound::SoundDef{.device = false, .record = *options.recordSound});
             }
-            if (!sound->recording()) {
-                err << "game: " << sound->error() << "\n";
+            if (const engine::window::BackEndStatus status = backEnds->soundStatus(sound); !status.recording) {
+                err << "game: " << status.error << "\n";
                 return kExitFailed;
             }
 #else
@@ -187,7 +188,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         if (windowed)
             platform.gallery().SetScreenshotSaver([window, backEnds, env = setup.env](std::string_view name, int width) {
                 const engine::window::SaveResult saved =
-                    backEnds->saveScreenshot(*window, name, width, backEnds->galleryFolder(std::nullopt, env));
+                    backEnds->saveScreenshot(window, name, width, backEnds->galleryFolder(std::nullopt, env));
                 if (saved)
                     engine::Log::Info("photo saved to " + saved.path.string());
                 else
@@ -196,7 +197,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
             });
         if (windowed)
             // Cover images of saved games: a 640-pixel-wide copy of the screen keeps them small.
-            platform.gallery().SetScreenCapturer([window, backEnds] { return backEnds->capturePng(*window, 640); });
+            platform.gallery().SetScreenCapturer([window, backEnds] { return backEnds->capturePng(window, 640); });
 #endif
         engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
         OnlineServices online;
@@ -250,7 +251,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
 #ifdef GAME_HAS_WINDOW
             if (windowed) {
                 const engine::window::SaveResult saved =
-                    backEnds->saveScreenshot(*window, name.str(), 0, options.captureFolder);
+                    backEnds->saveScreenshot(window, name.str(), 0, options.captureFolder);
                 if (saved) out << "captured " << saved.path.string() << "\n";
                 else err << "game: capture " << name.str() << " not saved: " << saved.error << "\n";
                 return;

@@ -6,8 +6,10 @@
 //
 // The module's code runs against the executable's engine (its singletons, its
 // scenes), which exports the engine's symbols for it. The game reaches the
-// back-ends only through the table below: the classes' own functions live in the
-// module, and a program that links engine_window directly has no need of this.
+// back-ends only through the table below, by pointer: their classes' functions,
+// vtables and type information live in the module alone (a sanitized build
+// checks the type of every object a member is called on, so the game never
+// calls one). A program that links engine_window directly has no need of this.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,15 +33,24 @@ namespace engine::window {
 inline constexpr int kWindowModuleVersion = 1;
 inline constexpr const char* kWindowModuleFile = "game_window.so";
 
+struct BackEndStatus {
+    bool ok = false;         // the window is open; the sound device plays
+    bool recording = false;  // sound: a recording is being written
+    std::string error;       // why not
+};
+
 struct WindowModule {
-    // Adds the subsystem to `engine` at its own order; the engine owns it.
-    GameWindow& (*addWindow)(Engine& engine, const WindowDef& def);
-    sound::SdlSound& (*addSound)(Engine& engine, const sound::SoundDef& def);
+    // Adds the subsystem to `engine` at its own order; the engine owns it. It
+    // stays when it could not open, doing nothing (see its status).
+    GameWindow* (*addWindow)(Engine& engine, const WindowDef& def);
+    sound::SdlSound* (*addSound)(Engine& engine, const sound::SoundDef& def);
+    BackEndStatus (*windowStatus)(const GameWindow* window);
+    BackEndStatus (*soundStatus)(const sound::SdlSound* sound);
     // GameWindow::SaveScreenshot.
-    SaveResult (*saveScreenshot)(GameWindow& window, std::string_view fileName, int width,
+    SaveResult (*saveScreenshot)(GameWindow* window, std::string_view fileName, int width,
                                  const std::filesystem::path& folder);
     // The window captured `width` pixels wide, as PNG bytes.
-    std::vector<std::uint8_t> (*capturePng)(GameWindow& window, int width);
+    std::vector<std::uint8_t> (*capturePng)(GameWindow* window, int width);
     // engine::window::GalleryFolder.
     std::filesystem::path (*galleryFolder)(const std::optional<std::filesystem::path>& configured,
                                            const EnvLookup& env);

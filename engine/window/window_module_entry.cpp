@@ -7,15 +7,18 @@ namespace engine::window {
 namespace {
 
 const WindowModule kModule{
-    .addWindow = [](Engine& engine, const WindowDef& def) -> GameWindow& {
-        return engine.AddSubsystem<GameWindow>(GameWindow::kSubsystemOrder, def);
+    .addWindow = [](Engine& engine, const WindowDef& def) {
+        return &engine.AddSubsystem<GameWindow>(GameWindow::kSubsystemOrder, def);
     },
-    .addSound = [](Engine& engine, const sound::SoundDef& def) -> sound::SdlSound& {
-        return engine.AddSubsystem<sound::SdlSound>(sound::SdlSound::kSubsystemOrder, def);
+    .addSound = [](Engine& engine, const sound::SoundDef& def) {
+        return &engine.AddSubsystem<sound::SdlSound>(sound::SdlSound::kSubsystemOrder, def);
     },
-    .saveScreenshot = [](GameWindow& window, std::string_view fileName, int width,
-                         const std::filesystem::path& folder) { return window.SaveScreenshot(fileName, width, folder); },
-    .capturePng = [](GameWindow& window, int width) { return EncodePng(window.Capture(width)); },
+    .windowStatus = [](const GameWindow* window) { return BackEndStatus{window->ok(), false, window->error()}; },
+    .soundStatus =
+        [](const sound::SdlSound* sound) { return BackEndStatus{sound->ok(), sound->recording(), sound->error()}; },
+    .saveScreenshot = [](GameWindow* window, std::string_view fileName, int width,
+                         const std::filesystem::path& folder) { return window->SaveScreenshot(fileName, width, folder); },
+    .capturePng = [](GameWindow* window, int width) { return EncodePng(window->Capture(width)); },
     .galleryFolder = GalleryFolder,
 };
 

@@ -19,11 +19,10 @@
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "game/car/assembly/car_build.h"
+#include "game/online/online_event_links.h"
 #include "game/profile/my_game_data.h"
 #ifdef GAME_HAS_WINDOW
 #include "engine/window/window_module.h"
-#include "game/online/online_event_links.h"
-#include "game/profile/my_game_data.h"
 #endif
 
 namespace app {

@@ -69,9 +69,10 @@ function(game_benchmark name)
 endfunction()
 
 # game_link_all_libraries(<target>): links every library of engine/, services/,
-# game/ and app/ (the LOADED ones aside) into <target> with all of its object files. Component types
-# register themselves from their own source files, and a plain archive link drops
-# a file that no code names, so content naming such a type would not load. The
+# game/ and app/ (the LOADED ones aside) into <target> with all of its object
+# files. Component types register themselves from their own source files, and a
+# plain archive link drops a file that no code names, so content naming such a
+# type would not load. The
 # object files go in directly, with the libraries' outside dependencies, and no
 # archive of ours is linked whole: CMake repeats archives on the link line, and a
 # repeated whole archive defines everything twice. A library that <target>

@@ -19,12 +19,10 @@
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "game/car/assembly/car_build.h"
-#include "game/profile/my_game_data.h"
-#ifdef GAME_HAS_WINDOW
-#include "engine/sound/sdl_sound.h"
-#include "engine/window/game_window.h"
 #include "game/online/online_event_links.h"
 #include "game/profile/my_game_data.h"
+#ifdef GAME_HAS_WINDOW
+#include "engine/window/window_module.h"
 #endif
 
 namespace app {
@@ -124,22 +122,33 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         engine::ScriptedInput scripted;
         auto& input = engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder);
         bool windowed = false;
+#ifdef GAME_HAS_WINDOW
+        // Loaded only for a window or sound; the subsystems it adds are the engine's.
+        const engine::window::WindowModule* backEnds = nullptr;
+        engine::window::GameWindow* window = nullptr;
+        engine::sound::SdlSound* sound = nullptr;
+#endif
         if (!options.headless) {
             std::string why = NoDisplayReason(setup.env);
 #ifdef GAME_HAS_WINDOW
             if (why.empty()) {
-                auto& window = engine.AddSubsystem<engine::window::GameWindow>(
-                    engine::window::GameWindow::kSubsystemOrder,
-                    engine::window::WindowDef{
-                        .width = options.windowWidth, .height = options.windowHeight, .fullscreen = options.fullscreen});
-                windowed = window.ok();
-                if (!windowed) why = window.error();
+                const engine::window::LoadedWindowModule& loaded = engine::window::LoadWindowModule();
+                backEnds = loaded.module;
+                if (!backEnds) why = loaded.error;
+            }
+            if (backEnds) {
+                window = backEnds->addWindow(engine, engine::window::WindowDef{.width = options.windowWidth,
+                                                                               .height = options.windowHeight,
+                                                                               .fullscreen = options.fullscreen});
+                const engine::window::BackEndStatus status = backEnds->windowStatus(window);
+                windowed = status.ok;
+                if (!windowed) why = status.error;
             }
             if (windowed && !options.mute) {
-                auto& sound = engine.AddSubsystem<engine::sound::SdlSound>(
-                    engine::sound::SdlSound::kSubsystemOrder,
-                    engine::sound::SoundDef{.record = options.recordSound.value_or(std::filesystem::path())});
-                if (!sound.ok()) err << "game: " << sound.error() << "; playing without sound\n";
+                sound = backEnds->addSound(
+                    engine, engine::sound::SoundDef{.record = options.recordSound.value_or(std::filesystem::path())});
+                const engine::window::BackEndStatus status = backEnds->soundStatus(sound);
+                if (!status.ok) err << "game: " << status.error << "; playing without sound\n";
             }
 #endif
             if (!windowed) err << "game: " << why << "; running headless\n";
@@ -147,13 +156,18 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         if (options.recordSound) {
 #ifdef GAME_HAS_WINDOW
             // Headless or muted, the mix is made for the recording alone, on the same clock.
-            auto* sound = engine.FindSubsystem<engine::sound::SdlSound>();
-            if (!sound)
-                sound = &engine.AddSubsystem<engine::sound::SdlSound>(
-                    engine::sound::SdlSound::kSubsystemOrder,
-                    engine::sound::SoundDef{.device = false, .record = *options.recordSound});
-            if (!sound->recording()) {
-                err << "game: " << sound->error() << "\n";
+            if (!sound) {
+                const engine::window::LoadedWindowModule& loaded = engine::window::LoadWindowModule();
+                backEnds = loaded.module;
+                if (!backEnds) {
+                    err << "game: no recording: " << loaded.error << "\n";
+                    return kExitFailed;
+                }
+                sound = backEnds->addSound(
+                    engine, engine::sound::SoundDef{.device = false, .record = *options.recordSound});
+            }
+            if (const engine::window::BackEndStatus status = backEnds->soundStatus(sound); !status.recording) {
+                err << "game: " << status.error << "\n";
                 return kExitFailed;
             }
 #else
@@ -171,11 +185,9 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
         }
 #ifdef GAME_HAS_WINDOW
         if (windowed)
-            platform.gallery().SetScreenshotSaver([&engine, env = setup.env](std::string_view name, int width) {
-                auto* window = engine.FindSubsystem<engine::window::GameWindow>();
-                if (!window) return false;
+            platform.gallery().SetScreenshotSaver([window, backEnds, env = setup.env](std::string_view name, int width) {
                 const engine::window::SaveResult saved =
-                    window->SaveScreenshot(name, width, engine::window::GalleryFolder(std::nullopt, env));
+                    backEnds->saveScreenshot(window, name, width, backEnds->galleryFolder(std::nullopt, env));
                 if (saved)
                     engine::Log::Info("photo saved to " + saved.path.string());
                 else
@@ -184,10 +196,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
             });
         if (windowed)
             // Cover images of saved games: a 640-pixel-wide copy of the screen keeps them small.
-            platform.gallery().SetScreenCapturer([&engine] {
-                auto* window = engine.FindSubsystem<engine::window::GameWindow>();
-                return window ? engine::window::EncodePng(window->Capture(640)) : std::vector<std::uint8_t>();
-            });
+            platform.gallery().SetScreenCapturer([window, backEnds] { return backEnds->capturePng(window, 640); });
 #endif
         engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
         OnlineServices online;
@@ -239,8 +248,9 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
             std::ostringstream name;
             name << "at-" << at;
 #ifdef GAME_HAS_WINDOW
-            if (auto* window = windowed ? engine.FindSubsystem<engine::window::GameWindow>() : nullptr) {
-                const engine::window::SaveResult saved = window->SaveScreenshot(name.str(), 0, options.captureFolder);
+            if (windowed) {
+                const engine::window::SaveResult saved =
+                    backEnds->saveScreenshot(window, name.str(), 0, options.captureFolder);
                 if (saved) out << "captured " << saved.path.string() << "\n";
                 else err << "game: capture " << name.str() << " not saved: " << saved.error << "\n";
                 return;

@@ -17,9 +17,11 @@ if(GAME_SANITIZE)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# game_library(<name> SOURCES ... [DEPS public-deps...] [PRIVATE_DEPS ...])
+# game_library(<name> [LOADED] SOURCES ... [DEPS public-deps...] [PRIVATE_DEPS ...])
+# LOADED: code the game loads as a module at run time rather than linking in, so
+# game_link_all_libraries leaves it out; it is built position-independent.
 function(game_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "LOADED" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SOURCES)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC game_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -35,7 +37,9 @@ function(game_library name)
       endif()
     endforeach()
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
-    if(rel MATCHES "^(engine|services|game|app)(/|$)")
+    if(ARG_LOADED)
+      set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    elseif(rel MATCHES "^(engine|services|game|app)(/|$)")
       set_property(GLOBAL APPEND PROPERTY GAME_PRODUCT_LIBRARIES ${name})
     endif()
   else()
@@ -65,9 +69,10 @@ function(game_benchmark name)
 endfunction()
 
 # game_link_all_libraries(<target>): links every library of engine/, services/,
-# game/ and app/ into <target> with all of its object files. Component types
-# register themselves from their own source files, and a plain archive link drops
-# a file that no code names, so content naming such a type would not load. The
+# game/ and app/ (the LOADED ones aside) into <target> with all of its object
+# files. Component types register themselves from their own source files, and a
+# plain archive link drops a file that no code names, so content naming such a
+# type would not load. The
 # object files go in directly, with the libraries' outside dependencies, and no
 # archive of ours is linked whole: CMake repeats archives on the link line, and a
 # repeated whole archive defines everything twice. A library that <target>

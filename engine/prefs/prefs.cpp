@@ -1,6 +1,8 @@
 #include "engine/prefs/prefs.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -216,20 +218,24 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
     return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : std::string(defaultValue);
 }
 
-void Prefs::SetInt(std::string_view key, int value) {
-    values_.insert_or_assign(std::string(key), Value(value));
+void Prefs::Set(std::string_view key, Value value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.index() == value.index()) {
+        // Bits, not ==: 0 and -0 are stored apart, and a NaN is the NaN it was.
+        const float* f = std::get_if<float>(&value);
+        if (f ? std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(it->second))
+              : it->second == value)
+            return;
+    }
+    values_.insert_or_assign(std::string(key), std::move(value));
     dirty_ = true;
 }
 
-void Prefs::SetFloat(std::string_view key, float value) {
-    values_.insert_or_assign(std::string(key), Value(value));
-    dirty_ = true;
-}
+void Prefs::SetInt(std::string_view key, int value) { Set(key, Value(value)); }
 
-void Prefs::SetString(std::string_view key, std::string_view value) {
-    values_.insert_or_assign(std::string(key), Value(std::string(value)));
-    dirty_ = true;
-}
+void Prefs::SetFloat(std::string_view key, float value) { Set(key, Value(value)); }
+
+void Prefs::SetString(std::string_view key, std::string_view value) { Set(key, Value(std::string(value))); }
 
 bool Prefs::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 

@@ -50,7 +50,8 @@ public:
     float GetFloat(std::string_view key, float defaultValue = 0) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
 
-    // Replaces the key's value, whatever its type was.
+    // Replaces the key's value, whatever its type was. The value it already
+    // holds (same type, a float bit for bit) is no change, so nothing is saved for it.
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
@@ -74,6 +75,7 @@ private:
     using Value = std::variant<int, float, std::string>;
 
     void Load();
+    void Set(std::string_view key, Value value);
     std::string Serialise() const;
     const Value* Find(std::string_view key) const;
 

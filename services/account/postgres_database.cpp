@@ -7,6 +7,7 @@
 #include <pqxx/pqxx>
 #include <unordered_map>
 
+#include "services/account/internal/postgres_back_end.h"
 #include "services/account/sql_database.h"
 
 namespace services::account {
@@ -230,7 +231,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SqlDatabase> OpenPostgresDatabase(const std::string& connection, int connections) {
+std::unique_ptr<SqlDatabase> internal::ConnectPostgres(const std::string& connection, int connections) {
     return std::make_unique<PostgresDatabase>(connection, connections);
 }
 

@@ -124,7 +124,9 @@ std::string NumberedPlaceholders(std::string_view sql);
 // One SQLite file (":memory:" for none), one connection shared in turn.
 std::unique_ptr<SqlDatabase> OpenSqliteDatabase(const std::string& file);
 // A PostgreSQL database by its libpq connection string ("host=... dbname=..."
-// or "postgresql://..."), with up to `connections` connections at once.
+// or "postgresql://..."), with up to `connections` connections at once. The
+// back end is a library of its own (see internal/postgres_back_end.h); where
+// it can be had neither linked in nor as a module, this throws saying so.
 std::unique_ptr<SqlDatabase> OpenPostgresDatabase(const std::string& connection, int connections);
 
 }  // namespace services::account

@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/core/behaviour.h"
@@ -372,6 +375,38 @@ TEST(GameRun, TheExecutableExitsWithTheDocumentedCodes) {
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.args;
         EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+    }
+}
+
+// The window module is looked for beside the executable alone: a copy of the
+// game in a folder without a usable one says why and plays headless.
+TEST(GameRun, WithoutItsWindowModuleTheGameSaysWhyAndGoesOnHeadless) {
+    const std::filesystem::path game = GAME_EXECUTABLE;
+    if (!std::filesystem::exists(game.parent_path() / "game_window.so"))
+        GTEST_SKIP() << "this build has no window module";
+    struct Case { const char* label; const char* moduleText; const char* why; } cases[] = {
+        {"missing", nullptr, "No such file"},
+        {"not a module", "not a shared object\n", "game_window.so"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::filesystem::path copy = dir / "game";
+        std::error_code ec;
+        std::filesystem::create_hard_link(game, copy, ec);  // the same file, run from another folder
+        if (ec) std::filesystem::copy_file(game, copy);
+        if (c.moduleText) std::ofstream(dir / "game_window.so") << c.moduleText;
+        const std::string command = "DISPLAY=:0 " + copy.string() + " --data " + (dir / "data").string() +
+                                    " --max-seconds 0.05 >/dev/null 2>" + (dir / "err.txt").string();
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.label;
+        EXPECT_EQ(WEXITSTATUS(status), kExitOk) << c.label;
+        std::ifstream in(dir / "err.txt");
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(err.find("game: the window module " + (dir / "game_window.so").string() + " could not be loaded: "),
+                  std::string::npos)
+            << c.label << ": " << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << c.label << ": " << err;
+        EXPECT_NE(err.find("; running headless"), std::string::npos) << c.label << ": " << err;
     }
 }
 

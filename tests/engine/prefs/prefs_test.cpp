@@ -106,6 +106,41 @@ TEST(Prefs, DeleteKeyAndDeleteAll) {
     EXPECT_FALSE(Prefs(dir.path()).HasKey("b"));
 }
 
+TEST(Prefs, SettingTheValueAKeyHoldsIsNoChange) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* label;
+        void (*set)(Prefs&);
+        bool changes;
+    } cases[] = {
+        {"the same int", [](Prefs& p) { p.SetInt("i", 3); }, false},
+        {"the same float", [](Prefs& p) { p.SetFloat("f", 0.0f); }, false},
+        {"the same NaN", [](Prefs& p) { p.SetFloat("nan", kNaN); }, false},
+        {"the same string", [](Prefs& p) { p.SetString("s", "text"); }, false},
+        {"another int", [](Prefs& p) { p.SetInt("i", 4); }, true},
+        {"-0 for 0", [](Prefs& p) { p.SetFloat("f", -0.0f); }, true},
+        {"the same number as another type", [](Prefs& p) { p.SetFloat("i", 3.0f); }, true},
+        {"the same text under a new key", [](Prefs& p) { p.SetString("t", "text"); }, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        {
+            Prefs stored(dir.path());
+            stored.SetInt("i", 3);
+            stored.SetFloat("f", 0.0f);
+            stored.SetFloat("nan", kNaN);
+            stored.SetString("s", "text");
+            ASSERT_TRUE(stored.Save());
+        }
+        Prefs prefs(dir.path());
+        const std::string before = FileText(prefs.file());
+        c.set(prefs);
+        EXPECT_EQ(prefs.dirty(), c.changes) << c.label;
+        ASSERT_TRUE(prefs.Save()) << c.label;
+        EXPECT_EQ(FileText(prefs.file()) != before, c.changes) << c.label;
+    }
+}
+
 TEST(Prefs, NothingReachesTheFileBeforeSave) {
     TempFolder dir;
     Prefs prefs(dir.path());

@@ -1,0 +1,259 @@
+#include "engine/serial/stream_writer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/serial/serial_error.h"
+
+namespace engine::serial {
+
+namespace {
+
+using nrbf::BinaryType;
+using nrbf::Primitive;
+using nrbf::Record;
+using Kind = MemberType::Kind;
+
+Primitive PrimitiveOf(Kind kind) {
+    switch (kind) {
+        case Kind::Bool: return Primitive::Boolean;
+        case Kind::Int32: return Primitive::Int32;
+        case Kind::Int64: return Primitive::Int64;
+        case Kind::Float: return Primitive::Single;
+        case Kind::Double: return Primitive::Double;
+        default: return Primitive::DateTime;
+    }
+}
+
+[[noreturn]] void Misuse(const std::string& what) { throw std::logic_error("StreamWriter: " + what); }
+
+}  // namespace
+
+// As in the platform's serializer, every lookup draws a number; only the
+// same thing looked up twice in a row draws none. Files of shared objects
+// and repeated strings then carry the same ids as its files.
+template <class Key>
+StreamWriter::Drawn StreamWriter::Lookup(std::unordered_map<Key, std::int32_t>& ids, const Key& key) {
+    auto found = ids.find(key);
+    if (found != ids.end() && static_cast<const void*>(&found->first) == previous_) return {found->second, false};
+    std::int32_t drawn = nextId_++;
+    bool isNew = found == ids.end();
+    if (isNew) found = ids.emplace(key, drawn).first;
+    previous_ = &found->first;
+    return {found->second, isNew};
+}
+
+StreamWriter::Drawn StreamWriter::IdOf(const void* identity) { return Lookup(objectIds_, identity); }
+
+std::int32_t StreamWriter::NewId() {
+    previous_ = nullptr;  // what it is can never be looked up again
+    return nextId_++;
+}
+
+void StreamWriter::Header(std::int32_t rootId) {
+    if (!out_.Bytes().empty()) Misuse("the header goes first");
+    out_.Code(Record::SerializedStreamHeader);
+    out_.I32(rootId);
+    out_.I32(-1);  // header id
+    out_.I32(1);   // major version
+    out_.I32(0);   // minor version
+}
+
+// The library record goes out just before the first record that names it.
+std::int32_t StreamWriter::LibraryId() {
+    if (libraryId_ == 0) {
+        libraryId_ = nextId_++;
+        previous_ = &libraryId_;
+        out_.Code(Record::BinaryLibrary);
+        out_.I32(libraryId_);
+        out_.String(records_.LibraryName());
+    }
+    return libraryId_;
+}
+
+void StreamWriter::WriteMemberTypes(const std::vector<MemberDef>& members) {
+    for (const MemberDef& m : members) {
+        BinaryType t = BinaryType::Primitive;
+        switch (m.type.kind) {
+            case Kind::String: t = BinaryType::String; break;
+            case Kind::Object:
+            case Kind::ObjectArray: t = BinaryType::Class; break;
+            case Kind::ObjectList: t = BinaryType::SystemClass; break;
+            default: break;
+        }
+        out_.U8(static_cast<std::uint8_t>(t));
+    }
+    for (const MemberDef& m : members) {
+        switch (m.type.kind) {
+            case Kind::String: break;
+            case Kind::Object:
+                out_.String(m.type.className);
+                out_.I32(libraryId_);
+                break;
+            case Kind::ObjectArray:
+                out_.String(m.type.className + "[]");
+                out_.I32(libraryId_);
+                break;
+            case Kind::ObjectList: out_.String(records_.ListTypeName(m.type.className)); break;
+            default: out_.U8(static_cast<std::uint8_t>(PrimitiveOf(m.type.kind)));
+        }
+    }
+}
+
+// A class-with-id record when the class was written before, else the full
+// class record with member names and types.
+void StreamWriter::ClassRecord(std::int32_t id, const ClassDef& def, bool system) {
+    if (open_ && slot_ != open_->members.size()) Misuse("\"" + open_->name + "\" is missing members");
+    if (inArray_) Misuse("an array is still open");
+    open_ = &def;
+    slot_ = 0;
+    for (const auto& [cls, first] : classIds_)
+        if (cls == &def) {
+            out_.Code(Record::ClassWithId);
+            out_.I32(id);
+            out_.I32(first);
+            return;
+        }
+    classIds_.emplace_back(&def, id);
+    std::int32_t library = LibraryId();
+    out_.Code(system ? Record::SystemClassWithMembersAndTypes : Record::ClassWithMembersAndTypes);
+    out_.I32(id);
+    out_.String(def.name);
+    out_.I32(static_cast<std::int32_t>(def.members.size()));
+    for (const MemberDef& m : def.members) out_.String(m.name);
+    WriteMemberTypes(def.members);
+    if (!system) out_.I32(library);
+}
+
+void StreamWriter::BeginObject(std::int32_t id, const ClassDef& def) { ClassRecord(id, def, false); }
+
+void StreamWriter::BeginList(std::int32_t id, const ClassDef& element) {
+    auto it = std::find_if(lists_.begin(), lists_.end(), [&](const auto& l) { return l.first == &element; });
+    if (it == lists_.end()) {
+        lists_.emplace_back(&element, ClassDef{records_.ListTypeName(element.name),
+                                               {{"_items", MemberType::ArrayOf(element.name)},
+                                                {"_size", MemberType::Int32()},
+                                                {"_version", MemberType::Int32()}}});
+        it = std::prev(lists_.end());
+    }
+    ClassRecord(id, it->second, true);
+}
+
+const MemberDef& StreamWriter::Next(bool (*fits)(Kind), const char* what) {
+    if (!open_ || slot_ >= open_->members.size()) Misuse(std::string("a ") + what + " outside an object's members");
+    const MemberDef& m = open_->members[slot_];
+    if (!fits(m.type.kind)) Misuse("member \"" + m.name + "\" of \"" + open_->name + "\" cannot hold a " + what);
+    ++slot_;
+    return m;
+}
+
+void StreamWriter::Bool(bool v) {
+    Next([](Kind k) { return k == Kind::Bool; }, "bool");
+    out_.U8(v ? 1 : 0);
+}
+void StreamWriter::Int32(std::int32_t v) {
+    Next([](Kind k) { return k == Kind::Int32; }, "int32");
+    out_.Raw(v);
+}
+void StreamWriter::Int64(std::int64_t v) {
+    Next([](Kind k) { return k == Kind::Int64; }, "int64");
+    out_.Raw(v);
+}
+void StreamWriter::Float(float v) {
+    Next([](Kind k) { return k == Kind::Float; }, "float");
+    out_.Raw(v);
+}
+void StreamWriter::Double(double v) {
+    Next([](Kind k) { return k == Kind::Double; }, "double");
+    out_.Raw(v);
+}
+
+void StreamWriter::Date(DateTime v) {
+    const MemberDef& m = Next([](Kind k) { return k == Kind::DateTime; }, "date-time");
+    if (v.ticks < 0 || v.ticks > DateTime::kMaxTicks)
+        throw SerialError("Serialize: member \"" + m.name + "\" of \"" + open_->name + "\" is out of the date-time range");
+    out_.Raw(static_cast<std::uint64_t>(v.ticks) | (static_cast<std::uint64_t>(v.kind) << 62));
+}
+
+void StreamWriter::String(std::string_view s) {
+    Next([](Kind k) { return k == Kind::String; }, "string");
+    auto [id, isNew] = Lookup(stringIds_, s);
+    if (!isNew) {
+        out_.Code(Record::MemberReference);
+        out_.I32(id);
+        return;
+    }
+    out_.Code(Record::BinaryObjectString);
+    out_.I32(id);
+    out_.String(s);
+}
+
+void StreamWriter::Null() {
+    Next([](Kind k) { return k >= Kind::String; }, "null");  // any reference
+    out_.Code(Record::ObjectNull);
+}
+
+void StreamWriter::Reference(std::int32_t id) {
+    Next([](Kind k) { return k == Kind::Object || k == Kind::ObjectArray || k == Kind::ObjectList; }, "reference");
+    out_.Code(Record::MemberReference);
+    out_.I32(id);
+}
+
+void StreamWriter::BeginArray(std::int32_t id, const ClassDef& element, std::size_t length) {
+    if (open_ && slot_ != open_->members.size()) Misuse("\"" + open_->name + "\" is missing members");
+    if (inArray_) Misuse("an array is still open");
+    open_ = nullptr;
+    inArray_ = true;
+    entriesLeft_ = length;
+    std::int32_t library = LibraryId();
+    out_.Code(Record::BinaryArray);
+    out_.I32(id);
+    out_.U8(static_cast<std::uint8_t>(nrbf::ArrayShape::Single));
+    out_.I32(1);  // rank
+    out_.I32(static_cast<std::int32_t>(length));
+    out_.U8(static_cast<std::uint8_t>(BinaryType::Class));
+    out_.String(element.name);
+    out_.I32(library);
+}
+
+void StreamWriter::NullEntries(std::size_t count) {
+    if (!inArray_ || count > entriesLeft_) Misuse("more entries than the array holds");
+    entriesLeft_ -= count;
+    pendingNulls_ += count;
+}
+
+void StreamWriter::EntryReference(std::int32_t id) {
+    if (!inArray_ || entriesLeft_ == 0) Misuse("more entries than the array holds");
+    --entriesLeft_;
+    FlushNulls();
+    out_.Code(Record::MemberReference);
+    out_.I32(id);
+}
+
+void StreamWriter::FlushNulls() {
+    if (pendingNulls_ == 1) {
+        out_.Code(Record::ObjectNull);
+    } else if (pendingNulls_ > 1 && pendingNulls_ < 256) {
+        out_.Code(Record::ObjectNullMultiple256);
+        out_.U8(static_cast<std::uint8_t>(pendingNulls_));
+    } else if (pendingNulls_ >= 256) {
+        out_.Code(Record::ObjectNullMultiple);
+        out_.I32(static_cast<std::int32_t>(pendingNulls_));
+    }
+    pendingNulls_ = 0;
+}
+
+void StreamWriter::EndArray() {
+    if (!inArray_ || entriesLeft_ != 0) Misuse("an array ends before its last entry");
+    FlushNulls();
+    inArray_ = false;
+}
+
+std::vector<std::uint8_t> StreamWriter::Finish() {
+    if (open_ && slot_ != open_->members.size()) Misuse("\"" + open_->name + "\" is missing members");
+    if (inArray_) Misuse("an array is still open");
+    out_.Code(Record::MessageEnd);
+    return std::move(out_.Bytes());
+}
+
+}  // namespace engine::serial

@@ -7,6 +7,7 @@
 #include "engine/serial/record_set.h"
 #include "engine/serial/serial_error.h"
 #include "engine/serial/serializer.h"
+#include "engine/serial/stream_writer.h"
 
 namespace {
 
@@ -106,88 +107,190 @@ RecordString Str(const Object& o, std::size_t slot) {
     return RecordString::Null();
 }
 
-engine::serial::Value Text(const RecordString& s) {
-    if (s.IsNull()) return std::monostate{};
-    return s.str();
-}
-
 // --- writing ---------------------------------------------------------------
 
-// One graph's worth of conversions: an array or entry held in several places
-// becomes one stream object, referenced from each.
-class GraphOut {
+// Writes the records straight to the stream, member by member in slot order,
+// in the breadth-first order of first references the graph writer keeps: the
+// bytes are those of the same records as a graph of stream objects. An array
+// or entry held in several places is one stream object, referenced from each.
+class ProgressWriter {
 public:
-    ObjectPtr ToObject(const OwnedCarSelection& s) {
-        auto o = Object::Make(layouts_.selection);
-        o->At(SelectionSlot("Category")) = Text(s.Category);
-        o->At(SelectionSlot("SubCategory")) = Text(s.SubCategory);
-        o->At(SelectionSlot("Object")) = Text(s.Object);
-        o->At(SelectionSlot("strOption1")) = Text(s.strOption1);
-        o->At(SelectionSlot("strOption2")) = Text(s.strOption2);
-        o->At(SelectionSlot("strOption3")) = Text(s.strOption3);
-        o->At(SelectionSlot("flOption1")) = s.flOption1;
-        o->At(SelectionSlot("flOption2")) = s.flOption2;
-        o->At(SelectionSlot("flOption3")) = s.flOption3;
-        o->At(SelectionSlot("flOption4")) = s.flOption4;
-        o->At(SelectionSlot("value")) = s.value;
-        return o;
-    }
+    explicit ProgressWriter(const PlayerProgress& p) : p_(p) {}
 
-    ObjectPtr ToObject(const OwnedCar& c) {
-        auto o = Object::Make(layouts_.car);
-        o->At(CarSlot("CarName")) = Text(c.CarName);
-        o->At(CarSlot("EngineType")) = Text(c.EngineType);
-        o->At(CarSlot("CarLabel")) = Text(c.CarLabel);
-        o->At(CarSlot("CarID")) = Text(c.CarID);
-        o->At(CarSlot("CarLevelPoints")) = c.CarLevelPoints;
-        o->At(CarSlot("CurrentFlag")) = c.CurrentFlag;
-        o->At(CarSlot("PartsList")) = ToArray("OwnedCarSelection", c.PartsList);
-        o->At(CarSlot("WarehousePosition")) = c.WarehousePosition;
-        return o;
-    }
-
-    ObjectPtr ToObject(const OwnedPart& p) {
-        auto o = Object::Make(layouts_.part);
-        o->At(PartSlot("PartType")) = Text(p.PartType);
-        o->At(PartSlot("Parent")) = Text(p.Parent);
-        o->At(PartSlot("ObjectName")) = Text(p.ObjectName);
-        o->At(PartSlot("count")) = p.count;
-        return o;
-    }
-
-    ObjectPtr ToObject(const PlayerSetting& s) {
-        auto o = Object::Make(layouts_.setting);
-        o->At(SettingSlot("setting")) = Text(s.setting);
-        o->At(SettingSlot("floatValue")) = s.floatValue;
-        o->At(SettingSlot("stringValue")) = Text(s.stringValue);
-        o->At(SettingSlot("boolValue")) = s.boolValue;
-        return o;
-    }
-
-    template <class T>
-    engine::serial::Value ToArray(const char* elementClass, const RecordArray<T>& items) {
-        if (items.IsNull()) return std::monostate{};
-        ArrayPtr& array = arrays_[items.Store()];
-        if (array) return array;
-        array = engine::serial::ObjectArray::Make(elementClass);
-        array->items.reserve(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const auto& entry = items.EntryAt(i);
-            if (!entry) {
-                array->items.push_back(nullptr);
-                continue;
+    std::vector<std::uint8_t> Run() {
+        const std::int32_t root = out_.NewId();
+        out_.Header(root);
+        WriteProgress(root);
+        for (std::size_t next = 0; next < queue_.size(); ++next) {
+            const Pending item = queue_[next];
+            switch (item.what) {
+                case What::Car: WriteCar(item.id, *static_cast<const OwnedCar*>(item.record)); break;
+                case What::Selection: WriteSelection(item.id, *static_cast<const OwnedCarSelection*>(item.record)); break;
+                case What::Part: WritePart(item.id, *static_cast<const OwnedPart*>(item.record)); break;
+                case What::Setting: WriteSetting(item.id, *static_cast<const PlayerSetting*>(item.record)); break;
+                case What::Cars: WriteArray(item.id, *static_cast<const RecordArray<OwnedCar>::Entries*>(item.record), What::Car); break;
+                case What::Selections:
+                    WriteArray(item.id, *static_cast<const RecordArray<OwnedCarSelection>::Entries*>(item.record), What::Selection);
+                    break;
+                case What::Parts: WriteArray(item.id, *static_cast<const RecordArray<OwnedPart>::Entries*>(item.record), What::Part); break;
+                case What::Settings: WriteSettings(item.id); break;
+                case What::SettingsStore: WriteSettingsStore(item.id); break;
             }
-            ObjectPtr& object = objects_[entry.get()];
-            if (!object) object = ToObject(*entry);
-            array->items.push_back(object);
         }
-        return array;
+        return out_.Finish();
     }
 
 private:
+    enum class What : std::uint8_t { Car, Selection, Part, Setting, Cars, Selections, Parts, Settings, SettingsStore };
+    struct Pending {
+        std::int32_t id;
+        What what;
+        const void* record;  // held by the records being written
+    };
+
+    std::int32_t Queue(std::int32_t id, What what, const void* record) {
+        queue_.push_back(Pending{id, what, record});
+        return id;
+    }
+
+    // An array or entry is looked up by identity, as it may be held in several
+    // places. An entry no other holder shares (its array's slot is its only
+    // owner, and each array is written once) can only be referenced here.
+    template <class T>
+    std::int32_t Entry(const std::shared_ptr<T>& entry, What what) {
+        if (entry.use_count() == 1) return Queue(out_.NewId(), what, entry.get());
+        auto [id, isNew] = out_.IdOf(entry.get());
+        return isNew ? Queue(id, what, entry.get()) : id;
+    }
+
+    template <class T>
+    void Array(const RecordArray<T>& array, What what) {
+        if (array.IsNull()) return out_.Null();
+        auto [id, isNew] = out_.IdOf(array.Store());
+        out_.Reference(isNew ? Queue(id, what, array.Store()) : id);
+    }
+
+    template <class T>
+    void WriteArray(std::int32_t id, const std::vector<std::shared_ptr<T>>& entries, What what) {
+        out_.BeginArray(id, *ElementClass(what), entries.size());
+        for (const std::shared_ptr<T>& entry : entries) {
+            if (entry) out_.EntryReference(Entry(entry, what));
+            else out_.NullEntries();
+        }
+        out_.EndArray();
+    }
+
+    const ClassDef* ElementClass(What what) const {
+        switch (what) {
+            case What::Car: return layouts_.car.get();
+            case What::Selection: return layouts_.selection.get();
+            case What::Part: return layouts_.part.get();
+            default: return layouts_.setting.get();
+        }
+    }
+
+    void Text(const RecordString& s) {
+        if (s.IsNull()) out_.Null();
+        else out_.String(s.str());
+    }
+
+    void WriteProgress(std::int32_t id) {
+        out_.BeginObject(id, *layouts_.progress);
+        out_.Int32(p_.coins);
+        out_.Int32(p_.cash);
+        out_.Int32(p_.rep);
+        Text(p_.SelectedCarID);
+        Array(p_.OwnedCars, What::Cars);
+        Array(p_.OwnedItems, What::Parts);
+        out_.String(p_.sdate);
+        out_.Int32(p_.pmade);
+        out_.Int32(p_.othercur);
+        out_.Date({p_.installdate.Ticks(), static_cast<engine::serial::DateTimeKind>(p_.installdate.Kind())});
+        out_.Int32(p_.coinpur);
+        out_.Int32(p_.ads_rw);
+        out_.Int32(p_.ads_in);
+        out_.Int32(p_.eventscomplete);
+        if (p_.settings) out_.Reference(Queue(out_.NewId(), What::Settings, nullptr));
+        else out_.Null();
+    }
+    static_assert(std::size(kProgressMembers) == 15, "WriteProgress writes every member in order");
+
+    void WriteCar(std::int32_t id, const OwnedCar& c) {
+        out_.BeginObject(id, *layouts_.car);
+        Text(c.CarName);
+        Text(c.EngineType);
+        Text(c.CarLabel);
+        Text(c.CarID);
+        out_.Int32(c.CarLevelPoints);
+        out_.Int32(c.CurrentFlag);
+        Array(c.PartsList, What::Selections);
+        out_.Float(c.WarehousePosition);
+    }
+
+    void WriteSelection(std::int32_t id, const OwnedCarSelection& s) {
+        out_.BeginObject(id, *layouts_.selection);
+        Text(s.Category);
+        Text(s.SubCategory);
+        Text(s.Object);
+        Text(s.strOption1);
+        Text(s.strOption2);
+        Text(s.strOption3);
+        out_.Float(s.flOption1);
+        out_.Float(s.flOption2);
+        out_.Float(s.flOption3);
+        out_.Float(s.flOption4);
+        out_.Float(s.value);
+    }
+
+    void WritePart(std::int32_t id, const OwnedPart& part) {
+        out_.BeginObject(id, *layouts_.part);
+        Text(part.PartType);
+        Text(part.Parent);
+        Text(part.ObjectName);
+        out_.Float(part.count);
+    }
+
+    void WriteSetting(std::int32_t id, const PlayerSetting& s) {
+        out_.BeginObject(id, *layouts_.setting);
+        Text(s.setting);
+        out_.Float(s.floatValue);
+        Text(s.stringValue);
+        out_.Bool(s.boolValue);
+    }
+
+    // The list as the platform list left it: the entries read are kept in
+    // its store, one taken out counts a change, each appended grows the
+    // store as Add does. Its store, written next, is the list's alone.
+    void WriteSettings(std::int32_t id) {
+        const std::vector<PlayerSetting>& settings = *p_.settings;
+        const ListShape& shape = p_.settingsShape;
+        std::int32_t capacity = shape.capacity;
+        std::int32_t version = shape.version;
+        if (settings.size() < shape.count) ++version;  // entries were taken out
+        for (std::size_t size = std::min(shape.count, settings.size()); size < settings.size(); ++size) {
+            capacity = engine::serial::ObjectList::CapacityAfterAdd(capacity, size);
+            ++version;
+        }
+        storeLength_ = std::max(settings.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+        out_.BeginList(id, *layouts_.setting);
+        out_.Reference(Queue(out_.NewId(), What::SettingsStore, nullptr));
+        out_.Int32(static_cast<std::int32_t>(settings.size()));
+        out_.Int32(version);
+    }
+
+    void WriteSettingsStore(std::int32_t id) {
+        const std::vector<PlayerSetting>& settings = *p_.settings;
+        out_.BeginArray(id, *layouts_.setting, storeLength_);
+        for (const PlayerSetting& s : settings) out_.EntryReference(Queue(out_.NewId(), What::Setting, &s));
+        out_.NullEntries(storeLength_ - settings.size());
+        out_.EndArray();
+    }
+
+    const PlayerProgress& p_;
     const Layouts& layouts_ = SaveLayouts();
-    std::unordered_map<const void*, ArrayPtr> arrays_;
-    std::unordered_map<const void*, ObjectPtr> objects_;
+    engine::serial::StreamWriter out_{SaveRecordSet()};
+    std::vector<Pending> queue_;  // written in order, from the front
+    std::size_t storeLength_ = 0;
 };
 
 // --- reading ---------------------------------------------------------------
@@ -319,38 +422,7 @@ const engine::serial::RecordSet& SaveRecordSet() {
     return set;
 }
 
-std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& p) {
-    GraphOut out;
-    auto root = Object::Make(SaveLayouts().progress);
-    Object& o = *root;
-    o.At(ProgressSlot("coins")) = p.coins;
-    o.At(ProgressSlot("cash")) = p.cash;
-    o.At(ProgressSlot("rep")) = p.rep;
-    o.At(ProgressSlot("SelectedCarID")) = Text(p.SelectedCarID);
-    o.At(ProgressSlot("OwnedCars")) = out.ToArray("OwnedCar", p.OwnedCars);
-    o.At(ProgressSlot("OwnedItems")) = out.ToArray("OwnedPart", p.OwnedItems);
-    o.At(ProgressSlot("sdate")) = p.sdate;
-    o.At(ProgressSlot("pmade")) = p.pmade;
-    o.At(ProgressSlot("othercur")) = p.othercur;
-    o.At(ProgressSlot("installdate")) = engine::serial::DateTime{
-        p.installdate.Ticks(), static_cast<engine::serial::DateTimeKind>(p.installdate.Kind())};
-    o.At(ProgressSlot("coinpur")) = p.coinpur;
-    o.At(ProgressSlot("ads_rw")) = p.ads_rw;
-    o.At(ProgressSlot("ads_in")) = p.ads_in;
-    o.At(ProgressSlot("eventscomplete")) = p.eventscomplete;
-    if (p.settings) {
-        ListPtr list = engine::serial::ObjectList::Make("PlayerSetting");
-        const ListShape& shape = p.settingsShape;
-        const std::size_t kept = std::min(shape.count, p.settings->size());
-        list->capacity = shape.capacity;
-        list->version = shape.version;
-        for (std::size_t i = 0; i < kept; ++i) list->items.push_back(out.ToObject((*p.settings)[i]));
-        if (p.settings->size() < shape.count) ++list->version;  // entries were taken out
-        for (std::size_t i = kept; i < p.settings->size(); ++i) list->Add(out.ToObject((*p.settings)[i]));
-        o.At(ProgressSlot("settings")) = list;
-    }
-    return engine::serial::Serialize(SaveRecordSet(), root);
-}
+std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& p) { return ProgressWriter(p).Run(); }
 
 PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
     ObjectPtr root = engine::serial::Deserialize(SaveRecordSet(), bytes, "PlayerProgress");

@@ -1,22 +1,17 @@
 #include "game/profile/save_records.h"
 
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/serial/object.h"
+#include "engine/serial/parsed_stream.h"
 #include "engine/serial/record_set.h"
 #include "engine/serial/serial_error.h"
-#include "engine/serial/serializer.h"
 #include "engine/serial/stream_writer.h"
 
 namespace {
 
-using engine::serial::ArrayPtr;
 using engine::serial::ClassDef;
-using engine::serial::ListPtr;
 using engine::serial::MemberType;
-using engine::serial::Object;
-using engine::serial::ObjectPtr;
 
 // The library the stream names for the game's record classes. Any stable name
 // works; changing it later only matters to readers that check it.
@@ -100,12 +95,6 @@ struct Layouts {
 };
 
 const Layouts& SaveLayouts();
-
-RecordString Str(const Object& o, std::size_t slot) {
-    if (const auto* text = std::get_if<std::string>(&o.At(slot))) return RecordString(*text);
-    (void)o.GetString(slot);  // null reads as null; a member of another type throws, naming it
-    return RecordString::Null();
-}
 
 // --- writing ---------------------------------------------------------------
 
@@ -295,98 +284,95 @@ private:
 
 // --- reading ---------------------------------------------------------------
 
-// The reader lays every object out by the save's own classes, so slots of
-// these tables are the objects' slots.
-// Each fills a default-made record in place.
-void SelectionFrom(const Object& o, OwnedCarSelection& s) {
-    s.Category = Str(o, SelectionSlot("Category"));
-    s.SubCategory = Str(o, SelectionSlot("SubCategory"));
-    s.Object = Str(o, SelectionSlot("Object"));
-    s.strOption1 = Str(o, SelectionSlot("strOption1"));
-    s.strOption2 = Str(o, SelectionSlot("strOption2"));
-    s.strOption3 = Str(o, SelectionSlot("strOption3"));
-    s.flOption1 = o.GetFloat(SelectionSlot("flOption1"));
-    s.flOption2 = o.GetFloat(SelectionSlot("flOption2"));
-    s.flOption3 = o.GetFloat(SelectionSlot("flOption3"));
-    s.flOption4 = o.GetFloat(SelectionSlot("flOption4"));
-    s.value = o.GetFloat(SelectionSlot("value"));
-}
-
-void PartFrom(const Object& o, OwnedPart& p) {
-    p.PartType = Str(o, PartSlot("PartType"));
-    p.Parent = Str(o, PartSlot("Parent"));
-    p.ObjectName = Str(o, PartSlot("ObjectName"));
-    p.count = o.GetFloat(PartSlot("count"));
-}
-
-void SettingFrom(const Object& o, PlayerSetting& s) {
-    s.setting = Str(o, SettingSlot("setting"));
-    s.floatValue = o.GetFloat(SettingSlot("floatValue"));
-    s.stringValue = Str(o, SettingSlot("stringValue"));
-    s.boolValue = o.GetBool(SettingSlot("boolValue"));
-}
-
-// The reverse: each stream object becomes one record however often the file
-// refers to it, so a file of many references to one object costs one record,
-// not one per reference. The reader has let go of its own table by now, so an
-// entry held by more than one owner is one the file shares; only those go
-// through the map of entries. Arrays are few and always go through theirs.
-class GraphIn {
+// Reads the records straight from the stream as read and checked, by the
+// slots of the save's own classes (which the stream's objects are laid out
+// by). Each stream object becomes one record however often the file refers
+// to it, so a file of many references to one object costs one record, not
+// one per reference; only those the file shares are looked up again.
+class ProgressReader {
 public:
+    using Ref = engine::serial::ParsedStream::Ref;
+
+    explicit ProgressReader(const engine::serial::ParsedStream& s) : s_(s), made_(s.RecordCount() + 1) {}
+
+    RecordString Text(Ref o, std::size_t slot) const {
+        std::optional<std::string_view> text = s_.String(o, slot);
+        return text ? RecordString(std::string(*text)) : RecordString::Null();
+    }
+
     template <class T, class Convert>
-    RecordArray<T> FromArray(const ArrayPtr& array, Convert convert) {
+    RecordArray<T> FromArray(Ref array, Convert convert) {
         using Entries = typename RecordArray<T>::Entries;
-        if (!array) return RecordArray<T>::Null();
-        if (auto it = arrays_.find(array.get()); it != arrays_.end())
-            return RecordArray<T>::FromEntries(std::static_pointer_cast<Entries>(it->second));
+        if (array == engine::serial::ParsedStream::kNull) return RecordArray<T>::Null();
+        if (made_[array]) return RecordArray<T>::FromEntries(std::static_pointer_cast<Entries>(made_[array]));
         ++records_;
         auto entries = std::make_shared<Entries>();
-        entries->reserve(array->items.size());
-        // Entries only this array holds live in one block: one allocation, not one each.
-        auto block = std::make_shared<std::vector<T>>();
-        block->reserve(array->items.size());  // never grows past this, so addresses stay put
-        for (const ObjectPtr& item : array->items) {
-            if (!item) {
+        const auto refs = s_.Entries(array);
+        entries->reserve(refs.size());
+        for (Ref item : refs) {
+            if (item == engine::serial::ParsedStream::kNull) {
                 entries->push_back(nullptr);
                 continue;
             }
-            if (item.use_count() == 1) {
-                ++records_;
-                convert(*this, *item, block->emplace_back());
-                entries->push_back(std::shared_ptr<T>(block, &block->back()));
+            if (made_[item]) {
+                entries->push_back(std::static_pointer_cast<T>(made_[item]));
                 continue;
             }
-            auto& made = objects_[item.get()];
-            if (!made) {
-                ++records_;
-                auto record = std::make_shared<T>();
-                convert(*this, *item, *record);
-                made = std::move(record);
-            }
-            entries->push_back(std::static_pointer_cast<T>(made));
+            ++records_;
+            auto record = std::make_shared<T>();
+            (this->*convert)(item, *record);
+            if (s_.IsShared(item)) made_[item] = record;
+            entries->push_back(std::move(record));
         }
-        arrays_.emplace(array.get(), entries);
+        made_[array] = entries;
         return RecordArray<T>::FromEntries(std::move(entries));
     }
 
-    static void CarFrom(GraphIn& in, const Object& o, OwnedCar& c) {
-        c.CarName = Str(o, CarSlot("CarName"));
-        c.EngineType = Str(o, CarSlot("EngineType"));
-        c.CarLabel = Str(o, CarSlot("CarLabel"));
-        c.CarID = Str(o, CarSlot("CarID"));
-        c.CarLevelPoints = o.GetInt32(CarSlot("CarLevelPoints"));
-        c.CurrentFlag = o.GetInt32(CarSlot("CurrentFlag"));
-        c.PartsList = in.FromArray<OwnedCarSelection>(o.GetArray(CarSlot("PartsList")),
-                                                      [](GraphIn&, const Object& s, auto& out) { SelectionFrom(s, out); });
-        c.WarehousePosition = o.GetFloat(CarSlot("WarehousePosition"));
+    // Each fills a default-made record in place.
+    void Selection(Ref o, OwnedCarSelection& s) {
+        s.Category = Text(o, SelectionSlot("Category"));
+        s.SubCategory = Text(o, SelectionSlot("SubCategory"));
+        s.Object = Text(o, SelectionSlot("Object"));
+        s.strOption1 = Text(o, SelectionSlot("strOption1"));
+        s.strOption2 = Text(o, SelectionSlot("strOption2"));
+        s.strOption3 = Text(o, SelectionSlot("strOption3"));
+        s.flOption1 = s_.Float(o, SelectionSlot("flOption1"));
+        s.flOption2 = s_.Float(o, SelectionSlot("flOption2"));
+        s.flOption3 = s_.Float(o, SelectionSlot("flOption3"));
+        s.flOption4 = s_.Float(o, SelectionSlot("flOption4"));
+        s.value = s_.Float(o, SelectionSlot("value"));
+    }
+
+    void Car(Ref o, OwnedCar& c) {
+        c.CarName = Text(o, CarSlot("CarName"));
+        c.EngineType = Text(o, CarSlot("EngineType"));
+        c.CarLabel = Text(o, CarSlot("CarLabel"));
+        c.CarID = Text(o, CarSlot("CarID"));
+        c.CarLevelPoints = s_.Int32(o, CarSlot("CarLevelPoints"));
+        c.CurrentFlag = s_.Int32(o, CarSlot("CurrentFlag"));
+        c.PartsList = FromArray<OwnedCarSelection>(s_.Reference(o, CarSlot("PartsList")), &ProgressReader::Selection);
+        c.WarehousePosition = s_.Float(o, CarSlot("WarehousePosition"));
+    }
+
+    void Part(Ref o, OwnedPart& part) {
+        part.PartType = Text(o, PartSlot("PartType"));
+        part.Parent = Text(o, PartSlot("Parent"));
+        part.ObjectName = Text(o, PartSlot("ObjectName"));
+        part.count = s_.Float(o, PartSlot("count"));
+    }
+
+    void Setting(Ref o, PlayerSetting& s) const {
+        s.setting = Text(o, SettingSlot("setting"));
+        s.floatValue = s_.Float(o, SettingSlot("floatValue"));
+        s.stringValue = Text(o, SettingSlot("stringValue"));
+        s.boolValue = s_.Bool(o, SettingSlot("boolValue"));
     }
 
     std::size_t Records() const { return records_; }  // arrays and entries made so far
 
 private:
-    // Keyed by the stream object; each value is the record made from it.
-    std::unordered_map<const void*, std::shared_ptr<void>> arrays_;
-    std::unordered_map<const void*, std::shared_ptr<void>> objects_;
+    const engine::serial::ParsedStream& s_;
+    std::vector<std::shared_ptr<void>> made_;  // by stream record: the array or record made from it
     std::size_t records_ = 0;
 };
 
@@ -425,45 +411,47 @@ const engine::serial::RecordSet& SaveRecordSet() {
 std::vector<std::uint8_t> SerializePlayerProgress(const PlayerProgress& p) { return ProgressWriter(p).Run(); }
 
 PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
-    ObjectPtr root = engine::serial::Deserialize(SaveRecordSet(), bytes, "PlayerProgress");
-    const Object& o = *root;
-    GraphIn in;
+    using engine::serial::ParsedStream;
+    const ParsedStream s = ParsedStream::Read(SaveRecordSet(), bytes, "PlayerProgress");
+    const ParsedStream::Ref o = s.Root();
+    ProgressReader in(s);
     PlayerProgress p;
-    p.coins = o.GetInt32(ProgressSlot("coins"));
-    p.cash = o.GetInt32(ProgressSlot("cash"));
-    p.rep = o.GetInt32(ProgressSlot("rep"));
-    p.SelectedCarID = Str(o, ProgressSlot("SelectedCarID"));
-    p.OwnedCars = in.FromArray<OwnedCar>(o.GetArray(ProgressSlot("OwnedCars")), GraphIn::CarFrom);
-    p.OwnedItems = in.FromArray<OwnedPart>(o.GetArray(ProgressSlot("OwnedItems")),
-                                           [](GraphIn&, const Object& i, auto& out) { PartFrom(i, out); });
-    p.sdate = Str(o, ProgressSlot("sdate")).str();
-    p.pmade = o.GetInt32(ProgressSlot("pmade"));
-    p.othercur = o.GetInt32(ProgressSlot("othercur"));
-    engine::serial::DateTime stored = o.GetDateTime(ProgressSlot("installdate"));
+    p.coins = s.Int32(o, ProgressSlot("coins"));
+    p.cash = s.Int32(o, ProgressSlot("cash"));
+    p.rep = s.Int32(o, ProgressSlot("rep"));
+    p.SelectedCarID = in.Text(o, ProgressSlot("SelectedCarID"));
+    p.OwnedCars = in.FromArray<OwnedCar>(s.Reference(o, ProgressSlot("OwnedCars")), &ProgressReader::Car);
+    p.OwnedItems = in.FromArray<OwnedPart>(s.Reference(o, ProgressSlot("OwnedItems")), &ProgressReader::Part);
+    p.sdate = in.Text(o, ProgressSlot("sdate")).str();
+    p.pmade = s.Int32(o, ProgressSlot("pmade"));
+    p.othercur = s.Int32(o, ProgressSlot("othercur"));
+    engine::serial::DateTime stored = s.Date(o, ProgressSlot("installdate"));
     try {
         p.installdate = engine::DateTime(stored.ticks, static_cast<engine::DateTimeKind>(stored.kind));
     } catch (const std::out_of_range&) {
         throw engine::serial::SerialError("installdate holds ticks outside the calendar");
     }
-    p.coinpur = o.GetInt32(ProgressSlot("coinpur"));
-    p.ads_rw = o.GetInt32(ProgressSlot("ads_rw"));
-    p.ads_in = o.GetInt32(ProgressSlot("ads_in"));
-    p.eventscomplete = o.GetInt32(ProgressSlot("eventscomplete"));
+    p.coinpur = s.Int32(o, ProgressSlot("coinpur"));
+    p.ads_rw = s.Int32(o, ProgressSlot("ads_rw"));
+    p.ads_in = s.Int32(o, ProgressSlot("ads_in"));
+    p.eventscomplete = s.Int32(o, ProgressSlot("eventscomplete"));
     // Shared records are kept shared, but settings are values: a list naming
     // one setting many times costs a copy each. A save never comes near this
     // many records for its size (each costs well over 8 bytes of the file).
     const std::size_t budget = RecordBudget(bytes.size());
     std::size_t records = 1 + in.Records();
-    if (ListPtr list = o.GetList(ProgressSlot("settings"))) {
+    if (ParsedStream::Ref list = s.Reference(o, ProgressSlot("settings"))) {
         // A null entry carries nothing a setting lookup could use.
         p.settings.emplace();
-        for (const ObjectPtr& item : list->items) {
-            if (!item) continue;
+        const auto entries = s.Entries(list);
+        p.settings->reserve(std::min(entries.size(), budget));
+        for (ParsedStream::Ref item : entries) {
+            if (item == ParsedStream::kNull) continue;
             if (++records > budget)
                 throw engine::serial::SerialError("the file refers to its records far more often than a save does");
-            SettingFrom(*item, p.settings->emplace_back());
+            in.Setting(item, p.settings->emplace_back());
         }
-        p.settingsShape = ListShape{list->capacity, list->version, p.settings->size()};
+        p.settingsShape = ListShape{s.ListCapacity(list), s.ListVersion(list), p.settings->size()};
     }
     if (records > budget) throw engine::serial::SerialError("the file holds more records than its size can");
     return p;

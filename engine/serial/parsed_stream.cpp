@@ -107,8 +107,9 @@ public:
         out_.texts_.reserve(estimate(64));
         fixups_.reserve(estimate(64));
         // Ids are numbered from 1 up, one per lookup the writer made, each of
-        // which costs bytes of the stream: ids up to a bound found by index.
-        denseIds_.resize(std::min<std::size_t>(static_cast<std::size_t>(limits_.maxObjects), bytes_.size() / 4 + 64));
+        // which costs five bytes of the stream or more: ids up to a bound
+        // are found by index.
+        denseIds_.resize(std::min<std::size_t>(static_cast<std::size_t>(limits_.maxObjects), bytes_.size() / 5 + 64));
 
         if (Code() != Record::SerializedStreamHeader) Fail("the stream does not start with a serialization header");
         std::int32_t rootId = I32();
@@ -153,15 +154,25 @@ public:
 private:
     // ---- errors and raw reads ----
 
-    [[noreturn]] void FailAt(std::size_t at, const std::string& what) const {
+    // Errors are kept off the paths that read well-formed streams.
+    [[noreturn, gnu::cold, gnu::noinline]] void FailAt(std::size_t at, const std::string& what) const {
         throw SerialError("at byte " + std::to_string(at) + ": " + what);
     }
-    [[noreturn]] void Fail(const std::string& what) const { FailAt(pos_, what); }
+    [[noreturn, gnu::cold, gnu::noinline]] void Fail(const std::string& what) const { FailAt(pos_, what); }
+    [[noreturn, gnu::cold, gnu::noinline]] void EndsEarly(std::size_t n) const {
+        Fail("the stream ends early (" + std::to_string(n) + " more bytes needed)");
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void InvalidId(std::size_t at, const char* what, std::int32_t id) const {
+        FailAt(at, std::string("invalid ") + what + " id " + std::to_string(id));
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void PointsElsewhere(std::size_t at, const Expected& expected) const {
+        FailAt(at, "a reference where a " + expected.Describe() + " belongs points to something else");
+    }
 
     std::size_t Remaining() const { return bytes_.size() - pos_; }
 
     void Need(std::size_t n) const {
-        if (Remaining() < n) Fail("the stream ends early (" + std::to_string(n) + " more bytes needed)");
+        if (Remaining() < n) [[unlikely]] EndsEarly(n);
     }
 
     template <class T>
@@ -207,7 +218,7 @@ private:
     std::int32_t Id(const char* what) {
         std::size_t at = pos_;
         std::int32_t id = I32();
-        if (id <= 0) FailAt(at, std::string("invalid ") + what + " id " + std::to_string(id));
+        if (id <= 0) [[unlikely]] InvalidId(at, what, id);
         return id;
     }
 
@@ -249,13 +260,13 @@ private:
     }
 
     void Assign(Target target, std::uint32_t index, Ref r, const Expected& expected, std::size_t at) {
-        if (!Matches(r, expected)) FailAt(at, "a reference where a " + expected.Describe() + " belongs points to something else");
+        if (!Matches(r, expected)) [[unlikely]] PointsElsewhere(at, expected);
         ParsedStream::Record& rec = out_.records_[r];
         // Each reference to a string is a copy of it to whoever builds from
         // the stream; bound them all together.
         if (rec.kind == RecordKind::String) {
-            totalStringBytes_ += static_cast<std::int64_t>(out_.texts_[rec.first].size());
-            if (totalStringBytes_ > stringBudget_) FailAt(at, "the strings referenced add up to more than the limit");
+            totalStringBytes_ += rec.count;
+            if (totalStringBytes_ > stringBudget_) [[unlikely]] FailAt(at, "the strings referenced add up to more than the limit");
         }
         if (target == Target::Dropped) return;
         if (rec.references < 2) ++rec.references;
@@ -280,6 +291,7 @@ private:
         std::string_view text = String();
         Ref r = Define(id, RecordKind::String, nullptr, at);
         out_.records_[r].first = static_cast<std::uint32_t>(out_.texts_.size());
+        out_.records_[r].count = static_cast<std::uint32_t>(text.size());
         out_.texts_.push_back(text);
         return r;
     }
@@ -610,6 +622,19 @@ private:
         }
     }
 
+    // An object of a class without members that refer to objects, arrays or lists.
+    bool IsLeaf(Ref r) const {
+        const ParsedStream::Record& rec = out_.records_[r];
+        if (rec.kind != RecordKind::Object) return false;
+        for (const auto& [cls, leaf] : leafClasses_)
+            if (cls == rec.cls) return leaf;
+        bool leaf = true;
+        for (const MemberDef& m : rec.cls->members)
+            if (m.type.kind == Kind::Object || m.type.kind == Kind::ObjectArray || m.type.kind == Kind::ObjectList) leaf = false;
+        leafClasses_.emplace_back(rec.cls, leaf);
+        return leaf;
+    }
+
     // Refuses cycles (which would leak and make game code loop) and paths
     // through the graph longer than the depth limit, walking with an explicit
     // stack. A node's height is the longest path below it, whichever node the
@@ -646,7 +671,13 @@ private:
                     }
                     continue;
                 }
-                if (marks[child] == Unseen) {
+                if (marks[child] == Unseen && IsLeaf(child)) {
+                    // Done at once: nothing below it.
+                    marks[child] = Done;
+                    heights[child] = 1;
+                    top.height = std::max(top.height, 2);
+                    if (top.height > limits_.maxDepth) tooDeep();
+                } else if (marks[child] == Unseen) {
                     if (static_cast<int>(stack.size()) >= limits_.maxDepth) tooDeep();
                     marks[child] = Open;
                     stack.push_back(Frame{child});
@@ -679,6 +710,7 @@ private:
     std::unordered_map<const ClassDef*, ClassDef> listMembers_;
     std::vector<Fixup> fixups_;
     std::vector<Ref> lists_;
+    mutable std::vector<std::pair<const ClassDef*, bool>> leafClasses_;
 };
 
 ParsedStream ParsedStream::Read(const RecordSet& records, std::span<const std::uint8_t> bytes, std::string_view rootClass,

@@ -76,7 +76,7 @@ private:
         std::uint8_t references = 0;  // counted up to 2
         const ClassDef* cls = nullptr;
         std::uint32_t first = 0;  // object or list: first cell; array: first entry; string: its text
-        std::uint32_t count = 0;  // cells or entries
+        std::uint32_t count = 0;  // cells, entries or the text's bytes
     };
 
     template <class T>

@@ -1,6 +1,7 @@
 #include "engine/serial/stream_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/serial/serial_error.h"
@@ -27,31 +28,88 @@ Primitive PrimitiveOf(Kind kind) {
 
 [[noreturn]] void Misuse(const std::string& what) { throw std::logic_error("StreamWriter: " + what); }
 
+// A value that the member in turn cannot hold, or no member left to hold it.
+[[noreturn, gnu::cold, gnu::noinline]] void WrongValue(const ClassDef* open, std::size_t slot, const char* what) {
+    if (!open || slot >= open->members.size()) Misuse(std::string("a ") + what + " outside an object's members");
+    Misuse("member \"" + open->members[slot].name + "\" of \"" + open->name + "\" cannot hold a " + what);
+}
+
 }  // namespace
+
+namespace {
+
+// A hash of short texts, eight bytes at a time.
+std::uint64_t HashText(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, bool> StreamWriter::StringIds::Find(std::string_view s) {
+    if ((texts_.size() + 1) * 2 > slots_.size()) Grow();
+    const auto hash = static_cast<std::uint32_t>(HashText(s));
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.number == 0) {
+            slot = {hash, static_cast<std::uint32_t>(texts_.size() + 1)};
+            texts_.push_back(s);
+            ids_.push_back(0);
+            return {slot.number - 1, true};
+        }
+        if (slot.hash == hash && texts_[slot.number - 1] == s) return {slot.number - 1, false};
+    }
+}
+
+void StreamWriter::StringIds::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(256, old.size() * 2), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.number == 0) continue;
+        std::size_t i = s.hash & mask;
+        while (slots_[i].number != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
 
 // As in the platform's serializer, every lookup draws a number; only the
 // same thing looked up twice in a row draws none. Files of shared objects
 // and repeated strings then carry the same ids as its files.
-template <class Key>
-StreamWriter::Drawn StreamWriter::Lookup(std::unordered_map<Key, std::int32_t>& ids, const Key& key) {
-    auto found = ids.find(key);
-    if (found != ids.end() && static_cast<const void*>(&found->first) == previous_) return {found->second, false};
+StreamWriter::Drawn StreamWriter::IdOf(const void* identity) {
+    const Looked looked{Looked::What::Object, identity, 0};
+    auto found = objectIds_.find(identity);
+    if (found != objectIds_.end() && looked == previous_) return {found->second, false};
+    previous_ = looked;
     std::int32_t drawn = nextId_++;
-    bool isNew = found == ids.end();
-    if (isNew) found = ids.emplace(key, drawn).first;
-    previous_ = &found->first;
-    return {found->second, isNew};
+    if (found != objectIds_.end()) return {found->second, false};
+    objectIds_.emplace(identity, drawn);
+    return {drawn, true};
 }
 
-StreamWriter::Drawn StreamWriter::IdOf(const void* identity) { return Lookup(objectIds_, identity); }
-
 std::int32_t StreamWriter::NewId() {
-    previous_ = nullptr;  // what it is can never be looked up again
+    previous_ = {};  // what it is can never be looked up again
     return nextId_++;
 }
 
 void StreamWriter::Header(std::int32_t rootId) {
-    if (!out_.Bytes().empty()) Misuse("the header goes first");
+    if (out_.Size() != 0) Misuse("the header goes first");
     out_.Code(Record::SerializedStreamHeader);
     out_.I32(rootId);
     out_.I32(-1);  // header id
@@ -63,7 +121,7 @@ void StreamWriter::Header(std::int32_t rootId) {
 std::int32_t StreamWriter::LibraryId() {
     if (libraryId_ == 0) {
         libraryId_ = nextId_++;
-        previous_ = &libraryId_;
+        previous_ = {Looked::What::Library};
         out_.Code(Record::BinaryLibrary);
         out_.I32(libraryId_);
         out_.String(records_.LibraryName());
@@ -139,12 +197,11 @@ void StreamWriter::BeginList(std::int32_t id, const ClassDef& element) {
     ClassRecord(id, it->second, true);
 }
 
-const MemberDef& StreamWriter::Next(bool (*fits)(Kind), const char* what) {
-    if (!open_ || slot_ >= open_->members.size()) Misuse(std::string("a ") + what + " outside an object's members");
-    const MemberDef& m = open_->members[slot_];
-    if (!fits(m.type.kind)) Misuse("member \"" + m.name + "\" of \"" + open_->name + "\" cannot hold a " + what);
-    ++slot_;
-    return m;
+template <class Fits>
+inline const MemberDef& StreamWriter::Next(Fits fits, const char* what) {
+    if (open_ && slot_ < open_->members.size() && fits(open_->members[slot_].type.kind)) [[likely]]
+        return open_->members[slot_++];
+    WrongValue(open_, slot_, what);
 }
 
 void StreamWriter::Bool(bool v) {
@@ -177,12 +234,22 @@ void StreamWriter::Date(DateTime v) {
 
 void StreamWriter::String(std::string_view s) {
     Next([](Kind k) { return k == Kind::String; }, "string");
-    auto [id, isNew] = Lookup(stringIds_, s);
+    const auto [number, isNew] = strings_.Find(s);
+    const Looked looked{Looked::What::String, nullptr, number};
+    std::int32_t& id = strings_.IdOf(number);
+    if (!isNew && looked == previous_) {
+        out_.Code(Record::MemberReference);
+        out_.I32(id);
+        return;
+    }
+    previous_ = looked;
+    const std::int32_t drawn = nextId_++;
     if (!isNew) {
         out_.Code(Record::MemberReference);
         out_.I32(id);
         return;
     }
+    id = drawn;
     out_.Code(Record::BinaryObjectString);
     out_.I32(id);
     out_.String(s);

@@ -45,6 +45,8 @@ public:
     std::int32_t NewId();
 
     void Header(std::int32_t rootId);
+    // Room for a stream of about this many bytes, so that it grows once.
+    void Reserve(std::size_t bytes) { out_.Reserve(bytes); }
 
     // An object of `def` (one of the record set's classes); its members
     // follow in declaration order, one call each.
@@ -75,26 +77,51 @@ public:
     std::vector<std::uint8_t> Finish();
 
 private:
-    template <class Key>
-    Drawn Lookup(std::unordered_map<Key, std::int32_t>& ids, const Key& key);
+    // Equal strings by content, in an open-addressed table of their numbers.
+    class StringIds {
+    public:
+        // The string's number (its place in the order first seen) and whether it is new.
+        std::pair<std::uint32_t, bool> Find(std::string_view s);
+        std::int32_t& IdOf(std::uint32_t number) { return ids_[number]; }
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t number = 0;  // plus one; 0 is empty
+        };
+        void Grow();
+        std::vector<Slot> slots_;
+        std::vector<std::string_view> texts_;
+        std::vector<std::int32_t> ids_;
+    };
+
+    // What the last lookup was of, so that a repeat of it draws no number.
+    struct Looked {
+        enum class What : std::uint8_t { Nothing, Library, Object, String } what = What::Nothing;
+        const void* object = nullptr;
+        std::uint32_t string = 0;
+        friend bool operator==(const Looked&, const Looked&) = default;
+    };
+
     std::int32_t LibraryId();
     void ClassRecord(std::int32_t id, const ClassDef& def, bool system);
     void WriteMemberTypes(const std::vector<MemberDef>& members);
     // The member the next value fills; a value of another kind than declared
     // is a fault of the caller, which would otherwise write a damaged file.
-    const MemberDef& Next(bool (*fits)(MemberType::Kind), const char* what);
+    template <class Fits>
+    const MemberDef& Next(Fits fits, const char* what);
     void FlushNulls();
 
     const RecordSet& records_;
     nrbf::ByteWriter out_;
     std::unordered_map<const void*, std::int32_t> objectIds_;
-    std::unordered_map<std::string_view, std::int32_t> stringIds_;  // views of the caller's strings
+    StringIds strings_;  // views of the caller's strings
     // The id of the first object of each class written; lists by their own class below.
     std::vector<std::pair<const ClassDef*, std::int32_t>> classIds_;
     // The generic list of each element class written: its type name and three members.
     std::deque<std::pair<const ClassDef*, ClassDef>> lists_;
     std::int32_t nextId_ = 1;
-    const void* previous_ = nullptr;  // the map entry of the last lookup: keys of unordered maps stay put
+    Looked previous_;
     std::int32_t libraryId_ = 0;
     const ClassDef* open_ = nullptr;  // the object or list whose members are being written
     std::size_t slot_ = 0;

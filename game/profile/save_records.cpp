@@ -107,6 +107,11 @@ public:
     explicit ProgressWriter(const PlayerProgress& p) : p_(p) {}
 
     std::vector<std::uint8_t> Run() {
+        // Each entry costs about 60 bytes of the file, and is queued once.
+        std::size_t entries = p_.OwnedCars.size() + p_.OwnedItems.size() + (p_.settings ? p_.settings->size() : 0);
+        for (const OwnedCar& car : p_.OwnedCars) entries += car.PartsList.size();
+        out_.Reserve(4096 + 64 * entries);
+        queue_.reserve(entries + 8);
         const std::int32_t root = out_.NewId();
         out_.Header(root);
         WriteProgress(root);
@@ -295,9 +300,9 @@ public:
 
     explicit ProgressReader(const engine::serial::ParsedStream& s) : s_(s), made_(s.RecordCount() + 1) {}
 
-    RecordString Text(Ref o, std::size_t slot) const {
-        std::optional<std::string_view> text = s_.String(o, slot);
-        return text ? RecordString(std::string(*text)) : RecordString::Null();
+    // A text member into a field made null.
+    void Text(Ref o, std::size_t slot, RecordString& field) const {
+        if (std::optional<std::string_view> text = s_.String(o, slot)) field.Assign(*text);
     }
 
     template <class T, class Convert>
@@ -330,12 +335,12 @@ public:
 
     // Each fills a default-made record in place.
     void Selection(Ref o, OwnedCarSelection& s) {
-        s.Category = Text(o, SelectionSlot("Category"));
-        s.SubCategory = Text(o, SelectionSlot("SubCategory"));
-        s.Object = Text(o, SelectionSlot("Object"));
-        s.strOption1 = Text(o, SelectionSlot("strOption1"));
-        s.strOption2 = Text(o, SelectionSlot("strOption2"));
-        s.strOption3 = Text(o, SelectionSlot("strOption3"));
+        Text(o, SelectionSlot("Category"), s.Category);
+        Text(o, SelectionSlot("SubCategory"), s.SubCategory);
+        Text(o, SelectionSlot("Object"), s.Object);
+        Text(o, SelectionSlot("strOption1"), s.strOption1);
+        Text(o, SelectionSlot("strOption2"), s.strOption2);
+        Text(o, SelectionSlot("strOption3"), s.strOption3);
         s.flOption1 = s_.Float(o, SelectionSlot("flOption1"));
         s.flOption2 = s_.Float(o, SelectionSlot("flOption2"));
         s.flOption3 = s_.Float(o, SelectionSlot("flOption3"));
@@ -344,10 +349,10 @@ public:
     }
 
     void Car(Ref o, OwnedCar& c) {
-        c.CarName = Text(o, CarSlot("CarName"));
-        c.EngineType = Text(o, CarSlot("EngineType"));
-        c.CarLabel = Text(o, CarSlot("CarLabel"));
-        c.CarID = Text(o, CarSlot("CarID"));
+        Text(o, CarSlot("CarName"), c.CarName);
+        Text(o, CarSlot("EngineType"), c.EngineType);
+        Text(o, CarSlot("CarLabel"), c.CarLabel);
+        Text(o, CarSlot("CarID"), c.CarID);
         c.CarLevelPoints = s_.Int32(o, CarSlot("CarLevelPoints"));
         c.CurrentFlag = s_.Int32(o, CarSlot("CurrentFlag"));
         c.PartsList = FromArray<OwnedCarSelection>(s_.Reference(o, CarSlot("PartsList")), &ProgressReader::Selection);
@@ -355,16 +360,16 @@ public:
     }
 
     void Part(Ref o, OwnedPart& part) {
-        part.PartType = Text(o, PartSlot("PartType"));
-        part.Parent = Text(o, PartSlot("Parent"));
-        part.ObjectName = Text(o, PartSlot("ObjectName"));
+        Text(o, PartSlot("PartType"), part.PartType);
+        Text(o, PartSlot("Parent"), part.Parent);
+        Text(o, PartSlot("ObjectName"), part.ObjectName);
         part.count = s_.Float(o, PartSlot("count"));
     }
 
     void Setting(Ref o, PlayerSetting& s) const {
-        s.setting = Text(o, SettingSlot("setting"));
+        Text(o, SettingSlot("setting"), s.setting);
         s.floatValue = s_.Float(o, SettingSlot("floatValue"));
-        s.stringValue = Text(o, SettingSlot("stringValue"));
+        Text(o, SettingSlot("stringValue"), s.stringValue);
         s.boolValue = s_.Bool(o, SettingSlot("boolValue"));
     }
 
@@ -419,10 +424,10 @@ PlayerProgress DeserializePlayerProgress(std::span<const std::uint8_t> bytes) {
     p.coins = s.Int32(o, ProgressSlot("coins"));
     p.cash = s.Int32(o, ProgressSlot("cash"));
     p.rep = s.Int32(o, ProgressSlot("rep"));
-    p.SelectedCarID = in.Text(o, ProgressSlot("SelectedCarID"));
+    in.Text(o, ProgressSlot("SelectedCarID"), p.SelectedCarID);
     p.OwnedCars = in.FromArray<OwnedCar>(s.Reference(o, ProgressSlot("OwnedCars")), &ProgressReader::Car);
     p.OwnedItems = in.FromArray<OwnedPart>(s.Reference(o, ProgressSlot("OwnedItems")), &ProgressReader::Part);
-    p.sdate = in.Text(o, ProgressSlot("sdate")).str();
+    p.sdate = s.String(o, ProgressSlot("sdate")).value_or("");
     p.pmade = s.Int32(o, ProgressSlot("pmade"));
     p.othercur = s.Int32(o, ProgressSlot("othercur"));
     engine::serial::DateTime stored = s.Date(o, ProgressSlot("installdate"));

@@ -96,20 +96,20 @@ public:
         elementBudget_ = std::min(limits_.maxTotalElements, 1024 + limits_.elementsPerByte * size);
         memberBudget_ = std::min(limits_.maxTotalMembers, 1024 + limits_.membersPerByte * size);
         stringBudget_ = std::min(limits_.maxTotalStringBytes, (64 << 10) + limits_.stringBytesPerByte * size);
-        // A save holds about one record per 40 bytes and a member per 5; the
-        // estimates only size the tables.
+        // A save holds about one record per 50 bytes, a member per 6 and an
+        // object referred to ahead of its record per 60; the estimates only
+        // size the tables.
         const auto estimate = [&](std::int64_t perRecord) {
             return static_cast<std::size_t>(std::min<std::int64_t>(limits_.maxObjects, size / perRecord));
         };
-        out_.records_.reserve(1 + estimate(32));
+        out_.records_.reserve(1 + estimate(40));
         out_.records_.emplace_back();  // null
         out_.cells_.reserve(estimate(5));
-        out_.texts_.reserve(estimate(64));
-        fixups_.reserve(estimate(64));
+        fixups_.reserve(estimate(48));
         // Ids are numbered from 1 up, one per lookup the writer made, each of
         // which costs five bytes of the stream or more: ids up to a bound
         // are found by index.
-        denseIds_.resize(std::min<std::size_t>(static_cast<std::size_t>(limits_.maxObjects), bytes_.size() / 5 + 64));
+        denseLimit_ = std::min<std::size_t>(static_cast<std::size_t>(limits_.maxObjects), bytes_.size() / 5 + 64);
 
         if (Code() != Record::SerializedStreamHeader) Fail("the stream does not start with a serialization header");
         std::int32_t rootId = I32();
@@ -225,7 +225,9 @@ private:
     // ---- the id table ----
 
     Ref Find(std::int32_t id) const {
-        if (static_cast<std::size_t>(id) < denseIds_.size()) return denseIds_[static_cast<std::size_t>(id)];
+        const auto i = static_cast<std::size_t>(id);
+        if (i < denseIds_.size()) return denseIds_[i];
+        if (i < denseLimit_) return ParsedStream::kNull;  // not defined yet
         auto it = sparseIds_.find(id);
         return it == sparseIds_.end() ? ParsedStream::kNull : it->second;
     }
@@ -234,8 +236,9 @@ private:
     Ref Define(std::int32_t id, RecordKind kind, const ClassDef* cls, std::size_t at) {
         if (static_cast<std::int64_t>(defined_ + fixups_.size()) >= limits_.maxObjects) FailAt(at, "too many objects");
         const auto r = static_cast<Ref>(out_.records_.size());
-        if (static_cast<std::size_t>(id) < denseIds_.size()) {
-            Ref& slot = denseIds_[static_cast<std::size_t>(id)];
+        if (const auto i = static_cast<std::size_t>(id); i < denseLimit_) {
+            if (i >= denseIds_.size()) denseIds_.resize(std::min(denseLimit_, std::max(i + 1, denseIds_.size() * 2 + 1024)));
+            Ref& slot = denseIds_[i];
             if (slot != ParsedStream::kNull) FailAt(at, "id " + std::to_string(id) + " is defined twice");
             slot = r;
         } else if (!sparseIds_.try_emplace(id, r).second) {
@@ -338,7 +341,15 @@ private:
                 ReferenceValue(m.expected, m.def ? Target::Cell : Target::Dropped, cell, depth);
             } else {
                 std::uint64_t v = PrimitiveValue(m.primitive);
-                if (m.def) out_.cells_[cell] = v;
+                if (!m.def) continue;
+                if (m.def->type.kind == Kind::Int64 || m.def->type.kind == Kind::Double || m.def->type.kind == Kind::DateTime) {
+                    if (v != 0) {
+                        out_.cells_[cell] = static_cast<std::uint32_t>(out_.wide_.size());
+                        out_.wide_.push_back(v);
+                    }
+                } else {
+                    out_.cells_[cell] = static_cast<std::uint32_t>(v);
+                }
             }
         }
         return self;
@@ -613,7 +624,7 @@ private:
             }
             case RecordKind::List: {
                 Ref store = static_cast<Ref>(out_.cells_[rec.first]);
-                auto size = static_cast<std::size_t>(out_.cells_[rec.first + 1] & 0xFFFF'FFFFu);
+                auto size = static_cast<std::size_t>(out_.cells_[rec.first + 1]);
                 while (store && at < size)
                     if (Ref child = out_.entries_[out_.records_[store].first + at++]) return child;
                 return ParsedStream::kNull;
@@ -703,7 +714,8 @@ private:
     std::int64_t memberBudget_ = 0;
     std::int64_t stringBudget_ = 0;
     std::size_t defined_ = 0;                        // records defined, strings included
-    std::vector<Ref> denseIds_;                      // by id, for ids below its size
+    std::vector<Ref> denseIds_;                      // by id, for ids below denseLimit_, grown as they come
+    std::size_t denseLimit_ = 0;
     std::unordered_map<std::int32_t, Ref> sparseIds_;  // the others
     std::unordered_map<std::int32_t, Layout> layouts_;
     std::set<std::int32_t> libraries_;
@@ -721,7 +733,7 @@ ParsedStream ParsedStream::Read(const RecordSet& records, std::span<const std::u
 }
 
 DateTime ParsedStream::Date(Ref object, std::size_t slot) const {
-    std::uint64_t bits = Cell(object, slot);
+    std::uint64_t bits = Wide(object, slot);
     return DateTime{static_cast<std::int64_t>(bits & 0x3FFF'FFFF'FFFF'FFFFull), static_cast<DateTimeKind>(bits >> 62)};
 }
 
@@ -730,7 +742,7 @@ std::span<const ParsedStream::Ref> ParsedStream::Entries(Ref r) const {
     if (rec.kind == RecordKind::List) {
         Ref store = static_cast<Ref>(cells_[rec.first]);
         if (!store) return {};
-        return {entries_.data() + records_[store].first, static_cast<std::size_t>(cells_[rec.first + 1] & 0xFFFF'FFFFu)};
+        return {entries_.data() + records_[store].first, static_cast<std::size_t>(cells_[rec.first + 1])};
     }
     return {entries_.data() + rec.first, rec.count};
 }

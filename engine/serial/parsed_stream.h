@@ -50,9 +50,9 @@ public:
     // be the one asked for.
     bool Bool(Ref object, std::size_t slot) const { return Cell(object, slot) != 0; }
     std::int32_t Int32(Ref object, std::size_t slot) const { return static_cast<std::int32_t>(Cell(object, slot)); }
-    std::int64_t Int64(Ref object, std::size_t slot) const { return static_cast<std::int64_t>(Cell(object, slot)); }
+    std::int64_t Int64(Ref object, std::size_t slot) const { return static_cast<std::int64_t>(Wide(object, slot)); }
     float Float(Ref object, std::size_t slot) const { return As<float>(Cell(object, slot)); }
-    double Double(Ref object, std::size_t slot) const { return As<double>(Cell(object, slot)); }
+    double Double(Ref object, std::size_t slot) const { return As<double>(Wide(object, slot)); }
     DateTime Date(Ref object, std::size_t slot) const;
     std::optional<std::string_view> String(Ref object, std::size_t slot) const {
         Ref s = static_cast<Ref>(Cell(object, slot));
@@ -85,10 +85,14 @@ private:
         std::memcpy(&v, &bits, sizeof v);
         return v;
     }
-    std::uint64_t Cell(Ref object, std::size_t slot) const { return cells_[records_[object].first + slot]; }
+    std::uint32_t Cell(Ref object, std::size_t slot) const { return cells_[records_[object].first + slot]; }
+    std::uint64_t Wide(Ref object, std::size_t slot) const { return wide_[Cell(object, slot)]; }
 
     std::vector<Record> records_;           // [0] stands for null
-    std::vector<std::uint64_t> cells_;      // member values by slot: the value's bits, or a record number
+    // Member values by slot: a record number, or the bits of a value of 32
+    // bits or fewer; of a wider one (int64, double, date-time), its place in wide_.
+    std::vector<std::uint32_t> cells_;
+    std::vector<std::uint64_t> wide_{0};    // [0] is zero, for members the stream did not record
     std::vector<Ref> entries_;              // of arrays
     std::vector<std::string_view> texts_;   // of string records
     std::deque<std::string> repaired_;      // texts that were not well-formed UTF-8, repaired

@@ -1,5 +1,6 @@
 #include "game/profile/save_records.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/serial/object.h"
@@ -298,7 +299,7 @@ class ProgressReader {
 public:
     using Ref = engine::serial::ParsedStream::Ref;
 
-    explicit ProgressReader(const engine::serial::ParsedStream& s) : s_(s), made_(s.RecordCount() + 1) {}
+    explicit ProgressReader(const engine::serial::ParsedStream& s) : s_(s) {}
 
     // A text member into a field made null.
     void Text(Ref o, std::size_t slot, RecordString& field) const {
@@ -309,7 +310,10 @@ public:
     RecordArray<T> FromArray(Ref array, Convert convert) {
         using Entries = typename RecordArray<T>::Entries;
         if (array == engine::serial::ParsedStream::kNull) return RecordArray<T>::Null();
-        if (made_[array]) return RecordArray<T>::FromEntries(std::static_pointer_cast<Entries>(made_[array]));
+        const bool sharedArray = s_.IsShared(array);
+        if (sharedArray)
+            if (auto it = made_.find(array); it != made_.end())
+                return RecordArray<T>::FromEntries(std::static_pointer_cast<Entries>(it->second));
         ++records_;
         auto entries = std::make_shared<Entries>();
         const auto refs = s_.Entries(array);
@@ -319,17 +323,19 @@ public:
                 entries->push_back(nullptr);
                 continue;
             }
-            if (made_[item]) {
-                entries->push_back(std::static_pointer_cast<T>(made_[item]));
-                continue;
-            }
+            const bool shared = s_.IsShared(item);
+            if (shared)
+                if (auto it = made_.find(item); it != made_.end()) {
+                    entries->push_back(std::static_pointer_cast<T>(it->second));
+                    continue;
+                }
             ++records_;
             auto record = std::make_shared<T>();
             (this->*convert)(item, *record);
-            if (s_.IsShared(item)) made_[item] = record;
+            if (shared) made_.emplace(item, record);
             entries->push_back(std::move(record));
         }
-        made_[array] = entries;
+        if (sharedArray) made_.emplace(array, entries);
         return RecordArray<T>::FromEntries(std::move(entries));
     }
 
@@ -377,7 +383,7 @@ public:
 
 private:
     const engine::serial::ParsedStream& s_;
-    std::vector<std::shared_ptr<void>> made_;  // by stream record: the array or record made from it
+    std::unordered_map<Ref, std::shared_ptr<void>> made_;  // the array or record made from a shared stream record
     std::size_t records_ = 0;
 };
 

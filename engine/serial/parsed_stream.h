@@ -36,6 +36,12 @@ public:
     static ParsedStream Read(const RecordSet& records, std::span<const std::uint8_t> bytes, std::string_view rootClass,
                              const ReadLimits& limits = {});
 
+    // Moved, never copied: repaired texts are viewed where they were made.
+    ParsedStream(ParsedStream&&) = default;
+    ParsedStream& operator=(ParsedStream&&) = default;
+    ParsedStream(const ParsedStream&) = delete;
+    ParsedStream& operator=(const ParsedStream&) = delete;
+
     Ref Root() const { return root_; }
     std::size_t RecordCount() const { return records_.size() - 1; }
     RecordKind KindOf(Ref r) const { return records_[r].kind; }
@@ -70,6 +76,7 @@ public:
 
 private:
     friend class StreamParser;
+    ParsedStream() = default;
 
     struct Record {
         RecordKind kind = RecordKind::Object;

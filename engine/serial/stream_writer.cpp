@@ -59,6 +59,19 @@ std::uint64_t HashText(std::string_view s) {
     return h ^ (h >> 32);
 }
 
+// Equal texts, compared word by word: most are a few letters long.
+bool SameText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    if (n >= 8 && n <= 16) return word(a.data()) == word(b.data()) && word(a.data() + n - 8) == word(b.data() + n - 8);
+    return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
 }  // namespace
 
 std::pair<std::uint32_t, bool> StreamWriter::StringIds::Find(std::string_view s) {
@@ -73,7 +86,7 @@ std::pair<std::uint32_t, bool> StreamWriter::StringIds::Find(std::string_view s)
             ids_.push_back(0);
             return {slot.number - 1, true};
         }
-        if (slot.hash == hash && texts_[slot.number - 1] == s) return {slot.number - 1, false};
+        if (slot.hash == hash && SameText(texts_[slot.number - 1], s)) return {slot.number - 1, false};
     }
 }
 

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -18,7 +20,9 @@ std::string Describe(const std::string& what, const std::filesystem::path& path,
 }
 
 bool WriteAll(int fd, std::string_view bytes, const AtomicWriteHooks* hooks) {
-    constexpr std::size_t kChunk = 4096;
+    // Each write call costs the file system a journal update of its own:
+    // chunks of a page each made a save of a full garage several times dearer.
+    constexpr std::size_t kChunk = 16384;
     std::size_t done = 0;
     while (done < bytes.size()) {
         std::size_t n = std::min(kChunk, bytes.size() - done);
@@ -69,26 +73,30 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) 
         return result;
     }
     // The size is a hint only (the file may grow while read): the bound is
-    // enforced on what is actually read.
-    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[16384];
+    // enforced on what is actually read. Read straight into the result, with
+    // room for one byte more than the size, so that the end is seen at once.
+    std::string& bytes = result.bytes;
+    const std::size_t room = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;  // one past the bound shows it crossed
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t got = 0;
     for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (got == bytes.size()) bytes.resize(std::min(std::max(got * 2, got + 16384), room));
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             result.error = Describe("cannot read", path, errno);
-            result.bytes.clear();
             break;
         }
         if (n == 0) break;
-        if (result.bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+        got += static_cast<std::size_t>(n);
+        if (got > maxBytes) {
             result.error = "cannot read " + path.string() + ": it holds more than the " + std::to_string(maxBytes) +
                            " bytes such a file may hold";
-            result.bytes.clear();
             break;
         }
-        result.bytes.append(chunk, static_cast<std::size_t>(n));
     }
+    if (result.error.empty()) bytes.resize(got);
+    else bytes.clear();
     ::close(fd);
     return result;
 }

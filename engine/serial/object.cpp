@@ -151,13 +151,16 @@ std::optional<std::string> Object::GetString(std::size_t slot) const {
     return GetAs<std::string>(&v, MemberName(slot), "string");
 }
 
+std::int32_t ObjectList::CapacityAfterAdd(std::int32_t capacity, std::size_t size) {
+    if (size < static_cast<std::size_t>(capacity)) return capacity;
+    std::int32_t grown = capacity == 0 ? 4 : (capacity > std::numeric_limits<std::int32_t>::max() / 2
+                                                  ? std::numeric_limits<std::int32_t>::max()
+                                                  : capacity * 2);
+    return std::max<std::int32_t>(grown, static_cast<std::int32_t>(size + 1));
+}
+
 void ObjectList::Add(ObjectPtr item) {
-    if (items.size() >= static_cast<std::size_t>(capacity)) {
-        std::int32_t grown = capacity == 0 ? 4 : (capacity > std::numeric_limits<std::int32_t>::max() / 2
-                                                      ? std::numeric_limits<std::int32_t>::max()
-                                                      : capacity * 2);
-        capacity = std::max<std::int32_t>(grown, static_cast<std::int32_t>(items.size() + 1));
-    }
+    capacity = CapacityAfterAdd(capacity, items.size());
     items.push_back(std::move(item));
     ++version;
 }

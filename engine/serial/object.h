@@ -173,6 +173,8 @@ struct ObjectList {
     // Appends the way the platform list does: an empty store grows to 4, a
     // full one doubles, and the version counts the change.
     void Add(ObjectPtr item);
+    // The store's length after Add to a list of `size` entries in a store of `capacity`.
+    static std::int32_t CapacityAfterAdd(std::int32_t capacity, std::size_t size);
 };
 
 }  // namespace engine::serial

@@ -28,15 +28,27 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
     return 0;
 }
 
-}  // namespace
-
-std::string Sanitize(std::string_view bytes) {
+// The length of the well-formed start of the text.
+std::size_t WellFormedPrefix(std::string_view s) {
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::size_t n = SequenceLength(bytes, i);
+    while (i < s.size()) {
+        if (static_cast<std::uint8_t>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n = SequenceLength(s, i);
         if (n == 0) break;
         i += n;
     }
+    return i;
+}
+
+}  // namespace
+
+bool IsWellFormed(std::string_view bytes) { return WellFormedPrefix(bytes) == bytes.size(); }
+
+std::string Sanitize(std::string_view bytes) {
+    std::size_t i = WellFormedPrefix(bytes);
     if (i == bytes.size()) return std::string(bytes);
     std::string out(bytes.substr(0, i));
     while (i < bytes.size()) {

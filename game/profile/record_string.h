@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 class RecordString {
@@ -17,6 +18,11 @@ public:
     RecordString(const char* text) : text_(text ? text : ""), null_(text == nullptr) {}
 
     static RecordString Null() { return {}; }
+    // Takes the text in place, keeping the field's storage.
+    void Assign(std::string_view text) {
+        text_.assign(text);
+        null_ = false;
+    }
 
     bool IsNull() const { return null_; }
     bool empty() const { return text_.empty(); }  // true for null and for ""

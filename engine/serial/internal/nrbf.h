@@ -3,6 +3,7 @@
 // Record and type codes of the binary object stream, and little-endian byte
 // helpers shared by the writer and the reader.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -70,13 +71,11 @@ static_assert(std::endian::native == std::endian::little, "the stream is little-
 
 class ByteWriter {
 public:
-    void U8(std::uint8_t v) { bytes_.push_back(v); }
+    void U8(std::uint8_t v) { *Grow(1) = v; }
     void Code(Record r) { U8(static_cast<std::uint8_t>(r)); }
     template <class T>
     void Raw(T v) {
-        std::uint8_t b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        bytes_.insert(bytes_.end(), b, b + sizeof(T));
+        std::memcpy(Grow(sizeof(T)), &v, sizeof(T));
     }
     void I32(std::int32_t v) { Raw(v); }
     // Length as a 7-bit variable-length integer, then the UTF-8 bytes.
@@ -87,12 +86,28 @@ public:
             n >>= 7;
             U8(n ? b | 0x80 : b);
         } while (n);
-        bytes_.insert(bytes_.end(), s.begin(), s.end());
+        if (!s.empty()) std::memcpy(Grow(s.size()), s.data(), s.size());
     }
-    std::vector<std::uint8_t>& Bytes() { return bytes_; }
+    std::size_t Size() const { return size_; }
+    void Reserve(std::size_t bytes) {
+        if (bytes_.size() < bytes) bytes_.resize(bytes);
+    }
+    std::vector<std::uint8_t>& Bytes() {
+        bytes_.resize(size_);
+        return bytes_;
+    }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    // Room for n more bytes, grown by doubling: appends then cost a copy, not a call per byte.
+    std::uint8_t* Grow(std::size_t n) {
+        if (bytes_.size() - size_ < n) bytes_.resize(std::max(bytes_.size() * 2, size_ + n + 4096));
+        std::uint8_t* at = bytes_.data() + size_;
+        size_ += n;
+        return at;
+    }
+
+    std::vector<std::uint8_t> bytes_;  // its size is the room; size_ is what is written
+    std::size_t size_ = 0;
 };
 
 }  // namespace engine::serial::nrbf

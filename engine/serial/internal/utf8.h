@@ -9,4 +9,7 @@ namespace engine::serial::utf8 {
 // the platform's decoder does, so no malformed text reaches game code.
 std::string Sanitize(std::string_view bytes);
 
+// Whether the text holds no ill-formed sequence (Sanitize would return it unchanged).
+bool IsWellFormed(std::string_view bytes);
+
 }  // namespace engine::serial::utf8

@@ -3,8 +3,9 @@
 // or fail with SerialError, and whatever reads must write and read back to the
 // same bytes. A profile stream also goes through the game's own conversion to
 // its save records, which must stay within its bound of records per input
-// byte and write back to what it reads; run it with -rss_limit_mb so that
-// memory out of proportion to the input is a crash.
+// byte, write back to what it reads, and write what the graph writer writes
+// for the same records; run it with -rss_limit_mb so that memory out of
+// proportion to the input is a crash.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "engine/serial/serializer.h"
 #include "game/profile/save_records.h"
+#include "tests/game/profile/progress_graph.h"
 #include "tests/engine/serial/sample_records.h"
 
 namespace {
@@ -31,6 +33,10 @@ void CheckProfileConversion(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> twice = SerializePlayerProgress(DeserializePlayerProgress(once));
     if (once != twice) {
         std::fprintf(stderr, "a profile read from the input does not write back to the same bytes\n");
+        std::abort();
+    }
+    if (once != engine::serial::Serialize(SaveRecordSet(), progress_graph::Of(progress))) {
+        std::fprintf(stderr, "the profile's writer and the graph writer write different bytes for one profile\n");
         std::abort();
     }
 }

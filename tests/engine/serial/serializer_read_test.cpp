@@ -116,6 +116,29 @@ TEST(SerializeRead, ResolvesForwardReferencesAndNestedRecords) {
     EXPECT_EQ(Deserialize(TinyRecords(), nested.bytes, "Box")->GetObject("inner")->GetString("name"), "in place");
 }
 
+TEST(SerializeRead, IdsReadWhereverTheyLieInTheirRange) {
+    // Writers number from 1 up, but any positive id is valid: near ones, far
+    // ones and the last of the range, referred to before and after their records.
+    struct Case { const char* what; std::int32_t box, label, item; } cases[] = {
+        {"near", 1, 3, 4}, {"far", 5000, 1'000'000, 70'000}, {"at the top", 0x7FFFFFFF, 0x7FFFFFFE, 64}};
+    for (const Case& c : cases) {
+        auto stream = [&](bool clash) {
+            StreamBytes b;
+            b.Header(c.box).Library(2, "Lib");
+            BoxRecord(b, c.box).String(c.label, "outer").I32(7).Ref(c.item);
+            ItemRecord(b, c.item).Ref(c.label).F32(2.5f);
+            if (clash) b.String(c.item, "clash");
+            b.End();
+            return b.bytes;
+        };
+        auto box = Deserialize(TinyRecords(), stream(false), "Box");
+        EXPECT_EQ(box->GetString("label"), "outer") << c.what;
+        ASSERT_NE(box->GetObject("inner"), nullptr) << c.what;
+        EXPECT_EQ(box->GetObject("inner")->GetString("name"), "outer") << c.what;
+        EXPECT_THROW(Deserialize(TinyRecords(), stream(true), "Box"), SerialError) << c.what << ": an id defined twice";
+    }
+}
+
 TEST(SerializeRead, MembersAreMatchedByName) {
     // An older Box without "inner", members in another order, and a member the class no longer has.
     StreamBytes b;

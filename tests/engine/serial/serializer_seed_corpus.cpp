@@ -1,12 +1,16 @@
 // Writes the fuzzer's seed corpus: streams of a few graph shapes made by the
-// writer, each after the byte that tells the fuzz target its root class.
+// graph writer and saves of every shape the profile's writer makes, each
+// after the byte that tells the fuzz target its root class.
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/serial/serializer.h"
 #include "tests/engine/serial/sample_records.h"
+#include "tests/game/profile/save_shapes.h"
 
 int main(int argc, char** argv) {
     using namespace engine::serial;
@@ -46,5 +50,21 @@ int main(int argc, char** argv) {
         }
     }
     seeds[6].root->GetObject("next")->GetObject("next")->Set("next", std::monostate{});  // no leak at exit
+    // Profiles of every shape the game's own writer makes.
+    std::vector<std::pair<std::string, PlayerProgress>> profiles = {{"small-garage", save_shapes::SmallGarage()},
+                                                                    {"garage", save_shapes::FullGarage(3, 5)}};
+    for (const auto& c : save_shapes::kSettingsCases) profiles.emplace_back(std::string("settings-") + c.label, save_shapes::WithSettings(c));
+    for (auto& [name, progress] : profiles) {
+        for (char& c : name)
+            if (c == ' ') c = '-';
+        auto bytes = SerializePlayerProgress(progress);
+        bytes.insert(bytes.begin(), 0);
+        std::ofstream out(std::string(argv[1]) + "/" + name + ".bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write seed %s\n", name.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

@@ -118,13 +118,6 @@ std::uint64_t WorldStamp(const Transform& t) {
     return newest;
 }
 
-// DescribeShape answers with the same values: nothing of the shape moved.
-bool SameDescription(const ColliderDef& a, const ColliderDef& b) {
-    return a.shape == b.shape && Same(a.center, b.center) && Same(a.rotation, b.rotation) && Same(a.size, b.size) &&
-           a.radius == b.radius && a.height == b.height && a.direction == b.direction &&
-           a.heightColumns == b.heightColumns && a.heightRows == b.heightRows && Same(a.heightScale, b.heightScale);
-}
-
 bool SameShape(const ColliderDef& a, const ColliderDef& b) {
     return a.shape == b.shape && Same(a.size, b.size) && a.radius == b.radius && a.height == b.height &&
            a.direction == b.direction && Same(a.heightScale, b.heightScale);
@@ -467,15 +460,15 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
         return;
     }
     Rigidbody* body = c->body_.Get();
-    // Meshes and height fields are compared only on request: copying them each step costs.
-    ColliderDef shape;
-    const bool cheap = c->CheapShape();
-    if (cheap) c->DescribeShape(shape);
     // Pose and scale are derived only when a transform they come from or the
-    // shape's own values changed: static scenery is never re-posed.
+    // shape's own values changed: static scenery is never re-posed. Meshes and
+    // height fields are compared only on request: copying them each step costs.
     const bool moved = ChainStamp(c->transform(), body ? &body->transform() : nullptr) > c->syncedStamp_;
-    if (c->shapeChanged_ || moved || (cheap && !SameDescription(shape, c->described_))) {
+    if (c->shapeChanged_ || moved || c->ShapeDiffers(c->described_)) {
         const std::uint64_t stamp = Transform::CurrentChangeStamp();
+        ColliderDef shape;
+        const bool cheap = c->CheapShape();
+        if (cheap) c->DescribeShape(shape);
         ColliderDef def = Definition(*c, shape, body);
         if (c->shapeChanged_ || (cheap && !SameShape(def, c->sent_))) {
             DestroyCollider(*c);

@@ -23,6 +23,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "engine/physics/internal/world_impl.h"
 
@@ -90,7 +94,34 @@ void SolveMotor(WheelWork& it, float dt) {
     it.pm = next;
 }
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 }  // namespace
+
+const Wheel::Mount& Wheel::MountNow() {
+    if (!mount.valid || !SameBits(mount.localPosition, def.localPosition) ||
+        !SameBits(mount.localRotation, def.localRotation)) {
+        mount.valid = true;
+        mount.localPosition = def.localPosition;
+        mount.localRotation = def.localRotation;
+        mount.rotation = def.localRotation.normalized();
+        mount.frame = btTransform(ToBt(mount.rotation), ToBt(def.localPosition));
+    }
+    return mount;
+}
+
+const Wheel::Turn& Wheel::Turn::By(float degrees, Vec3 axis) {
+    if (!valid || !SameBits(angle, degrees)) {
+        valid = true;
+        angle = degrees;
+        rotation = Quat::AngleAxis(degrees, axis);
+        basis = btMatrix3x3(ToBt(rotation));
+    }
+    return *this;
+}
 
 void PhysicsWorld::Impl::SolveWheels(float dt) {
     for (std::uint32_t i = 1; i < bodies.Capacity(); ++i) {
@@ -133,11 +164,14 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         totalAngular += it.arm[d] * dp;
     };
 
-    WheelWork work[16];
+    // Room for sixteen wheels on the stack, each entry built only when a wheel
+    // takes it: building all sixteen every step cost more than a wheel's ray.
+    static_assert(std::is_trivially_destructible_v<WheelWork>);
+    alignas(WheelWork) std::byte room[16 * sizeof(WheelWork)];
     std::vector<WheelWork> overflow;   // only for bodies with more than 16 wheels
-    WheelWork* items = work;
+    WheelWork* items = reinterpret_cast<WheelWork*>(room);
     std::size_t count = 0;
-    if (body.wheels.size() > std::size(work)) {
+    if (body.wheels.size() > 16) {
         overflow.resize(body.wheels.size());
         items = overflow.data();
     }
@@ -149,14 +183,14 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         Wheel* wheel = wheels.Get(id);
         if (!wheel || !wheel->def.enabled) continue;
         const WheelDef& def = wheel->def;
-        WheelWork& it = items[count++];
+        WheelWork& it = *new (&items[count++]) WheelWork;
         it.wheel = wheel;
         it.radius = std::max(0.01f, def.radius);
         it.inertia = 0.5f * std::max(0.1f, def.mass) * it.radius * it.radius;
         it.spin = std::isfinite(wheel->state.angularVelocity) ? wheel->state.angularVelocity : 0;
         const float travel = std::max(0.0f, def.suspensionTravel);
-        const btTransform frame = origin * btTransform(ToBt(def.localRotation.normalized()), ToBt(def.localPosition));
-        const btMatrix3x3 steered = frame.getBasis() * btMatrix3x3(ToBt(Quat::AngleAxis(def.steerAngle, Vec3::up)));
+        const btTransform frame = origin * wheel->MountNow().frame;
+        const btMatrix3x3 steered = frame.getBasis() * wheel->steer.By(def.steerAngle, Vec3::up).basis;
         it.up = frame.getBasis() * btVector3(0, 1, 0);
         it.heading = steered * ToBt(Vec3::forward);
         it.rayFrom = frame.getOrigin();
@@ -363,15 +397,15 @@ void PhysicsWorld::Impl::UpdateWheelVisuals() {
             if (!wheel) continue;
             const WheelDef& def = wheel->def;
             WheelState& st = wheel->state;
-            const Quat frame = rotation * def.localRotation.normalized();
+            const Quat frame = rotation * wheel->MountNow().rotation;
             const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
             const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
             const float compression = def.enabled ? st.compression : 0;
             const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
             st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
                                 (frame * Vec3::right) * (outward * def.rimOffset);
-            st.visualRotation = frame * Quat::AngleAxis(def.steerAngle, Vec3::up) *
-                                Quat::AngleAxis(-outward * camber, Vec3::forward) *
+            st.visualRotation = frame * wheel->steer.By(def.steerAngle, Vec3::up).rotation *
+                                wheel->camber.By(-outward * camber, Vec3::forward).rotation *
                                 Quat::AngleAxis(st.spinAngle, Vec3::right);
         }
     }

@@ -115,6 +115,29 @@ struct Wheel {
     WheelId id;
     WheelDef def;
     WheelState state;
+
+    // What the solve and the visual pose derive from the definition's mount,
+    // steer and camber, kept while the values they come from keep their bits:
+    // the same bits give the same results, so nothing can go stale.
+    struct Mount {
+        bool valid = false;
+        Vec3 localPosition;
+        Quat localRotation;
+        Quat rotation;             // localRotation normalised
+        btTransform frame;         // from the body's origin
+    };
+    struct Turn {
+        bool valid = false;
+        float angle = 0;           // degrees
+        Quat rotation;
+        btMatrix3x3 basis;         // the rotation as Bullet's basis
+        // The turn by `degrees` about `axis`, always the same axis for one turn.
+        const Turn& By(float degrees, Vec3 axis);
+    };
+    Mount mount;
+    Turn steer;                    // about the wheel's up
+    Turn camber;                   // about the wheel's forward
+    const Mount& MountNow();
 };
 
 }  // namespace physics_internal

@@ -102,6 +102,25 @@ void PhysicsWorld::Step(float dt) {
     w.CollectEvents();
 }
 
+namespace {
+// A static object's user index 3: its box is to be derived in the next step.
+constexpr int kBoxDue = 1;
+}  // namespace
+
+void PhysicsWorld::Impl::DynamicsWorld::updateAabbs() {
+    // In Bullet's own order, so that pairs are found in the same order.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (object->isStaticObject()) {
+            if (object->getUserIndex3() != kBoxDue) continue;
+            object->setUserIndex3(0);
+        }
+        updateSingleAabb(object);
+    }
+}
+
+void PhysicsWorld::Impl::DynamicsWorld::StaticMoved(btCollisionObject& object) { object.setUserIndex3(kBoxDue); }
+
 // ---------------------------------------------------------------------------
 // Pair filtering
 
@@ -548,6 +567,7 @@ void PhysicsWorld::Impl::AddCollisionObject(Collider& c) {
     c.object->setWorldTransform(ColliderWorldTransform(c));
     c.object->forceActivationState(DISABLE_DEACTIVATION);
     world.addCollisionObject(c.object.get());
+    world.StaticMoved(*c.object);
     c.inWorld = true;
 }
 
@@ -776,7 +796,10 @@ void PhysicsWorld::SetColliderPose(ColliderId id, Vec3 center, Quat rotation) {
     COLLIDER_OR();
     c->def.center = center;
     c->def.rotation = rotation;
-    if (c->object && c->inWorld) c->object->setWorldTransform(impl_->ColliderWorldTransform(*c));
+    if (c->object && c->inWorld) {
+        c->object->setWorldTransform(impl_->ColliderWorldTransform(*c));
+        impl_->world.StaticMoved(*c->object);
+    }
     if (Body* b = impl_->bodies.Get(c->body); b && !c->def.isTrigger) impl_->RebuildBodyShape(*b);
 }
 

@@ -155,7 +155,14 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // Bullet derives every object's box again each step. Static scenery's box
+    // changes only when it is added or moved, so it is derived in the step
+    // after that (as Bullet would have) and then left alone.
+    struct DynamicsWorld final : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        void updateAabbs() override;
+        void StaticMoved(btCollisionObject& object);   // added or moved: its box is due
+    } world{&dispatcher, &broadphase, &solver, &config};
     struct PairFilter : btOverlapFilterCallback {
         Impl* impl = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;

@@ -190,6 +190,29 @@ TEST(ColliderSync, SettingsChangedInPlaceReachTheWorld) {
     EXPECT_TRUE(Physics::Raycast(Vec3{0, 0, -5}, Vec3{0, 0, 1}, 10, 1 << 5).has_value());
 }
 
+// Static scenery's broadphase box is kept from step to step; moved, the box
+// goes with it, for rays and for contacts alike.
+TEST(ColliderSync, AMovedStaticColliderIsFoundAtItsNewPlace) {
+    Engine engine(OneStepPerFrame());
+    GameObject* slab = GameObject::Create("Slab");
+    slab->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    engine.RunFrames(5);
+    ASSERT_TRUE(Physics::Raycast(Vec3{0, 10, 0}, Vec3{0, -1, 0}, 20).has_value());
+    slab->transform().SetPosition({30, 0, 0});
+    engine.RunFrames(5);
+    EXPECT_FALSE(Physics::Raycast(Vec3{0, 10, 0}, Vec3{0, -1, 0}, 20).has_value()) << "gone from the old place";
+    auto hit = Physics::Raycast(Vec3{30, 10, 0}, Vec3{0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value()) << "found at the new one";
+    EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+    // A ball dropped there lands on it.
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform().SetPosition({30, 3, 0});
+    ball->AddComponent<SphereCollider>();
+    auto* body = ball->AddComponent<Rigidbody>();
+    engine.RunFrames(150);
+    EXPECT_NEAR(body->position().y, 1.0f, 0.05f);
+}
+
 TEST(ColliderSync, AStaticColliderLeftAloneStaysWhereItWas) {
     Engine engine(OneStepPerFrame());
     Chain chain = Build("", false);

@@ -256,16 +256,14 @@ void PhysicsWorld::Impl::RebuildBodyShape(Body& b, const btVector3* newCom) {
         float total = 0;
         for (Collider* c : solid) {
             float v = Volume(*c->shape);
-            btTransform local = ToBt(c->def.center, c->def.rotation) * c->shapeOffset;
-            sum += local.getOrigin() * v;
+            sum += c->local.getOrigin() * v;
             total += v;
         }
         b.comLocal = total > 0 ? sum / total : btVector3(0, 0, 0);
     }
     auto compound = std::make_unique<btCompoundShape>(true, int(solid.size()));
     for (Collider* c : solid) {
-        btTransform local = ToBt(c->def.center, c->def.rotation) * c->shapeOffset;
-        compound->addChildShape(Translate(-b.comLocal) * local, c->shape.get());
+        compound->addChildShape(Translate(-b.comLocal) * c->local, c->shape.get());
         b.children.push_back(c->id);
         b.layerBits |= 1u << (c->def.layer & 31);
     }
@@ -284,9 +282,12 @@ void PhysicsWorld::Impl::RebuildBodyShape(Body& b, const btVector3* newCom) {
 }
 
 void PhysicsWorld::Impl::SyncBodyTriggers(Body& b) {
+    std::optional<btTransform> origin;   // the body's, read once for all its triggers
     for (ColliderId id : b.colliders) {
         Collider* c = colliders.Get(id);
-        if (c && c->object && c->inWorld) c->object->setWorldTransform(ColliderWorldTransform(*c));
+        if (!c || !c->object || !c->inWorld) continue;
+        if (!origin) origin = OriginTransform(b);
+        c->object->setWorldTransform(*origin * c->local);
     }
 }
 
@@ -554,9 +555,8 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, Vec3 force, Vec3 worldPoint, Fo
 // Colliders
 
 btTransform PhysicsWorld::Impl::ColliderWorldTransform(const Collider& c) const {
-    btTransform local = ToBt(c.def.center, c.def.rotation) * c.shapeOffset;
-    if (const Body* b = bodies.Get(c.body)) return OriginTransform(*b) * local;
-    return local;
+    if (const Body* b = bodies.Get(c.body)) return OriginTransform(*b) * c.local;
+    return c.local;
 }
 
 void PhysicsWorld::Impl::AddCollisionObject(Collider& c) {
@@ -669,6 +669,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDef& def, BodyId bodyId) {
     }
     if (body && def.shape == ColliderShape::TriangleMesh && !body->kinematic)
         LogError("CreateCollider: a triangle mesh on a dynamic body collides only with convex shapes");
+    c.Place();
     ColliderId id = impl_->colliders.Add(std::move(c));
     Collider& col = *impl_->colliders.Get(id);
     col.id = id;
@@ -796,6 +797,7 @@ void PhysicsWorld::SetColliderPose(ColliderId id, Vec3 center, Quat rotation) {
     COLLIDER_OR();
     c->def.center = center;
     c->def.rotation = rotation;
+    c->Place();
     if (c->object && c->inWorld) {
         c->object->setWorldTransform(impl_->ColliderWorldTransform(*c));
         impl_->world.StaticMoved(*c->object);

@@ -100,6 +100,10 @@ struct Collider {
     std::unique_ptr<btTriangleMesh> mesh;
     std::vector<float> heightData;            // kept alive for the height-field shape
     btTransform shapeOffset = btTransform::getIdentity();   // e.g. a height field's centring
+    // The shape in its body's origin frame (or the world's): def's pose, then
+    // shapeOffset. Place() derives it again whenever either is set.
+    btTransform local = btTransform::getIdentity();
+    void Place() { local = ToBt(def.center, def.rotation) * shapeOffset; }
     std::unique_ptr<btCollisionObject> object;              // own object: static or trigger
     BodyId body;
     bool inWorld = false;

@@ -76,6 +76,16 @@ float Hypot(float x, float y) {
     return float(std::sqrt(a * a + b * b));
 }
 
+// Whether Hypot(x, y) <= 1, without the root where the square shows it: the
+// rounded root of a sum of at most 1 is at most 1.
+bool WithinUnit(float x, float y) {
+    if (std::isfinite(x) && std::isfinite(y)) {
+        const double a = x, b = y;
+        if (a * a + b * b <= 1) return true;
+    }
+    return Hypot(x, y) <= 1;
+}
+
 float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, c.extremumValue * c.stiffness); }
 float Extremum(const WheelFrictionCurve& c) { return std::max(1e-3f, c.extremumSlip); }
 
@@ -272,12 +282,12 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         const float fx = std::max(0.0f, fg.forceCoefficient) * std::max(0.0f, fg.slipCoefficient) * it.load;
         const float fy = std::max(0.0f, sg.forceCoefficient) * std::max(0.0f, sg.slipCoefficient) * it.load;
         if (def.frictionModel == WheelFrictionModel::Tyre) {
-            const float s = Hypot(slipX, slipY);
-            it.ellipse = s <= 1;
+            it.ellipse = WithinUnit(slipX, slipY);
             if (it.ellipse) {
                 it.limitX = fx * Peak(def.forwardFriction);
                 it.limitY = fy * Peak(def.sidewaysFriction);
             } else {
+                const float s = Hypot(slipX, slipY);
                 it.limitX = fx * def.forwardFriction.Evaluate(s) * std::fabs(slipX) / s;
                 it.limitY = fy * def.sidewaysFriction.Evaluate(s) * std::fabs(slipY) / s;
             }
@@ -328,8 +338,10 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                 }
                 if (it.ellipse && capX > 0 && capY > 0) {
                     // Holding: grip spent along the tyre is not there across it.
-                    const float e = Hypot(it.px / capX, it.py / capY);
-                    if (e > 1) apply(it.px / e - it.px, it.py / e - it.py);
+                    if (!WithinUnit(it.px / capX, it.py / capY)) {
+                        const float e = Hypot(it.px / capX, it.py / capY);
+                        if (e > 1) apply(it.px / e - it.px, it.py / e - it.py);
+                    }
                 }
             }
             applyBrake();

@@ -540,9 +540,11 @@ void PhysicsSystem::SyncWheels() {
             if (wheel.id_ || body) structureChanged_ = true;
             return;
         }
-        WheelDef def;
+        // Described over the world's own definition: the fields the wheel does
+        // not describe keep the defaults it was created with, and the grips,
+        // the same objects step after step, are not copied.
+        WheelDef& def = *world_.EditWheel(wheel.id_);
         wheel.Describe(def);
-        def.body = body->body_;
         // The mount is derived only when a transform it comes from changed.
         if (ChainStamp(wheel.transform(), &body->transform()) > wheel.mountStamp_) {
             wheel.mountStamp_ = Transform::CurrentChangeStamp();
@@ -550,7 +552,6 @@ void PhysicsSystem::SyncWheels() {
         }
         def.localPosition = wheel.mountPosition_;
         def.localRotation = wheel.mountRotation_;
-        world_.SetWheel(wheel.id_, std::move(def));
     };
     for (const Ref<WheelPhysics>& ref : wheels_)
         if (ref) sync(*ref);

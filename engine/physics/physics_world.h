@@ -171,6 +171,9 @@ public:
     void SetWheel(WheelId id, const WheelDef& def);            // settings and inputs for the next steps
     void SetWheel(WheelId id, WheelDef&& def);
     const WheelDef* FindWheelDef(WheelId id) const;            // valid until the wheel is destroyed
+    // The definition itself, to bring up to date field by field in place of a
+    // whole new one each step; null when stale. Its body stays as it is.
+    WheelDef* EditWheel(WheelId id);
     const WheelState* FindWheelState(WheelId id) const;        // idem; updated by each Step
 
     struct Impl;

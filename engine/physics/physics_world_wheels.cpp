@@ -468,6 +468,11 @@ const WheelDef* PhysicsWorld::FindWheelDef(WheelId id) const {
     return w ? &w->def : nullptr;
 }
 
+WheelDef* PhysicsWorld::EditWheel(WheelId id) {
+    Impl::Wheel* w = impl_->wheels.Get(id);
+    return w ? &w->def : nullptr;
+}
+
 const WheelState* PhysicsWorld::FindWheelState(WheelId id) const {
     const Impl::Wheel* w = impl_->wheels.Get(id);
     return w ? &w->state : nullptr;

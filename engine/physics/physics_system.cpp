@@ -579,12 +579,36 @@ void PhysicsSystem::WriteBack() {
         const WheelState* st = world_.FindWheelState(wheel->id_);
         if (!st) continue;
         wheel->last_ = *st;
-        if (Transform* visual = wheel->visualWheel.Get())
-            visual->SetPositionAndRotation(st->visualPosition, st->visualRotation);
+        if (Transform* visual = wheel->visualWheel.Get()) PoseVisual(*wheel, *visual, *st);
     }
     for (const Ref<WheelCollider>& ref : simpleWheels_)
         if (WheelCollider* wheel = ref.Get())
             if (const WheelState* st = world_.FindWheelState(wheel->id_)) wheel->last_ = *st;
+}
+
+void PhysicsSystem::PoseVisual(WheelPhysics& wheel, Transform& visual, const WheelState& st) {
+    // Below the body, the local pose follows from the pose relative to the body
+    // and the parent's, without a world pose taken back through the parent's inverse.
+    Rigidbody* body = wheel.body_.Get();
+    Transform* parent = visual.parent();
+    if (body && parent && parent->IsChildOf(body->transform())) {
+        if (parent != wheel.visualParent_ || ChainStamp(*parent, &body->transform()) > wheel.visualParentStamp_) {
+            wheel.visualParent_ = parent;
+            wheel.visualParentStamp_ = Transform::CurrentChangeStamp();
+            const Vec3 scale = ChainScale(*parent);
+            wheel.visualParentUnscaled_ = scale.x == 1 && scale.y == 1 && scale.z == 1;
+            Quat rotation;
+            RelativePose(*parent, {}, Quat::identity, body, wheel.visualParentPosition_, rotation);
+            wheel.visualParentInverse_ = Quat::Inverse(rotation);
+        }
+        if (wheel.visualParentUnscaled_) {
+            const Quat& inverse = wheel.visualParentInverse_;
+            visual.SetLocalPosition(inverse * (st.visualLocalPosition - wheel.visualParentPosition_));
+            visual.SetLocalRotation(inverse * st.visualLocalRotation);
+            return;
+        }
+    }
+    visual.SetPositionAndRotation(st.visualPosition, st.visualRotation);
 }
 
 // --- callbacks --------------------------------------------------------------

@@ -66,6 +66,9 @@ struct WheelState {
     // Pose of the visual wheel after the last step: travel, steer, camber, spin, rim offset.
     Vec3 visualPosition;
     Quat visualRotation;
+    // The same pose relative to the body's origin.
+    Vec3 visualLocalPosition;
+    Quat visualLocalRotation;
 };
 
 class PhysicsWorld {

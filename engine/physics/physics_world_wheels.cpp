@@ -409,16 +409,21 @@ void PhysicsWorld::Impl::UpdateWheelVisuals() {
             if (!wheel) continue;
             const WheelDef& def = wheel->def;
             WheelState& st = wheel->state;
-            const Quat frame = rotation * wheel->MountNow().rotation;
+            const Quat& mount = wheel->MountNow().rotation;
+            const Quat frame = rotation * mount;
             const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
             const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
             const float compression = def.enabled ? st.compression : 0;
             const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
+            const Quat& steer = wheel->steer.By(def.steerAngle, Vec3::up).rotation;
+            const Quat& tilt = wheel->camber.By(-outward * camber, Vec3::forward).rotation;
+            const Quat spin = Quat::AngleAxis(st.spinAngle, Vec3::right);
+            const float offset = outward * def.rimOffset;
             st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
-                                (frame * Vec3::right) * (outward * def.rimOffset);
-            st.visualRotation = frame * wheel->steer.By(def.steerAngle, Vec3::up).rotation *
-                                wheel->camber.By(-outward * camber, Vec3::forward).rotation *
-                                Quat::AngleAxis(st.spinAngle, Vec3::right);
+                                (frame * Vec3::right) * offset;
+            st.visualRotation = frame * steer * tilt * spin;
+            st.visualLocalPosition = def.localPosition - (mount * Vec3::up) * length + (mount * Vec3::right) * offset;
+            st.visualLocalRotation = mount * steer * tilt * spin;
         }
     }
 }

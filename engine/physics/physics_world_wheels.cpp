@@ -61,6 +61,9 @@ struct WheelWork {
     btVector3 arm[3], lin[3], ang[3];
     float groundAlong[3] = {0, 0, 0};   // the ground's velocity along each direction
     float px = 0, py = 0, pb = 0, pm = 0;
+    // Fixed through the passes: the brake's and the grip's impulse caps, and
+    // kx for a wheel the brake holds (the spin takes no share).
+    float brakeCap = 0, capX = 0, capY = 0, kxHeld = 0;
     float suspensionImpulse = 0;
     float length = 0;
     ColliderId groundCollider;
@@ -297,7 +300,11 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         }
         it.kx = prepare(it, kAlong, it.fwd) + it.radius * it.radius / it.inertia;
         it.ky = prepare(it, kAcross, it.side);
+        it.kxHeld = it.kx - it.radius * it.radius / it.inertia;
+        it.capX = it.limitX * dt;
+        it.capY = it.limitY * dt;
     }
+    for (std::size_t i = 0; i < count; ++i) items[i].brakeCap = std::max(0.0f, items[i].wheel->def.brakeTorque) * dt;
 
     // Friction, motors and brakes, solved together. A wheel the brake holds
     // still passes the road's pull straight into the brake, so its friction
@@ -308,7 +315,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         for (std::size_t i = 0; i < count; ++i) {
             WheelWork& it = items[i];
             const float spinBefore = it.spin;
-            const float brake = std::max(0.0f, it.wheel->def.brakeTorque) * dt;
+            const float brake = it.brakeCap;
             auto applyBrake = [&] {
                 const float wanted = it.pb - it.spin * it.inertia;
                 const float next = std::clamp(wanted, -brake, brake);
@@ -319,7 +326,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             if (pass > 0) SolveMotor(it, dt);
             if (it.grounded) {
                 const bool held = it.spin == 0 && std::fabs(it.pb) < brake;
-                const float kx = held ? it.kx - it.radius * it.radius / it.inertia : it.kx;
+                const float kx = held ? it.kxHeld : it.kx;
                 auto apply = [&](float dx, float dy) {
                     it.px += dx;
                     it.py += dy;
@@ -329,7 +336,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                     largest = std::max({largest, std::fabs(dx) * kx, std::fabs(dy) * it.ky});
                 };
                 const float ux = along(it, kAlong, it.fwd) - it.spin * it.radius;
-                const float capX = it.limitX * dt, capY = it.limitY * dt;
+                const float capX = it.capX, capY = it.capY;
                 if (kx > 1e-9f) apply(std::clamp(it.px - ux / kx, -capX, capX) - it.px, 0);
                 if (held) applyBrake();
                 if (it.ky > 1e-9f) {
@@ -338,7 +345,10 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                 }
                 if (it.ellipse && capX > 0 && capY > 0) {
                     // Holding: grip spent along the tyre is not there across it.
-                    if (!WithinUnit(it.px / capX, it.py / capY)) {
+                    // Well inside by the products, without the quotients: at
+                    // most 0.7 of each cap is at most 0.98 of the ellipse.
+                    const bool inside = std::fabs(it.px) <= 0.7f * capX && std::fabs(it.py) <= 0.7f * capY;
+                    if (!inside && !WithinUnit(it.px / capX, it.py / capY)) {
                         const float e = Hypot(it.px / capX, it.py / capY);
                         if (e > 1) apply(it.px / e - it.px, it.py / e - it.py);
                     }

@@ -603,8 +603,8 @@ void PhysicsSystem::PoseVisual(WheelPhysics& wheel, Transform& visual, const Whe
         }
         if (wheel.visualParentUnscaled_) {
             const Quat& inverse = wheel.visualParentInverse_;
-            visual.SetLocalPosition(inverse * (st.visualLocalPosition - wheel.visualParentPosition_));
-            visual.SetLocalRotation(inverse * st.visualLocalRotation);
+            visual.SetLocalPositionAndRotation(inverse * (st.visualLocalPosition - wheel.visualParentPosition_),
+                                               inverse * st.visualLocalRotation);
             return;
         }
     }

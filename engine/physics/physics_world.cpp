@@ -800,6 +800,8 @@ void PhysicsWorld::SetColliderPose(ColliderId id, Vec3 center, Quat rotation) {
     c->Place();
     if (c->object && c->inWorld) {
         c->object->setWorldTransform(impl_->ColliderWorldTransform(*c));
+        // Queries before the next step find it at its new place too.
+        impl_->world.updateSingleAabb(c->object.get());
         impl_->world.StaticMoved(*c->object);
     }
     if (Body* b = impl_->bodies.Get(c->body); b && !c->def.isTrigger) impl_->RebuildBodyShape(*b);

@@ -191,7 +191,7 @@ TEST(ColliderSync, SettingsChangedInPlaceReachTheWorld) {
 }
 
 // Static scenery's broadphase box is kept from step to step; moved, the box
-// goes with it, for rays and for contacts alike.
+// goes with it at once, for rays and for contacts alike.
 TEST(ColliderSync, AMovedStaticColliderIsFoundAtItsNewPlace) {
     Engine engine(OneStepPerFrame());
     GameObject* slab = GameObject::Create("Slab");
@@ -199,6 +199,7 @@ TEST(ColliderSync, AMovedStaticColliderIsFoundAtItsNewPlace) {
     engine.RunFrames(5);
     ASSERT_TRUE(Physics::Raycast(Vec3{0, 10, 0}, Vec3{0, -1, 0}, 20).has_value());
     slab->transform().SetPosition({30, 0, 0});
+    EXPECT_TRUE(Physics::Raycast(Vec3{30, 10, 0}, Vec3{0, -1, 0}, 20).has_value()) << "found before the next step";
     engine.RunFrames(5);
     EXPECT_FALSE(Physics::Raycast(Vec3{0, 10, 0}, Vec3{0, -1, 0}, 20).has_value()) << "gone from the old place";
     auto hit = Physics::Raycast(Vec3{30, 10, 0}, Vec3{0, -1, 0}, 20);

@@ -167,8 +167,15 @@ void Transform::SetRotation(Quat value) {
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
-    SetPosition(p);
-    SetRotation(r);
+    // One change for both: neither local value depends on the other.
+    if (parent_) {
+        localPosition_ = parent_->localToWorldMatrix().InverseMultiplyPoint3x4(p);
+        localRotation_ = (Quat::Inverse(parent_->rotation()) * r).normalized();
+    } else {
+        localPosition_ = p;
+        localRotation_ = r.normalized();
+    }
+    PoseChanged();
 }
 
 Vec3 Transform::lossyScale() const {

@@ -51,6 +51,12 @@ public:
         localRotation_ = value.normalized();
         PoseChanged();
     }
+    // Both at once, one change.
+    void SetLocalPositionAndRotation(Vec3 position, Quat rotation) {
+        localPosition_ = position;
+        localRotation_ = rotation.normalized();
+        PoseChanged();
+    }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vec3 degrees) {
         localRotation_ = Quat::Euler(degrees);

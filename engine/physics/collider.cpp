@@ -10,6 +10,16 @@
 
 namespace engine {
 
+namespace {
+
+// Exact: any change, however small, is a new shape.
+bool Same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// A capsule's axis; out of range reads as y.
+CapsuleAxis Axis(int direction) { return CapsuleAxis(direction >= 0 && direction <= 2 ? direction : 1); }
+
+}  // namespace
+
 ENGINE_REGISTER_COMPONENT(Collider) {
     type.Field<&Collider::isTrigger>("isTrigger")
         .Field<&Collider::dynamicFriction>("dynamicFriction")
@@ -98,10 +108,16 @@ void BoxCollider::DescribeShape(ColliderDef& def) const {
     def.size = size;
 }
 
+bool BoxCollider::ShapeDiffers(const ColliderDef& d) const { return !Same(d.center, center) || !Same(d.size, size); }
+
 void SphereCollider::DescribeShape(ColliderDef& def) const {
     def.shape = ColliderShape::Sphere;
     def.center = center;
     def.radius = radius;
+}
+
+bool SphereCollider::ShapeDiffers(const ColliderDef& d) const {
+    return !Same(d.center, center) || d.radius != radius;
 }
 
 void CapsuleCollider::DescribeShape(ColliderDef& def) const {
@@ -109,7 +125,11 @@ void CapsuleCollider::DescribeShape(ColliderDef& def) const {
     def.center = center;
     def.radius = radius;
     def.height = height;
-    def.direction = CapsuleAxis(direction >= 0 && direction <= 2 ? direction : 1);
+    def.direction = Axis(direction);
+}
+
+bool CapsuleCollider::ShapeDiffers(const ColliderDef& d) const {
+    return !Same(d.center, center) || d.radius != radius || d.height != height || d.direction != Axis(direction);
 }
 
 void MeshCollider::SetMesh(std::vector<Vec3> newVertices, std::vector<int> newTriangles) {
@@ -128,6 +148,8 @@ void PlaneCollider::DescribeShape(ColliderDef& def) const {
     def.shape = ColliderShape::Plane;
     def.center = center;
 }
+
+bool PlaneCollider::ShapeDiffers(const ColliderDef& d) const { return !Same(d.center, center); }
 
 void HeightFieldCollider::SetHeights(int newColumns, int newRows, std::vector<float> newHeights) {
     columns = newColumns;

@@ -49,6 +49,10 @@ protected:
     virtual void DescribeShape(ColliderDef& def) const = 0;
     // False for meshes and height fields, whose data is not compared each step.
     virtual bool CheapShape() const { return true; }
+    // Cheap shapes: whether DescribeShape would now answer other than
+    // `described`, its earlier answer; asked every step, so it compares the
+    // fields in place rather than building a definition.
+    virtual bool ShapeDiffers(const ColliderDef& described) const = 0;
     // Shape settings changed since the world collider was built: rebuild it.
     // Cheap shapes compare their fields every step; meshes rebuild only on request.
     void MarkShapeChanged() { shapeChanged_ = true; }
@@ -71,6 +75,7 @@ public:
     Vec3 size{1, 1, 1};
 protected:
     void DescribeShape(ColliderDef& def) const override;
+    bool ShapeDiffers(const ColliderDef& described) const override;
 };
 
 class SphereCollider final : public Collider {
@@ -79,6 +84,7 @@ public:
     float radius = 0.5f;
 protected:
     void DescribeShape(ColliderDef& def) const override;
+    bool ShapeDiffers(const ColliderDef& described) const override;
 };
 
 class CapsuleCollider final : public Collider {
@@ -89,6 +95,7 @@ public:
     int direction = 1;             // axis of the capsule: 0 x, 1 y, 2 z
 protected:
     void DescribeShape(ColliderDef& def) const override;
+    bool ShapeDiffers(const ColliderDef& described) const override;
 };
 
 // A mesh in the object's frame: convex hull of the vertices, or (static and
@@ -104,6 +111,7 @@ public:
 protected:
     void DescribeShape(ColliderDef& def) const override;
     bool CheapShape() const override { return false; }
+    bool ShapeDiffers(const ColliderDef&) const override { return false; }   // rebuilt on request
 };
 
 // Infinite ground plane through the object's position, facing its up.
@@ -112,6 +120,7 @@ public:
     Vec3 center;
 protected:
     void DescribeShape(ColliderDef& def) const override;
+    bool ShapeDiffers(const ColliderDef& described) const override;
 };
 
 // Height field from the object's position (row 0, column 0) out along +x
@@ -128,6 +137,7 @@ public:
 protected:
     void DescribeShape(ColliderDef& def) const override;
     bool CheapShape() const override { return false; }
+    bool ShapeDiffers(const ColliderDef&) const override { return false; }   // rebuilt on request
 };
 
 }  // namespace engine

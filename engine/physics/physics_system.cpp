@@ -118,13 +118,6 @@ std::uint64_t WorldStamp(const Transform& t) {
     return newest;
 }
 
-// DescribeShape answers with the same values: nothing of the shape moved.
-bool SameDescription(const ColliderDef& a, const ColliderDef& b) {
-    return a.shape == b.shape && Same(a.center, b.center) && Same(a.rotation, b.rotation) && Same(a.size, b.size) &&
-           a.radius == b.radius && a.height == b.height && a.direction == b.direction &&
-           a.heightColumns == b.heightColumns && a.heightRows == b.heightRows && Same(a.heightScale, b.heightScale);
-}
-
 bool SameShape(const ColliderDef& a, const ColliderDef& b) {
     return a.shape == b.shape && Same(a.size, b.size) && a.radius == b.radius && a.height == b.height &&
            a.direction == b.direction && Same(a.heightScale, b.heightScale);
@@ -467,15 +460,15 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
         return;
     }
     Rigidbody* body = c->body_.Get();
-    // Meshes and height fields are compared only on request: copying them each step costs.
-    ColliderDef shape;
-    const bool cheap = c->CheapShape();
-    if (cheap) c->DescribeShape(shape);
     // Pose and scale are derived only when a transform they come from or the
-    // shape's own values changed: static scenery is never re-posed.
+    // shape's own values changed: static scenery is never re-posed. Meshes and
+    // height fields are compared only on request: copying them each step costs.
     const bool moved = ChainStamp(c->transform(), body ? &body->transform() : nullptr) > c->syncedStamp_;
-    if (c->shapeChanged_ || moved || (cheap && !SameDescription(shape, c->described_))) {
+    if (c->shapeChanged_ || moved || c->ShapeDiffers(c->described_)) {
         const std::uint64_t stamp = Transform::CurrentChangeStamp();
+        ColliderDef shape;
+        const bool cheap = c->CheapShape();
+        if (cheap) c->DescribeShape(shape);
         ColliderDef def = Definition(*c, shape, body);
         if (c->shapeChanged_ || (cheap && !SameShape(def, c->sent_))) {
             DestroyCollider(*c);
@@ -547,9 +540,11 @@ void PhysicsSystem::SyncWheels() {
             if (wheel.id_ || body) structureChanged_ = true;
             return;
         }
-        WheelDef def;
+        // Described over the world's own definition: the fields the wheel does
+        // not describe keep the defaults it was created with, and the grips,
+        // the same objects step after step, are not copied.
+        WheelDef& def = *world_.EditWheel(wheel.id_);
         wheel.Describe(def);
-        def.body = body->body_;
         // The mount is derived only when a transform it comes from changed.
         if (ChainStamp(wheel.transform(), &body->transform()) > wheel.mountStamp_) {
             wheel.mountStamp_ = Transform::CurrentChangeStamp();
@@ -557,7 +552,6 @@ void PhysicsSystem::SyncWheels() {
         }
         def.localPosition = wheel.mountPosition_;
         def.localRotation = wheel.mountRotation_;
-        world_.SetWheel(wheel.id_, std::move(def));
     };
     for (const Ref<WheelPhysics>& ref : wheels_)
         if (ref) sync(*ref);
@@ -585,12 +579,36 @@ void PhysicsSystem::WriteBack() {
         const WheelState* st = world_.FindWheelState(wheel->id_);
         if (!st) continue;
         wheel->last_ = *st;
-        if (Transform* visual = wheel->visualWheel.Get())
-            visual->SetPositionAndRotation(st->visualPosition, st->visualRotation);
+        if (Transform* visual = wheel->visualWheel.Get()) PoseVisual(*wheel, *visual, *st);
     }
     for (const Ref<WheelCollider>& ref : simpleWheels_)
         if (WheelCollider* wheel = ref.Get())
             if (const WheelState* st = world_.FindWheelState(wheel->id_)) wheel->last_ = *st;
+}
+
+void PhysicsSystem::PoseVisual(WheelPhysics& wheel, Transform& visual, const WheelState& st) {
+    // Below the body, the local pose follows from the pose relative to the body
+    // and the parent's, without a world pose taken back through the parent's inverse.
+    Rigidbody* body = wheel.body_.Get();
+    Transform* parent = visual.parent();
+    if (body && parent && parent->IsChildOf(body->transform())) {
+        if (parent != wheel.visualParent_ || ChainStamp(*parent, &body->transform()) > wheel.visualParentStamp_) {
+            wheel.visualParent_ = parent;
+            wheel.visualParentStamp_ = Transform::CurrentChangeStamp();
+            const Vec3 scale = ChainScale(*parent);
+            wheel.visualParentUnscaled_ = scale.x == 1 && scale.y == 1 && scale.z == 1;
+            Quat rotation;
+            RelativePose(*parent, {}, Quat::identity, body, wheel.visualParentPosition_, rotation);
+            wheel.visualParentInverse_ = Quat::Inverse(rotation);
+        }
+        if (wheel.visualParentUnscaled_) {
+            const Quat& inverse = wheel.visualParentInverse_;
+            visual.SetLocalPositionAndRotation(inverse * (st.visualLocalPosition - wheel.visualParentPosition_),
+                                               inverse * st.visualLocalRotation);
+            return;
+        }
+    }
+    visual.SetPositionAndRotation(st.visualPosition, st.visualRotation);
 }
 
 // --- callbacks --------------------------------------------------------------

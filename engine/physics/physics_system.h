@@ -19,6 +19,7 @@ class Behaviour;
 class Collider;
 class Joint;
 class Rigidbody;
+class Transform;
 class WheelCollider;
 class WheelPhysics;
 
@@ -77,6 +78,7 @@ private:
     void SyncJoints();
     void SyncWheels();
     void WriteBack();
+    void PoseVisual(WheelPhysics& wheel, Transform& visual, const WheelState& state);
     void Deliver();
     Rigidbody* BodyFor(const Behaviour& component) const;
     void CreateCollider(Collider& collider, Rigidbody* body);

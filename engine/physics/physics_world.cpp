@@ -102,6 +102,25 @@ void PhysicsWorld::Step(float dt) {
     w.CollectEvents();
 }
 
+namespace {
+// A static object's user index 3: its box is to be derived in the next step.
+constexpr int kBoxDue = 1;
+}  // namespace
+
+void PhysicsWorld::Impl::DynamicsWorld::updateAabbs() {
+    // In Bullet's own order, so that pairs are found in the same order.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (object->isStaticObject()) {
+            if (object->getUserIndex3() != kBoxDue) continue;
+            object->setUserIndex3(0);
+        }
+        updateSingleAabb(object);
+    }
+}
+
+void PhysicsWorld::Impl::DynamicsWorld::StaticMoved(btCollisionObject& object) { object.setUserIndex3(kBoxDue); }
+
 // ---------------------------------------------------------------------------
 // Pair filtering
 
@@ -237,16 +256,14 @@ void PhysicsWorld::Impl::RebuildBodyShape(Body& b, const btVector3* newCom) {
         float total = 0;
         for (Collider* c : solid) {
             float v = Volume(*c->shape);
-            btTransform local = ToBt(c->def.center, c->def.rotation) * c->shapeOffset;
-            sum += local.getOrigin() * v;
+            sum += c->local.getOrigin() * v;
             total += v;
         }
         b.comLocal = total > 0 ? sum / total : btVector3(0, 0, 0);
     }
     auto compound = std::make_unique<btCompoundShape>(true, int(solid.size()));
     for (Collider* c : solid) {
-        btTransform local = ToBt(c->def.center, c->def.rotation) * c->shapeOffset;
-        compound->addChildShape(Translate(-b.comLocal) * local, c->shape.get());
+        compound->addChildShape(Translate(-b.comLocal) * c->local, c->shape.get());
         b.children.push_back(c->id);
         b.layerBits |= 1u << (c->def.layer & 31);
     }
@@ -265,9 +282,12 @@ void PhysicsWorld::Impl::RebuildBodyShape(Body& b, const btVector3* newCom) {
 }
 
 void PhysicsWorld::Impl::SyncBodyTriggers(Body& b) {
+    std::optional<btTransform> origin;   // the body's, read once for all its triggers
     for (ColliderId id : b.colliders) {
         Collider* c = colliders.Get(id);
-        if (c && c->object && c->inWorld) c->object->setWorldTransform(ColliderWorldTransform(*c));
+        if (!c || !c->object || !c->inWorld) continue;
+        if (!origin) origin = OriginTransform(b);
+        c->object->setWorldTransform(*origin * c->local);
     }
 }
 
@@ -535,9 +555,8 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, Vec3 force, Vec3 worldPoint, Fo
 // Colliders
 
 btTransform PhysicsWorld::Impl::ColliderWorldTransform(const Collider& c) const {
-    btTransform local = ToBt(c.def.center, c.def.rotation) * c.shapeOffset;
-    if (const Body* b = bodies.Get(c.body)) return OriginTransform(*b) * local;
-    return local;
+    if (const Body* b = bodies.Get(c.body)) return OriginTransform(*b) * c.local;
+    return c.local;
 }
 
 void PhysicsWorld::Impl::AddCollisionObject(Collider& c) {
@@ -548,6 +567,7 @@ void PhysicsWorld::Impl::AddCollisionObject(Collider& c) {
     c.object->setWorldTransform(ColliderWorldTransform(c));
     c.object->forceActivationState(DISABLE_DEACTIVATION);
     world.addCollisionObject(c.object.get());
+    world.StaticMoved(*c.object);
     c.inWorld = true;
 }
 
@@ -649,6 +669,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDef& def, BodyId bodyId) {
     }
     if (body && def.shape == ColliderShape::TriangleMesh && !body->kinematic)
         LogError("CreateCollider: a triangle mesh on a dynamic body collides only with convex shapes");
+    c.Place();
     ColliderId id = impl_->colliders.Add(std::move(c));
     Collider& col = *impl_->colliders.Get(id);
     col.id = id;
@@ -776,7 +797,13 @@ void PhysicsWorld::SetColliderPose(ColliderId id, Vec3 center, Quat rotation) {
     COLLIDER_OR();
     c->def.center = center;
     c->def.rotation = rotation;
-    if (c->object && c->inWorld) c->object->setWorldTransform(impl_->ColliderWorldTransform(*c));
+    c->Place();
+    if (c->object && c->inWorld) {
+        c->object->setWorldTransform(impl_->ColliderWorldTransform(*c));
+        // Queries before the next step find it at its new place too.
+        impl_->world.updateSingleAabb(c->object.get());
+        impl_->world.StaticMoved(*c->object);
+    }
     if (Body* b = impl_->bodies.Get(c->body); b && !c->def.isTrigger) impl_->RebuildBodyShape(*b);
 }
 

@@ -66,6 +66,9 @@ struct WheelState {
     // Pose of the visual wheel after the last step: travel, steer, camber, spin, rim offset.
     Vec3 visualPosition;
     Quat visualRotation;
+    // The same pose relative to the body's origin.
+    Vec3 visualLocalPosition;
+    Quat visualLocalRotation;
 };
 
 class PhysicsWorld {
@@ -171,6 +174,9 @@ public:
     void SetWheel(WheelId id, const WheelDef& def);            // settings and inputs for the next steps
     void SetWheel(WheelId id, WheelDef&& def);
     const WheelDef* FindWheelDef(WheelId id) const;            // valid until the wheel is destroyed
+    // The definition itself, to bring up to date field by field in place of a
+    // whole new one each step; null when stale. Its body stays as it is.
+    WheelDef* EditWheel(WheelId id);
     const WheelState* FindWheelState(WheelId id) const;        // idem; updated by each Step
 
     struct Impl;

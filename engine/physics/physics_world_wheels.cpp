@@ -23,6 +23,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "engine/physics/internal/world_impl.h"
 
@@ -57,6 +61,9 @@ struct WheelWork {
     btVector3 arm[3], lin[3], ang[3];
     float groundAlong[3] = {0, 0, 0};   // the ground's velocity along each direction
     float px = 0, py = 0, pb = 0, pm = 0;
+    // Fixed through the passes: the brake's and the grip's impulse caps, and
+    // kx for a wheel the brake holds (the spin takes no share).
+    float brakeCap = 0, capX = 0, capY = 0, kxHeld = 0;
     float suspensionImpulse = 0;
     float length = 0;
     ColliderId groundCollider;
@@ -70,6 +77,16 @@ float Hypot(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return std::hypot(x, y);
     const double a = x, b = y;
     return float(std::sqrt(a * a + b * b));
+}
+
+// Whether Hypot(x, y) <= 1, without the root where the square shows it: the
+// rounded root of a sum of at most 1 is at most 1.
+bool WithinUnit(float x, float y) {
+    if (std::isfinite(x) && std::isfinite(y)) {
+        const double a = x, b = y;
+        if (a * a + b * b <= 1) return true;
+    }
+    return Hypot(x, y) <= 1;
 }
 
 float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, c.extremumValue * c.stiffness); }
@@ -90,7 +107,34 @@ void SolveMotor(WheelWork& it, float dt) {
     it.pm = next;
 }
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 }  // namespace
+
+const Wheel::Mount& Wheel::MountNow() {
+    if (!mount.valid || !SameBits(mount.localPosition, def.localPosition) ||
+        !SameBits(mount.localRotation, def.localRotation)) {
+        mount.valid = true;
+        mount.localPosition = def.localPosition;
+        mount.localRotation = def.localRotation;
+        mount.rotation = def.localRotation.normalized();
+        mount.frame = btTransform(ToBt(mount.rotation), ToBt(def.localPosition));
+    }
+    return mount;
+}
+
+const Wheel::Turn& Wheel::Turn::By(float degrees, Vec3 axis) {
+    if (!valid || !SameBits(angle, degrees)) {
+        valid = true;
+        angle = degrees;
+        rotation = Quat::AngleAxis(degrees, axis);
+        basis = btMatrix3x3(ToBt(rotation));
+    }
+    return *this;
+}
 
 void PhysicsWorld::Impl::SolveWheels(float dt) {
     for (std::uint32_t i = 1; i < bodies.Capacity(); ++i) {
@@ -133,11 +177,14 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         totalAngular += it.arm[d] * dp;
     };
 
-    WheelWork work[16];
+    // Room for sixteen wheels on the stack, each entry built only when a wheel
+    // takes it: building all sixteen every step cost more than a wheel's ray.
+    static_assert(std::is_trivially_destructible_v<WheelWork>);
+    alignas(WheelWork) std::byte room[16 * sizeof(WheelWork)];
     std::vector<WheelWork> overflow;   // only for bodies with more than 16 wheels
-    WheelWork* items = work;
+    WheelWork* items = reinterpret_cast<WheelWork*>(room);
     std::size_t count = 0;
-    if (body.wheels.size() > std::size(work)) {
+    if (body.wheels.size() > 16) {
         overflow.resize(body.wheels.size());
         items = overflow.data();
     }
@@ -149,14 +196,14 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         Wheel* wheel = wheels.Get(id);
         if (!wheel || !wheel->def.enabled) continue;
         const WheelDef& def = wheel->def;
-        WheelWork& it = items[count++];
+        WheelWork& it = *new (&items[count++]) WheelWork;
         it.wheel = wheel;
         it.radius = std::max(0.01f, def.radius);
         it.inertia = 0.5f * std::max(0.1f, def.mass) * it.radius * it.radius;
         it.spin = std::isfinite(wheel->state.angularVelocity) ? wheel->state.angularVelocity : 0;
         const float travel = std::max(0.0f, def.suspensionTravel);
-        const btTransform frame = origin * btTransform(ToBt(def.localRotation.normalized()), ToBt(def.localPosition));
-        const btMatrix3x3 steered = frame.getBasis() * btMatrix3x3(ToBt(Quat::AngleAxis(def.steerAngle, Vec3::up)));
+        const btTransform frame = origin * wheel->MountNow().frame;
+        const btMatrix3x3 steered = frame.getBasis() * wheel->steer.By(def.steerAngle, Vec3::up).basis;
         it.up = frame.getBasis() * btVector3(0, 1, 0);
         it.heading = steered * ToBt(Vec3::forward);
         it.rayFrom = frame.getOrigin();
@@ -238,12 +285,12 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         const float fx = std::max(0.0f, fg.forceCoefficient) * std::max(0.0f, fg.slipCoefficient) * it.load;
         const float fy = std::max(0.0f, sg.forceCoefficient) * std::max(0.0f, sg.slipCoefficient) * it.load;
         if (def.frictionModel == WheelFrictionModel::Tyre) {
-            const float s = Hypot(slipX, slipY);
-            it.ellipse = s <= 1;
+            it.ellipse = WithinUnit(slipX, slipY);
             if (it.ellipse) {
                 it.limitX = fx * Peak(def.forwardFriction);
                 it.limitY = fy * Peak(def.sidewaysFriction);
             } else {
+                const float s = Hypot(slipX, slipY);
                 it.limitX = fx * def.forwardFriction.Evaluate(s) * std::fabs(slipX) / s;
                 it.limitY = fy * def.sidewaysFriction.Evaluate(s) * std::fabs(slipY) / s;
             }
@@ -253,7 +300,11 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         }
         it.kx = prepare(it, kAlong, it.fwd) + it.radius * it.radius / it.inertia;
         it.ky = prepare(it, kAcross, it.side);
+        it.kxHeld = it.kx - it.radius * it.radius / it.inertia;
+        it.capX = it.limitX * dt;
+        it.capY = it.limitY * dt;
     }
+    for (std::size_t i = 0; i < count; ++i) items[i].brakeCap = std::max(0.0f, items[i].wheel->def.brakeTorque) * dt;
 
     // Friction, motors and brakes, solved together. A wheel the brake holds
     // still passes the road's pull straight into the brake, so its friction
@@ -264,7 +315,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         for (std::size_t i = 0; i < count; ++i) {
             WheelWork& it = items[i];
             const float spinBefore = it.spin;
-            const float brake = std::max(0.0f, it.wheel->def.brakeTorque) * dt;
+            const float brake = it.brakeCap;
             auto applyBrake = [&] {
                 const float wanted = it.pb - it.spin * it.inertia;
                 const float next = std::clamp(wanted, -brake, brake);
@@ -275,7 +326,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             if (pass > 0) SolveMotor(it, dt);
             if (it.grounded) {
                 const bool held = it.spin == 0 && std::fabs(it.pb) < brake;
-                const float kx = held ? it.kx - it.radius * it.radius / it.inertia : it.kx;
+                const float kx = held ? it.kxHeld : it.kx;
                 auto apply = [&](float dx, float dy) {
                     it.px += dx;
                     it.py += dy;
@@ -285,7 +336,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                     largest = std::max({largest, std::fabs(dx) * kx, std::fabs(dy) * it.ky});
                 };
                 const float ux = along(it, kAlong, it.fwd) - it.spin * it.radius;
-                const float capX = it.limitX * dt, capY = it.limitY * dt;
+                const float capX = it.capX, capY = it.capY;
                 if (kx > 1e-9f) apply(std::clamp(it.px - ux / kx, -capX, capX) - it.px, 0);
                 if (held) applyBrake();
                 if (it.ky > 1e-9f) {
@@ -294,8 +345,13 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                 }
                 if (it.ellipse && capX > 0 && capY > 0) {
                     // Holding: grip spent along the tyre is not there across it.
-                    const float e = Hypot(it.px / capX, it.py / capY);
-                    if (e > 1) apply(it.px / e - it.px, it.py / e - it.py);
+                    // Well inside by the products, without the quotients: at
+                    // most 0.7 of each cap is at most 0.98 of the ellipse.
+                    const bool inside = std::fabs(it.px) <= 0.7f * capX && std::fabs(it.py) <= 0.7f * capY;
+                    if (!inside && !WithinUnit(it.px / capX, it.py / capY)) {
+                        const float e = Hypot(it.px / capX, it.py / capY);
+                        if (e > 1) apply(it.px / e - it.px, it.py / e - it.py);
+                    }
                 }
             }
             applyBrake();
@@ -363,16 +419,21 @@ void PhysicsWorld::Impl::UpdateWheelVisuals() {
             if (!wheel) continue;
             const WheelDef& def = wheel->def;
             WheelState& st = wheel->state;
-            const Quat frame = rotation * def.localRotation.normalized();
+            const Quat& mount = wheel->MountNow().rotation;
+            const Quat frame = rotation * mount;
             const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
             const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
             const float compression = def.enabled ? st.compression : 0;
             const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
+            const Quat& steer = wheel->steer.By(def.steerAngle, Vec3::up).rotation;
+            const Quat& tilt = wheel->camber.By(-outward * camber, Vec3::forward).rotation;
+            const Quat spin = Quat::AngleAxis(st.spinAngle, Vec3::right);
+            const float offset = outward * def.rimOffset;
             st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
-                                (frame * Vec3::right) * (outward * def.rimOffset);
-            st.visualRotation = frame * Quat::AngleAxis(def.steerAngle, Vec3::up) *
-                                Quat::AngleAxis(-outward * camber, Vec3::forward) *
-                                Quat::AngleAxis(st.spinAngle, Vec3::right);
+                                (frame * Vec3::right) * offset;
+            st.visualRotation = frame * steer * tilt * spin;
+            st.visualLocalPosition = def.localPosition - (mount * Vec3::up) * length + (mount * Vec3::right) * offset;
+            st.visualLocalRotation = mount * steer * tilt * spin;
         }
     }
 }
@@ -419,6 +480,11 @@ void PhysicsWorld::SetWheel(WheelId id, WheelDef&& def) {
 
 const WheelDef* PhysicsWorld::FindWheelDef(WheelId id) const {
     const Impl::Wheel* w = impl_->wheels.Get(id);
+    return w ? &w->def : nullptr;
+}
+
+WheelDef* PhysicsWorld::EditWheel(WheelId id) {
+    Impl::Wheel* w = impl_->wheels.Get(id);
     return w ? &w->def : nullptr;
 }
 

@@ -91,6 +91,13 @@ private:
     std::uint64_t mountStamp_ = 0;
     Vec3 mountPosition_;
     Quat mountRotation_;
+    // The visual wheel's parent relative to the body (inverted), and the stamp
+    // it was derived at; a parent with a scale on its chain takes the world path.
+    const Transform* visualParent_ = nullptr;
+    std::uint64_t visualParentStamp_ = 0;
+    bool visualParentUnscaled_ = false;
+    Vec3 visualParentPosition_;
+    Quat visualParentInverse_;
 };
 
 }  // namespace engine

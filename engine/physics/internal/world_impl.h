@@ -100,6 +100,10 @@ struct Collider {
     std::unique_ptr<btTriangleMesh> mesh;
     std::vector<float> heightData;            // kept alive for the height-field shape
     btTransform shapeOffset = btTransform::getIdentity();   // e.g. a height field's centring
+    // The shape in its body's origin frame (or the world's): def's pose, then
+    // shapeOffset. Place() derives it again whenever either is set.
+    btTransform local = btTransform::getIdentity();
+    void Place() { local = ToBt(def.center, def.rotation) * shapeOffset; }
     std::unique_ptr<btCollisionObject> object;              // own object: static or trigger
     BodyId body;
     bool inWorld = false;
@@ -115,6 +119,29 @@ struct Wheel {
     WheelId id;
     WheelDef def;
     WheelState state;
+
+    // What the solve and the visual pose derive from the definition's mount,
+    // steer and camber, kept while the values they come from keep their bits:
+    // the same bits give the same results, so nothing can go stale.
+    struct Mount {
+        bool valid = false;
+        Vec3 localPosition;
+        Quat localRotation;
+        Quat rotation;             // localRotation normalised
+        btTransform frame;         // from the body's origin
+    };
+    struct Turn {
+        bool valid = false;
+        float angle = 0;           // degrees
+        Quat rotation;
+        btMatrix3x3 basis;         // the rotation as Bullet's basis
+        // The turn by `degrees` about `axis`, always the same axis for one turn.
+        const Turn& By(float degrees, Vec3 axis);
+    };
+    Mount mount;
+    Turn steer;                    // about the wheel's up
+    Turn camber;                   // about the wheel's forward
+    const Mount& MountNow();
 };
 
 }  // namespace physics_internal
@@ -132,7 +159,14 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // Bullet derives every object's box again each step. Static scenery's box
+    // changes only when it is added or moved, so it is derived in the step
+    // after that (as Bullet would have) and then left alone.
+    struct DynamicsWorld final : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        void updateAabbs() override;
+        void StaticMoved(btCollisionObject& object);   // added or moved: its box is due
+    } world{&dispatcher, &broadphase, &solver, &config};
     struct PairFilter : btOverlapFilterCallback {
         Impl* impl = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;

@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine {
@@ -111,6 +112,106 @@ TEST(ColliderSync, EveryChangeReachesTheWorld) {
             ExpectSamePlace(chain, fresh);
         }
     }
+}
+
+// Each shape field of each kind of collider, changed in place after the world
+// has it, reaches the world as a collider built with the new value would.
+TEST(ColliderSync, EveryShapeFieldReachesTheWorld) {
+    struct Case {
+        const char* what;
+        std::function<Collider*(GameObject&)> make;   // the collider at its first values
+        std::function<void(Collider&)> change;
+    };
+    auto box = [](GameObject& go) { return go.AddComponent<BoxCollider>(); };
+    auto sphere = [](GameObject& go) { return go.AddComponent<SphereCollider>(); };
+    auto capsule = [](GameObject& go) {
+        auto* c = go.AddComponent<CapsuleCollider>();
+        c->height = 3;
+        return c;
+    };
+    auto plane = [](GameObject& go) { return go.AddComponent<PlaneCollider>(); };
+    const std::vector<Case> cases{
+        {"box centre", box, [](Collider& c) { static_cast<BoxCollider&>(c).center = {0, 0, 2}; }},
+        {"box size", box, [](Collider& c) { static_cast<BoxCollider&>(c).size = {1, 3, 1}; }},
+        {"sphere centre", sphere, [](Collider& c) { static_cast<SphereCollider&>(c).center = {1, 0, 0}; }},
+        {"sphere radius", sphere, [](Collider& c) { static_cast<SphereCollider&>(c).radius = 2; }},
+        {"capsule centre", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).center = {0, -1, 0}; }},
+        {"capsule radius", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 0.25f; }},
+        {"capsule height", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 6; }},
+        {"capsule direction", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).direction = 2; }},
+        {"plane centre", plane, [](Collider& c) { static_cast<PlaneCollider&>(c).center = {0, 1.5f, 0}; }},
+    };
+    const Vec3 probes[] = {{10, 0, 0}, {-10, 5, 2}, {0, 20, -3}, {3, -4, 12}, {0.2f, 0.3f, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine(OneStepPerFrame());
+        GameObject* go = GameObject::Create("Changed");
+        go->transform().SetPosition({1, 2, 3});
+        Collider* changed = c.make(*go);
+        engine.RunFrames(3);
+        const Vec3 before = changed->ClosestPoint(probes[1]);
+        c.change(*changed);
+        GameObject* other = GameObject::Create("Fresh");
+        other->transform().SetPosition({1, 2, 3});
+        Collider* fresh = c.make(*other);
+        c.change(*fresh);
+        engine.RunFrames(1);
+        for (Vec3 p : probes) {
+            const Vec3 a = changed->ClosestPoint(p), b = fresh->ClosestPoint(p);
+            EXPECT_NEAR(a.x, b.x, 1e-4f);
+            EXPECT_NEAR(a.y, b.y, 1e-4f);
+            EXPECT_NEAR(a.z, b.z, 1e-4f);
+        }
+        const Vec3 after = changed->ClosestPoint(probes[1]);
+        const bool moved = before.x != after.x || before.y != after.y || before.z != after.z;
+        EXPECT_TRUE(moved) << "the change shows at the probe";
+    }
+}
+
+// The collider's own settings beside its shape: trigger and layer.
+TEST(ColliderSync, SettingsChangedInPlaceReachTheWorld) {
+    Engine engine(OneStepPerFrame());
+    GameObject* go = GameObject::Create("Box");
+    auto* c = go->AddComponent<BoxCollider>();
+    engine.RunFrames(3);
+    const PhysicsWorld& world = PhysicsSystem::Get().world();
+    ASSERT_TRUE(world.IsValid(c->colliderId()));
+    c->isTrigger = true;
+    engine.RunFrame();
+    EXPECT_TRUE(world.IsTrigger(c->colliderId()));
+    go->layer = 5;
+    engine.RunFrame();
+    EXPECT_EQ(world.GetColliderLayer(c->colliderId()), 5);
+    c->isTrigger = false;
+    engine.RunFrame();
+    EXPECT_FALSE(world.IsTrigger(c->colliderId()));
+    // A ray that ignores layer 5 passes through it now; one that sees it hits.
+    EXPECT_FALSE(Physics::Raycast(Vec3{0, 0, -5}, Vec3{0, 0, 1}, 10, ~(1 << 5)).has_value());
+    EXPECT_TRUE(Physics::Raycast(Vec3{0, 0, -5}, Vec3{0, 0, 1}, 10, 1 << 5).has_value());
+}
+
+// Static scenery's broadphase box is kept from step to step; moved, the box
+// goes with it at once, for rays and for contacts alike.
+TEST(ColliderSync, AMovedStaticColliderIsFoundAtItsNewPlace) {
+    Engine engine(OneStepPerFrame());
+    GameObject* slab = GameObject::Create("Slab");
+    slab->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    engine.RunFrames(5);
+    ASSERT_TRUE(Physics::Raycast(Vec3{0, 10, 0}, Vec3{0, -1, 0}, 20).has_value());
+    slab->transform().SetPosition({30, 0, 0});
+    EXPECT_TRUE(Physics::Raycast(Vec3{30, 10, 0}, Vec3{0, -1, 0}, 20).has_value()) << "found before the next step";
+    engine.RunFrames(5);
+    EXPECT_FALSE(Physics::Raycast(Vec3{0, 10, 0}, Vec3{0, -1, 0}, 20).has_value()) << "gone from the old place";
+    auto hit = Physics::Raycast(Vec3{30, 10, 0}, Vec3{0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value()) << "found at the new one";
+    EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+    // A ball dropped there lands on it.
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform().SetPosition({30, 3, 0});
+    ball->AddComponent<SphereCollider>();
+    auto* body = ball->AddComponent<Rigidbody>();
+    engine.RunFrames(150);
+    EXPECT_NEAR(body->position().y, 1.0f, 0.05f);
 }
 
 TEST(ColliderSync, AStaticColliderLeftAloneStaysWhereItWas) {

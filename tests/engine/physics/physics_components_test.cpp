@@ -136,6 +136,44 @@ TEST(PhysicsScene, CarSettlesOnItsFourWheelsWithoutJitter) {
     EXPECT_EQ(f.wheels[FL]->visualWheel->position(), position);
 }
 
+// However the visual wheel hangs in the hierarchy, it is shown at the wheel's
+// pose: below the body through its parents' poses relative to the body (kept
+// until one of them changes), elsewhere and under a scale through the world.
+TEST(PhysicsScene, VisualWheelShowsTheWheelsPoseWhereverItHangs) {
+    YardCar f;
+    WheelPhysics& wheel = *f.wheels[FL];
+    Transform& visual = *wheel.visualWheel;
+    GameObject* hub = GameObject::Create("Hub");
+    hub->transform().SetParent(&wheel.transform(), false);
+    hub->transform().SetLocalPosition({0.1f, -0.05f, 0.02f});
+    hub->transform().SetLocalEulerAngles({0, 30, 5});
+    visual.SetParent(&hub->transform());
+    auto expectShown = [&](const char* where) {
+        f.engine.RunFrame();
+        Vec3 position;
+        Quat rotation;
+        wheel.GetWorldPose(position, rotation);
+        EXPECT_LT((visual.position() - position).magnitude(), 1e-4f) << where;
+        EXPECT_GT(std::fabs(Quat::Dot(visual.rotation(), rotation)), 1 - 1e-6f) << where;
+    };
+    wheel.steerAngle = 20;
+    f.body->SetVelocity({0, 0, 3});
+    expectShown("under a hub below the wheel");
+    expectShown("a step later");
+    hub->transform().SetLocalPosition({-0.2f, 0.1f, 0});
+    expectShown("the hub moved");
+    hub->transform().SetLocalEulerAngles({10, -40, 0});
+    expectShown("the hub turned");
+    hub->transform().SetLocalScale({2, 2, 2});
+    expectShown("the hub scaled");
+    hub->transform().SetLocalScale({1, 1, 1});
+    expectShown("the scale taken back");
+    visual.SetParent(nullptr);
+    expectShown("outside the car");
+    visual.SetParent(&f.car->transform());
+    expectShown("right below the body");
+}
+
 TEST(PhysicsScene, BrakeStandHoldsTheCarWhileTheRearWheelsSpin) {
     // Rear drive torque per wheel against the front foot brake per wheel.
     struct Case { float drive, frontBrake; } cases[] = {{2500, 3000}, {6000, 1760}, {12000, 1760}};

@@ -351,6 +351,36 @@ TEST(Wheels, VisualPoseFollowsTravelSteerAndSpin) {
     EXPECT_NEAR(advance, car.state(FR).rpm * 6 * kDt, 0.5f);
 }
 
+// The mount, steer and camber given after the wheel has run take effect on the
+// next step, as on a wheel that had them from the start.
+TEST(Wheels, ChangedMountSteerAndCamberTakeEffectAtOnce) {
+    auto give = [](WheelDef& w) {
+        w.localPosition = {0.9f, 0.45f, 1.2f};
+        w.localRotation = Quat::Euler(0, 4, 0);
+        w.steerAngle = 25;
+        w.camberTop = w.camberBottom = 6;
+    };
+    Car fresh;
+    give(fresh.defs[FR]);
+    fresh.Run(1);
+    Car changed;
+    changed.Run(1);
+    give(changed.defs[FR]);
+    changed.Step();
+    // In each body's frame: the two bodies lean a little differently.
+    const WheelState &a = changed.state(FR), &b = fresh.state(FR);
+    const Quat toA = Quat::Inverse(changed.world.GetRotation(changed.body));
+    const Quat toB = Quat::Inverse(fresh.world.GetRotation(fresh.body));
+    auto near = [](Vec3 x, Vec3 y, const char* what) { EXPECT_LT((x - y).magnitude(), 2e-3f) << what; };
+    near(toA * (a.visualRotation * Vec3::right), toB * (b.visualRotation * Vec3::right), "axle");
+    // The visual wheel hangs from the new mount.
+    near(toA * (a.visualPosition - changed.position()) + Vec3::up * a.suspensionLength, {0.9f, 0.45f, 1.2f}, "mount");
+    // The tyre heads 29 degrees right of the body, mount and steer together.
+    auto yaw = [](Vec3 d) { return std::atan2(d.x, d.z) * 57.29578f; };
+    EXPECT_NEAR(yaw(toA * a.hit.forwardDir), yaw(toB * b.hit.forwardDir), 0.2f);
+    EXPECT_NEAR(yaw(toA * a.hit.forwardDir), 29, 0.5f);
+}
+
 TEST(Wheels, SimpleFrictionModelAlsoHoldsAndDrives) {
     Car car;
     for (auto& d : car.defs) d.frictionModel = WheelFrictionModel::Simple;

@@ -113,6 +113,11 @@ struct Particle {
 // only the fields it changes, in plain runs. A particle whose life is spent stays
 // in place (a step works it over harmlessly) until enough have gathered to be
 // worth closing the gaps, or until someone reads the particles.
+//
+// A step's motion is the same for every particle alive at it, and only drawing
+// reads positions and velocities: each step's motion is kept, with how many of
+// the particles (the first, in birth order) it moves, and worked into the fields
+// in the same order when they are read. Headless, smoke is never moved at all.
 class ParticleFields {
 public:
     enum Field {
@@ -131,15 +136,34 @@ public:
     void Append(const Particle& p);
     // Takes dt off every remaining lifetime and counts the spent.
     void Age(float dt);
+    // Adds dv to the velocity of every stored particle, then velocity times `move`
+    // to its position; kept until Settle.
+    void Move(Vec3 dv, float move);
+    // Works the kept motion into the velocity and position fields; read them only after.
+    void Settle();
+    std::size_t pendingMoves() const { return moves_.size(); }
     // Keeps only the particles whose remaining lifetime is not spent, in order.
     void DropSpent();
-    void Clear() { stored_ = spent_ = 0; }
+    void Clear() {
+        stored_ = spent_ = 0;
+        moves_.clear();
+    }
 
 private:
+    // One step's motion, for the first `count` particles.
+    struct PendingMove {
+        float dvx, dvy, dvz, move;
+        std::size_t count;
+    };
+    // Past this many the motion is worked in unread, bounding the memory a long
+    // life can hold.
+    static constexpr std::size_t kMaxPendingMoves = 2048;
+
     std::vector<float> data_;                              // kFieldCount runs of capacity_ floats
     std::size_t capacity_ = 0;
     std::size_t stored_ = 0;
     std::size_t spent_ = 0;
+    std::vector<PendingMove> moves_;                       // oldest first; counts never fall
 };
 
 // A read-only look at the live particles, valid until the simulation next changes.

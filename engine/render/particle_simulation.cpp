@@ -28,10 +28,11 @@ void ParticleFields::Append(const Particle& p) {
 
 void ParticleFields::Age(float dt) {
     float* __restrict const remaining = field(kRemainingLifetime);
-    std::size_t spent = 0;
+    // Counted in lanes as wide as the floats: a wider count halves the vector.
+    std::uint32_t spent = 0;
     for (std::size_t i = 0; i < stored_; ++i) {
         remaining[i] -= dt;
-        spent += remaining[i] <= 0 ? 1 : 0;
+        spent += remaining[i] <= 0 ? 1u : 0u;
     }
     spent_ = spent;
 }
@@ -303,7 +304,8 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
         emitCarry_ += std::max(m.emission.rateOverTime, 0.0f) * active;
         int n = static_cast<int>(emitCarry_);
         emitCarry_ -= static_cast<float>(n);
-        const ConeShape cone = Cone(m);
+        // Most steps of most systems emit nothing: the cone's sine and cosine only when one does.
+        const ConeShape cone = n > 0 || !m.emission.bursts.empty() ? Cone(m) : ConeShape{0, 1};
         for (int k = 0; k < n; ++k)
             Spawn(m, cone, emitterToWorld, active * (1 - (k + 0.5f) / static_cast<float>(n)));
 

@@ -158,6 +158,15 @@ std::vector<Camera*> RenderSystem::ActiveCameras() const {
     return cams;
 }
 
+Camera* RenderSystem::MainCamera() const {
+    // The lowest depth wins and, as the stable sort keeps them, the earliest of equals.
+    Camera* best = nullptr;
+    for (const Ref<Camera>& r : cameras_.slots())
+        if (Camera* c = r.Get(); c && c->isActiveAndEnabled() && c->CompareTag("MainCamera"))
+            if (!best || c->depth < best->depth) best = c;
+    return best;
+}
+
 std::vector<ParticleSystem*> RenderSystem::ActiveParticleSystems() const { return Live(particles_.slots()); }
 std::vector<Light*> RenderSystem::ActiveLights() const { return Live(lights_.slots()); }
 std::vector<TextMesh*> RenderSystem::ActiveTexts() const { return Live(texts_.slots()); }

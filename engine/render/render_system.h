@@ -76,6 +76,8 @@ public:
     // The frame as a backend draws it. Lists are built on each call.
     std::vector<RenderItem> CollectRenderItems() const;
     std::vector<Camera*> ActiveCameras() const;             // enabled on active objects, by depth
+    // The first of ActiveCameras() tagged "MainCamera", found without building the list.
+    Camera* MainCamera() const;
     std::vector<ParticleSystem*> ActiveParticleSystems() const;
     std::vector<Light*> ActiveLights() const;
     std::vector<TextMesh*> ActiveTexts() const;

@@ -321,14 +321,30 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
         }
     }
 
-    time_ = t0 + dt;
-    if (m.main.loop) {
+    AdvanceClock(duration, m.main.loop, dt);
+}
+
+void ParticleSimulation::AdvanceClock(float duration, bool loop, float dt) {
+    time_ += dt;
+    if (loop) {
         time_ = std::fmod(time_, duration);
     } else if (time_ >= duration) {
         time_ = duration;
         cycleDone_ = true;
     }
     if (cycleDone_ && particles_.count() == 0) playing_ = false;
+}
+
+void ParticleSimulation::StepClock(float dt, float duration, bool loop, float simulationSpeed) {
+    if (paused_ || !(dt > 0)) return;
+    dt *= std::max(simulationSpeed, 0.0f);
+    if (dt <= 0) return;
+    // Nothing alive: nothing to move, colour or size.
+    colourDue_.pending = sizeDue_.pending = false;
+    particles_.Age(dt);
+    particles_.DropSpent();
+    if (!playing_) return;
+    AdvanceClock(std::max(duration, 0.0001f), loop, dt);
 }
 
 }  // namespace engine

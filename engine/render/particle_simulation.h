@@ -230,6 +230,10 @@ public:
     // Advances by dt seconds: ages and moves the particles, then emits what the rate and
     // the bursts ask for, spread over the step. gravity is in world space.
     void Step(const ParticleModules& m, float dt, const Mat4& emitterToWorld, Vec3 gravity = {0, -9.81f, 0});
+    // The same as Step for a system with nothing alive that can emit nothing (no
+    // emission, or no rate and no bursts): only the cycle's clock moves, read from
+    // the three settings it needs rather than a whole set of modules.
+    void StepClock(float dt, float duration, bool loop, float simulationSpeed);
 
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return playing_ && !paused_ && !cycleDone_; }
@@ -257,6 +261,8 @@ private:
         float endScale = 1;
     };
     void ApplyDue(bool colour, bool size) const;
+    // Moves the cycle's clock by dt of simulation time, ending a non-looping cycle.
+    void AdvanceClock(float duration, bool loop, float dt);
 
     mutable ParticleFields particles_;                     // reading works out what is due
     mutable Due colourDue_, sizeDue_;

@@ -130,7 +130,7 @@ void ParticleSystem::Simulate(float dt) {
     // emitter's pose is not needed (most systems wait so for code to emit into them).
     const bool mayEmit = emissionEnabled && (!(rateOverTime <= 0) || (!burstTimes.empty() && !burstCounts.empty()));
     if (sim_.particleCount() == 0 && !mayEmit) {
-        sim_.Step(Modules(), dt, Mat4::identity);
+        sim_.StepClock(dt, duration, loop, simulationSpeed);
         return;
     }
     sim_.Step(Modules(), dt, transform().localToWorldMatrix());

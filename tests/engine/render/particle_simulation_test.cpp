@@ -283,3 +283,27 @@ TEST(ParticleSimulation, MotionIsTheSameReadEveryStepNowAndThenOrOnlyAtTheEnd) {
     same(every, once, 2600);
     EXPECT_GT(once.sim.particleCount(), 5);
 }
+
+TEST(ParticleSimulation, AClockStepIsAStepOfASystemThatCannotEmit) {
+    struct Case { bool loop; float speed; bool pause; } cases[] = {
+        {true, 1, false}, {false, 1, false}, {false, 0.5f, false}, {true, 0, false}, {false, -1, false}, {false, 1, true},
+    };
+    for (const Case& c : cases) {
+        Emitter full(0, 1), clock(0, 1);
+        for (Emitter* e : {&full, &clock}) {
+            e->m.main.duration = 0.7f;
+            e->m.main.loop = c.loop;
+            e->m.main.simulationSpeed = c.speed;
+            e->sim.Play();
+            if (c.pause) e->sim.Pause();
+        }
+        for (int step = 0; step < 90; ++step) {
+            full.sim.Step(full.m, kStep, Mat4::identity);
+            clock.sim.StepClock(kStep, 0.7f, c.loop, c.speed);
+            ASSERT_EQ(full.sim.time(), clock.sim.time()) << "loop " << c.loop << " speed " << c.speed << " step " << step;
+            ASSERT_EQ(full.sim.isPlaying(), clock.sim.isPlaying()) << step;
+            ASSERT_EQ(full.sim.isEmitting(), clock.sim.isEmitting()) << step;
+            ASSERT_EQ(full.sim.isStopped(), clock.sim.isStopped()) << step;
+        }
+    }
+}

@@ -108,6 +108,7 @@ void ParticleSystem::Play(bool withChildren) {
         // A fixed seed replays the same smoke from every stop, also one set after creation.
         if (p->randomSeed != 0 && p->sim_.isStopped()) p->sim_.Reseed(p->randomSeed);
         p->sim_.Play();
+        RenderSystem::Get().Wake(*p);
     }
 }
 
@@ -123,7 +124,10 @@ void ParticleSystem::Clear(bool withChildren) {
     for (ParticleSystem* p : WithChildren(withChildren)) p->sim_.Clear();
 }
 
-void ParticleSystem::Emit(int count) { sim_.Emit(Modules(), count, transform().localToWorldMatrix()); }
+void ParticleSystem::Emit(int count) {
+    sim_.Emit(Modules(), count, transform().localToWorldMatrix());
+    RenderSystem::Get().Wake(*this);
+}
 
 void ParticleSystem::Simulate(float dt) {
     // With nothing alive and nothing to emit, a step only moves the cycle's clock: the

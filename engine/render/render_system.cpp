@@ -176,8 +176,17 @@ void RenderSystem::Join(MeshRenderer& r) { renderers_.Add(r); }
 void RenderSystem::Leave(MeshRenderer& r) { renderers_.Remove(r); }
 void RenderSystem::Join(Camera& c) { cameras_.Add(c); }
 void RenderSystem::Leave(Camera& c) { cameras_.Remove(c); }
-void RenderSystem::Join(ParticleSystem& p) { particles_.Add(p); }
-void RenderSystem::Leave(ParticleSystem& p) { particles_.Remove(p); }
+void RenderSystem::Join(ParticleSystem& p) {
+    particles_.Add(p);
+    if (!p.isStopped()) awakeParticles_.Add(p);
+}
+void RenderSystem::Leave(ParticleSystem& p) {
+    particles_.Remove(p);
+    awakeParticles_.Remove(p);
+}
+void RenderSystem::Wake(ParticleSystem& p) {
+    if (particles_.Contains(p)) awakeParticles_.Add(p);
+}
 void RenderSystem::Join(ProjectedDecal& d) { decals_.Add(d); }
 void RenderSystem::Leave(ProjectedDecal& d) { decals_.Remove(d); }
 void RenderSystem::Join(Light& l) { lights_.Add(l); }
@@ -187,7 +196,11 @@ void RenderSystem::Leave(TextMesh& t) { texts_.Remove(t); }
 
 void RenderSystem::AfterUpdate() {
     // A copy: a particle callback may not change the list, but stay safe if one does.
-    for (ParticleSystem* p : Live(particles_.slots())) p->StepFrame();
+    // Systems step on their own clocks and draws, so the order they step in changes nothing.
+    for (ParticleSystem* p : Live(awakeParticles_.slots())) {
+        p->StepFrame();
+        if (p->isStopped()) awakeParticles_.Remove(*p);
+    }
 }
 
 void RenderSystem::RequestDraw(Camera& c) { requests_.emplace_back(&c); }
@@ -224,6 +237,7 @@ void RenderSystem::OnObjectDestroyed(Object& object) {
     renderers_.Remove(object);
     cameras_.Remove(object);
     particles_.Remove(object);
+    awakeParticles_.Remove(object);
     decals_.Remove(object);
     lights_.Remove(object);
     texts_.Remove(object);

@@ -76,14 +76,21 @@ void ParticleFields::DropSpent() {
     // A kept motion moved the first `count`; it now moves those of them kept.
     std::size_t move = 0;
     while (move < moves_.size() && moves_[move].count <= first) ++move;
+    // The kept are listed first, then gathered field by field: one run per field.
+    keep_.clear();
     std::size_t to = first;
     for (std::size_t i = first + 1; i < stored_; ++i) {
         for (; move < moves_.size() && moves_[move].count <= i; ++move) moves_[move].count = to;
         if (remaining[i] <= 0) continue;
-        for (std::size_t f = 0; f < kFieldCount; ++f) data_[f * capacity_ + to] = data_[f * capacity_ + i];
+        keep_.push_back(static_cast<std::uint32_t>(i));
         ++to;
     }
     for (; move < moves_.size(); ++move) moves_[move].count = to;
+    for (std::size_t f = 0; f < kFieldCount; ++f) {
+        float* const run = data_.data() + f * capacity_;
+        std::size_t out = first;
+        for (const std::uint32_t i : keep_) run[out++] = run[i];   // never ahead of what it reads
+    }
     // Motion kept for particles all gone moves nothing.
     std::size_t none = 0;
     while (none < moves_.size() && moves_[none].count == 0) ++none;

@@ -164,6 +164,7 @@ private:
     std::size_t stored_ = 0;
     std::size_t spent_ = 0;
     std::vector<PendingMove> moves_;                       // oldest first; counts never fall
+    std::vector<std::uint32_t> keep_;                      // scratch for DropSpent
 };
 
 // A read-only look at the live particles, valid until the simulation next changes.

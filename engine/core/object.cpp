@@ -26,6 +26,7 @@ void ObjectStore::Register(Object& object) {
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        owned_.emplace_back();
     }
     std::uint32_t serial = g_nextSerial.fetch_add(1);
     if (serial == 0) serial = g_nextSerial.fetch_add(1);  // 0 means empty
@@ -41,7 +42,7 @@ void ObjectStore::Unregister(Object& object) {
     Slot& slot = slots_[h.index];
     slot.object = nullptr;
     slot.serial = 0;
-    if (!slot.owned) free_.push_back(h.index);
+    if (!owned_[h.index]) free_.push_back(h.index);
     EngineAccess::SetHandle(object, {});
     Touch();
 }
@@ -51,22 +52,22 @@ GameObject* ObjectStore::NewGameObject(std::string name) {
     go->name = std::move(name);
     GameObject* raw = go.get();
     Register(*raw);
-    slots_[raw->handle().index].owned = std::move(go);
+    owned_[raw->handle().index] = std::move(go);
     return raw;
 }
 
 void ObjectStore::FreeGameObject(GameObject& go) {
     ObjectHandle h = go.handle();
     if (h.empty() || h.index >= slots_.size() || slots_[h.index].serial != h.serial) return;
-    std::unique_ptr<GameObject> doomed = std::move(slots_[h.index].owned);
+    std::unique_ptr<GameObject> doomed = std::move(owned_[h.index]);
     Unregister(go);  // the slot is free from here
     doomed.reset();
 }
 
 std::vector<GameObject*> ObjectStore::AllGameObjects() const {
     std::vector<GameObject*> out;
-    for (const Slot& s : slots_)
-        if (s.owned) out.push_back(s.owned.get());
+    for (const auto& go : owned_)
+        if (go) out.push_back(go.get());
     return out;
 }
 

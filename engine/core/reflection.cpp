@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <typeindex>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 
@@ -12,6 +13,10 @@ namespace {
 struct Registry {
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName;
     std::map<std::type_index, TypeInfo*> byType;
+    // The same by the type_info's address, filled as types register and only read
+    // after: std::type_index orders by comparing the names' text. A type seen
+    // through another address (another library's copy) falls back to byType.
+    std::unordered_map<const std::type_info*, TypeInfo*> byAddress;
     std::map<std::type_index, EnumInfo> enums;
 };
 
@@ -50,6 +55,7 @@ TypeInfo& RegisterType(std::string name, const std::type_info& type) {
     if (auto it = r.byName.find(name); it != r.byName.end()) {
         Log::Error("Component type \"" + name + "\" registered twice; the second registration replaces the first");
         r.byType.erase(std::type_index(*it->second->type_));
+        r.byAddress.erase(it->second->type_);
         r.byName.erase(it);
     }
     auto info = std::make_unique<TypeInfo>();
@@ -58,6 +64,7 @@ TypeInfo& RegisterType(std::string name, const std::type_info& type) {
     TypeInfo* raw = info.get();
     r.byName.emplace(std::move(name), std::move(info));
     r.byType[std::type_index(type)] = raw;
+    r.byAddress[&type] = raw;
     return *raw;
 }
 
@@ -75,7 +82,11 @@ const TypeInfo* TypeInfo::Find(std::string_view name) {
     return it == Reg().byName.end() ? nullptr : it->second.get();
 }
 
-const TypeInfo* TypeInfo::Find(const std::type_info& type) { return Find(std::type_index(type)); }
+const TypeInfo* TypeInfo::Find(const std::type_info& type) {
+    const Registry& r = Reg();
+    if (auto it = r.byAddress.find(&type); it != r.byAddress.end()) return it->second;
+    return Find(std::type_index(type));
+}
 
 const TypeInfo* TypeInfo::Find(std::type_index type) {
     auto it = Reg().byType.find(type);

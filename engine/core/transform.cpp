@@ -82,10 +82,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const bool nowActive = go.activeInHierarchy();
     if (wasRunning && wasActive && (!nowRunning || !nowActive)) {
         // Walk as the subtree was: active.
+        // The swaps take stamps, as every parent change must for kept world matrices.
         Transform* p = parent_;
         parent_ = nullptr;
+        NextChangeStamp();
         EngineAccess::Deactivate(go);
         parent_ = p;
+        NextChangeStamp();
         EngineAccess::Touch();   // callbacks saw it unparented
     } else if (nowRunning && nowActive && (!wasRunning || !wasActive)) {
         EngineAccess::Activate(go);
@@ -185,13 +188,17 @@ Vec3 Transform::lossyScale() const {
 const Transform::WorldMatrix& Transform::World() const {
     static std::atomic<std::uint64_t> versions{0};
     WorldMatrix& w = world_;
+    const std::uint64_t now = CurrentChangeStamp();
+    if (w.version != 0 && w.checked == now) return w;
     const WorldMatrix* up = parent_ ? &parent_->World() : nullptr;
     if (w.version != 0 && w.parent == parent_ && (!up || up->version == w.parentVersion) &&
-        poseStamp_ <= w.stamp && scaleStamp_ <= w.stamp)
+        poseStamp_ <= w.stamp && scaleStamp_ <= w.stamp) {
+        w.checked = now;
         return w;
+    }
     const Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
     w.matrix = up ? up->matrix * local : local;
-    w.stamp = CurrentChangeStamp();
+    w.stamp = w.checked = now;
     w.version = ++versions;
     w.parent = parent_;
     w.parentVersion = up ? up->version : 0;

@@ -125,9 +125,12 @@ private:
     // transform passed it and the parent is the one (and its matrix the version)
     // it was derived under. Parents are compared too: the engine may swap one in
     // for a moment without a stamp.
+    // Every change anywhere moves the process-wide stamp, so a matrix last found
+    // valid at the stamp still current is valid without walking the parents again.
     struct WorldMatrix {
         Mat4 matrix;
         std::uint64_t stamp = 0;                           // the change stamp when derived
+        std::uint64_t checked = 0;                         // the change stamp when last found valid
         std::uint64_t version = 0;                         // 0: not derived yet
         const Transform* parent = nullptr;
         std::uint64_t parentVersion = 0;

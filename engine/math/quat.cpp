@@ -42,11 +42,31 @@ Quat FromBasis(Vec3 x, Vec3 y, Vec3 z) {
 }
 }  // namespace
 
+namespace {
+
+// The sine and cosine of a half angle; of no angle (most Euler turns leave two
+// axes at rest) they are the zero itself, sign kept, and exactly 1, without the calls.
+void HalfSinCos(float half, float& s, float& c) {
+    if (half == 0) {
+        s = half;
+        c = 1;
+        return;
+    }
+    s = std::sin(half);
+    c = std::cos(half);
+}
+
+}  // namespace
+
 Quat Quat::Euler(float ex, float ey, float ez) {
     float hx = ex * kDeg2Rad * 0.5f, hy = ey * kDeg2Rad * 0.5f, hz = ez * kDeg2Rad * 0.5f;
-    Quat qx{std::sin(hx), 0, 0, std::cos(hx)};
-    Quat qy{0, std::sin(hy), 0, std::cos(hy)};
-    Quat qz{0, 0, std::sin(hz), std::cos(hz)};
+    float sx, cx, sy, cy, sz, cz;
+    HalfSinCos(hx, sx, cx);
+    HalfSinCos(hy, sy, cy);
+    HalfSinCos(hz, sz, cz);
+    Quat qx{sx, 0, 0, cx};
+    Quat qy{0, sy, 0, cy};
+    Quat qz{0, 0, sz, cz};
     return qy * qx * qz;
 }
 

@@ -41,11 +41,7 @@ void Camera::Awake() { GetTargetTexture(); }
 void Camera::OnEnable() { RenderSystem::Get().Join(*this); }
 void Camera::OnDisable() { RenderSystem::Get().Leave(*this); }
 
-Camera* Camera::main() {
-    for (Camera* c : RenderSystem::Get().ActiveCameras())
-        if (c->CompareTag("MainCamera")) return c;
-    return nullptr;
-}
+Camera* Camera::main() { return RenderSystem::Get().MainCamera(); }
 
 Camera* Camera::current() { return RenderSystem::Get().currentCamera(); }
 

@@ -28,35 +28,21 @@ void ParticleFields::Append(const Particle& p) {
 
 void ParticleFields::Age(float dt) {
     float* __restrict const remaining = field(kRemainingLifetime);
-    std::size_t spent = 0;
+    // Counted in lanes as wide as the floats: a wider count halves the vector.
+    std::uint32_t spent = 0;
     for (std::size_t i = 0; i < stored_; ++i) {
         remaining[i] -= dt;
-        spent += remaining[i] <= 0 ? 1 : 0;
+        spent += remaining[i] <= 0 ? 1u : 0u;
     }
     spent_ = spent;
-}
-
-void ParticleFields::DropSpent() {
-    if (spent_ == 0) return;
-    float* const remaining = field(kRemainingLifetime);
-    std::size_t first = 0;
-    while (!(remaining[first] <= 0)) ++first;
-    std::size_t to = first;
-    for (std::size_t i = first + 1; i < stored_; ++i) {
-        if (remaining[i] <= 0) continue;
-        for (std::size_t f = 0; f < kFieldCount; ++f) data_[f * capacity_ + to] = data_[f * capacity_ + i];
-        ++to;
-    }
-    stored_ = to;
-    spent_ = 0;
 }
 
 namespace {
 
 // Plain loops over one field each, restrict-qualified so they vectorise.
-void Move(std::size_t n, Vec3 dv, float move, float* __restrict vx, float* __restrict vy, float* __restrict vz,
-          float* __restrict px, float* __restrict py, float* __restrict pz) {
-    const float dvx = dv.x, dvy = dv.y, dvz = dv.z;
+void MoveRun(std::size_t n, float dvx, float dvy, float dvz, float move, float* __restrict vx,
+             float* __restrict vy, float* __restrict vz, float* __restrict px, float* __restrict py,
+             float* __restrict pz) {
     for (std::size_t i = 0; i < n; ++i) {
         vx[i] += dvx;
         vy[i] += dvy;
@@ -66,6 +52,54 @@ void Move(std::size_t n, Vec3 dv, float move, float* __restrict vx, float* __res
         pz[i] += vz[i] * move;
     }
 }
+
+}  // namespace
+
+void ParticleFields::Move(Vec3 dv, float move) {
+    if (stored_ == 0) return;
+    moves_.push_back({dv.x, dv.y, dv.z, move, stored_});
+    if (moves_.size() >= kMaxPendingMoves) Settle();
+}
+
+void ParticleFields::Settle() {
+    for (const PendingMove& m : moves_)
+        MoveRun(m.count, m.dvx, m.dvy, m.dvz, m.move, field(kVelocityX), field(kVelocityY), field(kVelocityZ),
+                field(kPositionX), field(kPositionY), field(kPositionZ));
+    moves_.clear();
+}
+
+void ParticleFields::DropSpent() {
+    if (spent_ == 0) return;
+    float* const remaining = field(kRemainingLifetime);
+    std::size_t first = 0;
+    while (!(remaining[first] <= 0)) ++first;
+    // A kept motion moved the first `count`; it now moves those of them kept.
+    std::size_t move = 0;
+    while (move < moves_.size() && moves_[move].count <= first) ++move;
+    // The kept are listed first, then gathered field by field: one run per field.
+    keep_.clear();
+    std::size_t to = first;
+    for (std::size_t i = first + 1; i < stored_; ++i) {
+        for (; move < moves_.size() && moves_[move].count <= i; ++move) moves_[move].count = to;
+        if (remaining[i] <= 0) continue;
+        keep_.push_back(static_cast<std::uint32_t>(i));
+        ++to;
+    }
+    for (; move < moves_.size(); ++move) moves_[move].count = to;
+    for (std::size_t f = 0; f < kFieldCount; ++f) {
+        float* const run = data_.data() + f * capacity_;
+        std::size_t out = first;
+        for (const std::uint32_t i : keep_) run[out++] = run[i];   // never ahead of what it reads
+    }
+    // Motion kept for particles all gone moves nothing.
+    std::size_t none = 0;
+    while (none < moves_.size() && moves_[none].count == 0) ++none;
+    moves_.erase(moves_.begin(), moves_.begin() + static_cast<std::ptrdiff_t>(none));
+    stored_ = to;
+    spent_ = 0;
+}
+
+namespace {
 
 // How far through its life each particle is, clamped to [0, 1] as Color::Lerp and
 // std::clamp do (a NaN stays NaN).
@@ -220,6 +254,7 @@ void ParticleSimulation::ApplyDue(bool colour, bool size) const {
 
 ParticleView ParticleSimulation::particles() const {
     ApplyDue(true, true);
+    particles_.Settle();
     if (particles_.count() != particles_.stored()) {
         // Closing the gaps would move every field; a list of the live ones is one pass.
         const float* const remaining = particles_.field(ParticleFields::kRemainingLifetime);
@@ -253,7 +288,6 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
 
     // Age, then move and colour field by field; the spent are dropped in birth
     // order, which the renderer keeps.
-    using F = ParticleFields;
     // What the last step left due is overwritten below when this step works it out too.
     ApplyDue(!m.colorOverLifetime.enabled, !m.sizeOverLifetime.enabled);
     colourDue_.pending = sizeDue_.pending = false;
@@ -261,11 +295,8 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
     // Closing the gaps costs a pass over every field: done once spent ones gather.
     if (particles_.count() == 0 || particles_.stored() < 4 * (particles_.stored() - particles_.count()))
         particles_.DropSpent();
-    const Vec3 dv = g * dt;
     const std::size_t stored = particles_.stored();
-    Move(stored, dv, speedMod * dt, particles_.field(F::kVelocityX), particles_.field(F::kVelocityY),
-         particles_.field(F::kVelocityZ), particles_.field(F::kPositionX), particles_.field(F::kPositionY),
-         particles_.field(F::kPositionZ));
+    particles_.Move(g * dt, speedMod * dt);
     if (m.colorOverLifetime.enabled) colourDue_ = {true, stored, m.colorOverLifetime.endColor, 1};
     if (m.sizeOverLifetime.enabled) sizeDue_ = {true, stored, {}, m.sizeOverLifetime.endScale};
 
@@ -280,7 +311,8 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
         emitCarry_ += std::max(m.emission.rateOverTime, 0.0f) * active;
         int n = static_cast<int>(emitCarry_);
         emitCarry_ -= static_cast<float>(n);
-        const ConeShape cone = Cone(m);
+        // Most steps of most systems emit nothing: the cone's sine and cosine only when one does.
+        const ConeShape cone = n > 0 || !m.emission.bursts.empty() ? Cone(m) : ConeShape{0, 1};
         for (int k = 0; k < n; ++k)
             Spawn(m, cone, emitterToWorld, active * (1 - (k + 0.5f) / static_cast<float>(n)));
 
@@ -296,14 +328,30 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
         }
     }
 
-    time_ = t0 + dt;
-    if (m.main.loop) {
+    AdvanceClock(duration, m.main.loop, dt);
+}
+
+void ParticleSimulation::AdvanceClock(float duration, bool loop, float dt) {
+    time_ += dt;
+    if (loop) {
         time_ = std::fmod(time_, duration);
     } else if (time_ >= duration) {
         time_ = duration;
         cycleDone_ = true;
     }
     if (cycleDone_ && particles_.count() == 0) playing_ = false;
+}
+
+void ParticleSimulation::StepClock(float dt, float duration, bool loop, float simulationSpeed) {
+    if (paused_ || !(dt > 0)) return;
+    dt *= std::max(simulationSpeed, 0.0f);
+    if (dt <= 0) return;
+    // Nothing alive: nothing to move, colour or size.
+    colourDue_.pending = sizeDue_.pending = false;
+    particles_.Age(dt);
+    particles_.DropSpent();
+    if (!playing_) return;
+    AdvanceClock(std::max(duration, 0.0001f), loop, dt);
 }
 
 }  // namespace engine

@@ -113,6 +113,11 @@ struct Particle {
 // only the fields it changes, in plain runs. A particle whose life is spent stays
 // in place (a step works it over harmlessly) until enough have gathered to be
 // worth closing the gaps, or until someone reads the particles.
+//
+// A step's motion is the same for every particle alive at it, and only drawing
+// reads positions and velocities: each step's motion is kept, with how many of
+// the particles (the first, in birth order) it moves, and worked into the fields
+// in the same order when they are read. Headless, smoke is never moved at all.
 class ParticleFields {
 public:
     enum Field {
@@ -131,15 +136,35 @@ public:
     void Append(const Particle& p);
     // Takes dt off every remaining lifetime and counts the spent.
     void Age(float dt);
+    // Adds dv to the velocity of every stored particle, then velocity times `move`
+    // to its position; kept until Settle.
+    void Move(Vec3 dv, float move);
+    // Works the kept motion into the velocity and position fields; read them only after.
+    void Settle();
+    std::size_t pendingMoves() const { return moves_.size(); }
     // Keeps only the particles whose remaining lifetime is not spent, in order.
     void DropSpent();
-    void Clear() { stored_ = spent_ = 0; }
+    void Clear() {
+        stored_ = spent_ = 0;
+        moves_.clear();
+    }
 
 private:
+    // One step's motion, for the first `count` particles.
+    struct PendingMove {
+        float dvx, dvy, dvz, move;
+        std::size_t count;
+    };
+    // Past this many the motion is worked in unread, bounding the memory a long
+    // life can hold.
+    static constexpr std::size_t kMaxPendingMoves = 2048;
+
     std::vector<float> data_;                              // kFieldCount runs of capacity_ floats
     std::size_t capacity_ = 0;
     std::size_t stored_ = 0;
     std::size_t spent_ = 0;
+    std::vector<PendingMove> moves_;                       // oldest first; counts never fall
+    std::vector<std::uint32_t> keep_;                      // scratch for DropSpent
 };
 
 // A read-only look at the live particles, valid until the simulation next changes.
@@ -206,6 +231,10 @@ public:
     // Advances by dt seconds: ages and moves the particles, then emits what the rate and
     // the bursts ask for, spread over the step. gravity is in world space.
     void Step(const ParticleModules& m, float dt, const Mat4& emitterToWorld, Vec3 gravity = {0, -9.81f, 0});
+    // The same as Step for a system with nothing alive that can emit nothing (no
+    // emission, or no rate and no bursts): only the cycle's clock moves, read from
+    // the three settings it needs rather than a whole set of modules.
+    void StepClock(float dt, float duration, bool loop, float simulationSpeed);
 
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return playing_ && !paused_ && !cycleDone_; }
@@ -233,6 +262,8 @@ private:
         float endScale = 1;
     };
     void ApplyDue(bool colour, bool size) const;
+    // Moves the cycle's clock by dt of simulation time, ending a non-looping cycle.
+    void AdvanceClock(float duration, bool loop, float dt);
 
     mutable ParticleFields particles_;                     // reading works out what is due
     mutable Due colourDue_, sizeDue_;

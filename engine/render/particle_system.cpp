@@ -108,6 +108,7 @@ void ParticleSystem::Play(bool withChildren) {
         // A fixed seed replays the same smoke from every stop, also one set after creation.
         if (p->randomSeed != 0 && p->sim_.isStopped()) p->sim_.Reseed(p->randomSeed);
         p->sim_.Play();
+        RenderSystem::Get().Wake(*p);
     }
 }
 
@@ -123,14 +124,17 @@ void ParticleSystem::Clear(bool withChildren) {
     for (ParticleSystem* p : WithChildren(withChildren)) p->sim_.Clear();
 }
 
-void ParticleSystem::Emit(int count) { sim_.Emit(Modules(), count, transform().localToWorldMatrix()); }
+void ParticleSystem::Emit(int count) {
+    sim_.Emit(Modules(), count, transform().localToWorldMatrix());
+    RenderSystem::Get().Wake(*this);
+}
 
 void ParticleSystem::Simulate(float dt) {
     // With nothing alive and nothing to emit, a step only moves the cycle's clock: the
     // emitter's pose is not needed (most systems wait so for code to emit into them).
     const bool mayEmit = emissionEnabled && (!(rateOverTime <= 0) || (!burstTimes.empty() && !burstCounts.empty()));
     if (sim_.particleCount() == 0 && !mayEmit) {
-        sim_.Step(Modules(), dt, Mat4::identity);
+        sim_.StepClock(dt, duration, loop, simulationSpeed);
         return;
     }
     sim_.Step(Modules(), dt, transform().localToWorldMatrix());

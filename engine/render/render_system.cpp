@@ -158,6 +158,15 @@ std::vector<Camera*> RenderSystem::ActiveCameras() const {
     return cams;
 }
 
+Camera* RenderSystem::MainCamera() const {
+    // The lowest depth wins and, as the stable sort keeps them, the earliest of equals.
+    Camera* best = nullptr;
+    for (const Ref<Camera>& r : cameras_.slots())
+        if (Camera* c = r.Get(); c && c->isActiveAndEnabled() && c->CompareTag("MainCamera"))
+            if (!best || c->depth < best->depth) best = c;
+    return best;
+}
+
 std::vector<ParticleSystem*> RenderSystem::ActiveParticleSystems() const { return Live(particles_.slots()); }
 std::vector<Light*> RenderSystem::ActiveLights() const { return Live(lights_.slots()); }
 std::vector<TextMesh*> RenderSystem::ActiveTexts() const { return Live(texts_.slots()); }
@@ -167,8 +176,17 @@ void RenderSystem::Join(MeshRenderer& r) { renderers_.Add(r); }
 void RenderSystem::Leave(MeshRenderer& r) { renderers_.Remove(r); }
 void RenderSystem::Join(Camera& c) { cameras_.Add(c); }
 void RenderSystem::Leave(Camera& c) { cameras_.Remove(c); }
-void RenderSystem::Join(ParticleSystem& p) { particles_.Add(p); }
-void RenderSystem::Leave(ParticleSystem& p) { particles_.Remove(p); }
+void RenderSystem::Join(ParticleSystem& p) {
+    particles_.Add(p);
+    if (!p.isStopped()) awakeParticles_.Add(p);
+}
+void RenderSystem::Leave(ParticleSystem& p) {
+    particles_.Remove(p);
+    awakeParticles_.Remove(p);
+}
+void RenderSystem::Wake(ParticleSystem& p) {
+    if (particles_.Contains(p)) awakeParticles_.Add(p);
+}
 void RenderSystem::Join(ProjectedDecal& d) { decals_.Add(d); }
 void RenderSystem::Leave(ProjectedDecal& d) { decals_.Remove(d); }
 void RenderSystem::Join(Light& l) { lights_.Add(l); }
@@ -178,7 +196,11 @@ void RenderSystem::Leave(TextMesh& t) { texts_.Remove(t); }
 
 void RenderSystem::AfterUpdate() {
     // A copy: a particle callback may not change the list, but stay safe if one does.
-    for (ParticleSystem* p : Live(particles_.slots())) p->StepFrame();
+    // Systems step on their own clocks and draws, so the order they step in changes nothing.
+    for (ParticleSystem* p : Live(awakeParticles_.slots())) {
+        p->StepFrame();
+        if (p->isStopped()) awakeParticles_.Remove(*p);
+    }
 }
 
 void RenderSystem::RequestDraw(Camera& c) { requests_.emplace_back(&c); }
@@ -215,6 +237,7 @@ void RenderSystem::OnObjectDestroyed(Object& object) {
     renderers_.Remove(object);
     cameras_.Remove(object);
     particles_.Remove(object);
+    awakeParticles_.Remove(object);
     decals_.Remove(object);
     lights_.Remove(object);
     texts_.Remove(object);

@@ -76,6 +76,8 @@ public:
     // The frame as a backend draws it. Lists are built on each call.
     std::vector<RenderItem> CollectRenderItems() const;
     std::vector<Camera*> ActiveCameras() const;             // enabled on active objects, by depth
+    // The first of ActiveCameras() tagged "MainCamera", found without building the list.
+    Camera* MainCamera() const;
     std::vector<ParticleSystem*> ActiveParticleSystems() const;
     std::vector<Light*> ActiveLights() const;
     std::vector<TextMesh*> ActiveTexts() const;
@@ -92,6 +94,9 @@ public:
     void Leave(Camera& c);
     void Join(ParticleSystem& p);
     void Leave(ParticleSystem& p);
+    // A joined system that may have come out of its stop (played or emitted into)
+    // is stepped each frame until it stops again; stopped ones are not visited.
+    void Wake(ParticleSystem& p);
     void Join(ProjectedDecal& d);
     void Leave(ProjectedDecal& d);
     void Join(Light& l);
@@ -122,6 +127,7 @@ private:
     RefRegistry<MeshRenderer> renderers_;
     RefRegistry<Camera> cameras_;
     RefRegistry<ParticleSystem> particles_;
+    RefRegistry<ParticleSystem> awakeParticles_;           // the joined that are not stopped, or may not be
     RefRegistry<ProjectedDecal> decals_;
     RefRegistry<Light> lights_;
     RefRegistry<TextMesh> texts_;

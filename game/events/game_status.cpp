@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/audio/audio_listener.h"
@@ -125,7 +126,12 @@ void GameStatus::Update() {
     }
     const float bonus = RewardMultiplierDriverCar * static_cast<float>(reward) * static_cast<float>(RewardMultiplier) -
                         static_cast<float>(reward);
-    SetText(txtBonusAmount, "+" + engine::FormatNumber(bonus, "$##,###"));
+    if (!bonusFormatted_ || std::memcmp(&bonus, &bonusValue_, sizeof bonus) != 0) {
+        bonusText_ = "+" + engine::FormatNumber(bonus, "$##,###");
+        bonusValue_ = bonus;
+        bonusFormatted_ = true;
+    }
+    SetText(txtBonusAmount, bonusText_);
     PlayCrowdSound();
 }
 

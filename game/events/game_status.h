@@ -157,4 +157,9 @@ private:
     float frozenTotal_ = 0;
     float frozenParts_[10] = {};
     bool resultsRun_ = false;
+    // The bonus line as last formatted, and the value it was formatted from:
+    // the text is set every frame, formatted only when the value changes.
+    bool bonusFormatted_ = false;
+    float bonusValue_ = 0;
+    std::string bonusText_;
 };

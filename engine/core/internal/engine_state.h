@@ -46,12 +46,13 @@ public:
     void Touch();
 
 private:
+    // What every Ref read looks at, kept apart from ownership: sixteen bytes a slot.
     struct Slot {
         Object* object = nullptr;
         std::uint32_t serial = 0;
-        std::unique_ptr<GameObject> owned;
     };
     std::vector<Slot> slots_{1};  // index 0 is never used
+    std::vector<std::unique_ptr<GameObject>> owned_{1};   // by slot, beside slots_
     std::vector<std::uint32_t> free_;
     std::uint64_t version_;
 };

@@ -246,3 +246,64 @@ TEST(ParticleSimulation, LocalSpaceGravityTurnsWithTheEmitter) {
     EXPECT_NEAR(v.x, 9.81f, 1e-3f);
     EXPECT_NEAR(v.y, -9.81f, 1e-3f);
 }
+
+TEST(ParticleSimulation, MotionIsTheSameReadEveryStepNowAndThenOrOnlyAtTheEnd) {
+    // Motion waits for a reader: through gaps closing, the cap refilling, lives far
+    // longer than the wait is allowed to grow and gravity turning with the emitter,
+    // every reader must see the same particles bit for bit.
+    auto make = [] {
+        Emitter e(90, 1);
+        e.m.main.startLifetime = MinMaxFloat::Range(0.3f, 60);
+        e.m.main.startSpeed = MinMaxFloat::Range(0.5f, 3);
+        e.m.main.gravityModifier = 0.3f;
+        e.m.main.maxParticles = 120;
+        e.m.velocityOverLifetime = {true, 0.7f};
+        e.sim.Play();
+        return e;
+    };
+    Emitter every = make(), sometimes = make(), once = make();
+    auto same = [&](const Emitter& a, const Emitter& b, int step) {
+        ASSERT_EQ(a.sim.particleCount(), b.sim.particleCount()) << "step " << step;
+        const ParticleView x = a.sim.particles(), y = b.sim.particles();
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const Particle p = x[i], q = y[i];
+            ASSERT_TRUE(p.position == q.position && p.velocity == q.velocity &&
+                        p.remainingLifetime == q.remainingLifetime)
+                << "particle " << i << " at step " << step;
+        }
+    };
+    for (int step = 0; step < 2600; ++step) {
+        const Mat4 pose = Mat4::TRS({0.01f * step, 0, 0}, Quat::Euler({0, 0, 0.5f * step}), {1, 1, 1});
+        for (Emitter* e : {&every, &sometimes, &once}) e->sim.Step(e->m, kStep, pose);
+        if (step == 1500)
+            for (Emitter* e : {&every, &sometimes, &once}) e->m.emission.rateOverTime = 0;
+        (void)every.sim.particles();
+        if (step % 97 == 0) same(every, sometimes, step);
+    }
+    same(every, once, 2600);
+    EXPECT_GT(once.sim.particleCount(), 5);
+}
+
+TEST(ParticleSimulation, AClockStepIsAStepOfASystemThatCannotEmit) {
+    struct Case { bool loop; float speed; bool pause; } cases[] = {
+        {true, 1, false}, {false, 1, false}, {false, 0.5f, false}, {true, 0, false}, {false, -1, false}, {false, 1, true},
+    };
+    for (const Case& c : cases) {
+        Emitter full(0, 1), clock(0, 1);
+        for (Emitter* e : {&full, &clock}) {
+            e->m.main.duration = 0.7f;
+            e->m.main.loop = c.loop;
+            e->m.main.simulationSpeed = c.speed;
+            e->sim.Play();
+            if (c.pause) e->sim.Pause();
+        }
+        for (int step = 0; step < 90; ++step) {
+            full.sim.Step(full.m, kStep, Mat4::identity);
+            clock.sim.StepClock(kStep, 0.7f, c.loop, c.speed);
+            ASSERT_EQ(full.sim.time(), clock.sim.time()) << "loop " << c.loop << " speed " << c.speed << " step " << step;
+            ASSERT_EQ(full.sim.isPlaying(), clock.sim.isPlaying()) << step;
+            ASSERT_EQ(full.sim.isEmitting(), clock.sim.isEmitting()) << step;
+            ASSERT_EQ(full.sim.isStopped(), clock.sim.isStopped()) << step;
+        }
+    }
+}

@@ -156,5 +156,43 @@ TEST(ParticleSystem, ContentSmokePlaysOnAwakeAndIsListed) {
     EXPECT_EQ(active[0], p);
 }
 
+TEST(ParticleSystem, EveryWayOutOfAStopStepsTheSystemAgain) {
+    // Stopped systems are not visited by the frame; whatever brings one back
+    // must have it stepped, or its particles would hang where they were born.
+    struct Case {
+        const char* what;
+        void (*wake)(ParticleSystem& p, GameObject& holder);
+    } cases[] = {
+        {"emitted into", [](ParticleSystem& p, GameObject&) { p.Emit(10); }},
+        {"played", [](ParticleSystem& p, GameObject&) { p.Play(); }},
+        {"played as a child", [](ParticleSystem&, GameObject& holder) { holder.GetComponent<ParticleSystem>()->Play(); }},
+        {"played while inactive, then shown", [](ParticleSystem& p, GameObject&) {
+             p.gameObject().SetActive(false);
+             p.Play();
+             p.gameObject().SetActive(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        RenderFixture f;
+        GameObject* holder = GameObject::Create("Holder");
+        auto* parent = holder->AddComponent<ParticleSystem>();
+        parent->playOnAwake = false;
+        parent->emissionEnabled = false;
+        ParticleSystem* p = MakeSmoke(100, 0.5f);
+        p->transform().SetParent(&holder->transform());
+        p->loop = false;
+        p->duration = 0.2f;
+        f.engine.RunFor(1);                                // the cycle ends and the smoke dies out
+        ASSERT_TRUE(p->isStopped()) << c.what;
+        c.wake(*p, *holder);
+        f.engine.RunFor(0.1f);
+        ASSERT_GT(p->particleCount(), 0) << c.what;
+        EXPECT_GT(p->particles()[0].position.magnitude(), 0.05f) << c.what << ": the particles move";
+        f.engine.RunFor(1);
+        EXPECT_EQ(p->particleCount(), 0) << c.what << ": and age out";
+        EXPECT_TRUE(p->isStopped()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace engine::test

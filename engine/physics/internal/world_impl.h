@@ -128,13 +128,13 @@ struct Wheel {
         Vec3 localPosition;
         Quat localRotation;
         Quat rotation;             // localRotation normalised
-        btTransform frame;         // from the body's origin
+        btTransform frame = btTransform::getIdentity();  // from the body's origin
     };
     struct Turn {
         bool valid = false;
         float angle = 0;           // degrees
         Quat rotation;
-        btMatrix3x3 basis;         // the rotation as Bullet's basis
+        btMatrix3x3 basis = btMatrix3x3::getIdentity();  // the rotation as Bullet's basis
         // The turn by `degrees` about `axis`, always the same axis for one turn.
         const Turn& By(float degrees, Vec3 axis);
     };

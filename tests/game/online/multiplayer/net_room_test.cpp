@@ -369,6 +369,10 @@ TEST_F(TwoPlayers, AHostileSenderStopsAtItsOwnCarAndTheOtherCarsKeepPlaying) {
     auto* copyAssembler = copy->gameObject().GetComponent<CarCustomisation>();
     ASSERT_TRUE(Pump([&] { return copyAssembler->CarInformation.size() == kList.size() && copy->wheelRotations.size() == 4; }));
     const auto parts = copyAssembler->CarInformation;
+    // Alice's car held still (there is no ground here), so that where her copy
+    // should be does not depend on how long the room took to build it.
+    mine->gameObject().GetComponent<engine::Rigidbody>()->isKinematic = true;
+    ASSERT_TRUE(Pump([&] { return engine::Vec3::Distance(copy->transform().position(), mine->transform().position()) < 0.1f; }));
     const engine::Vec3 copyAt = copy->transform().position();
 
     // Alice's device turns hostile: everything below reaches Bob as sent by the car's owner.

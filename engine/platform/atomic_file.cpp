@@ -77,7 +77,8 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) 
     // room for one byte more than the size, so that the end is seen at once.
     std::string& bytes = result.bytes;
     const std::size_t room = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;  // one past the bound shows it crossed
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    // A file far past the bound is read only up to the byte that shows it, never allocated whole.
+    bytes.resize(std::min(static_cast<std::size_t>(info.st_size) + 1, room));
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) bytes.resize(std::min(std::max(got * 2, got + 16384), room));

@@ -175,10 +175,11 @@ bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* 
 bool PhysicsWorld::Impl::ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
     auto* impl = static_cast<Impl*>(a->getUserPointer());
     if (!impl || impl != b->getUserPointer()) return true;
-    Collider* ca = impl->colliders.AtIndex(std::uint32_t(a->getUserIndex()));
-    Collider* cb = impl->colliders.AtIndex(std::uint32_t(b->getUserIndex()));
-    if (!ca || !cb) return true;
-    return impl->LayersTouch(ca->def.layer, cb->def.layer);
+    // The layers ride on the shapes: Bullet asks for every child pair every
+    // step, and the colliders' own records are cold by then.
+    const int la = a->getUserIndex2(), lb = b->getUserIndex2();
+    if (la < 0 || lb < 0) return true;
+    return impl->LayersTouch(la, lb);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -675,6 +676,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDef& def, BodyId bodyId) {
     col.id = id;
     col.shape->setUserPointer(impl_.get());
     col.shape->setUserIndex(int(id.index));
+    col.shape->setUserIndex2(def.layer);   // for the child pair filter
     const float friction = std::max(def.material.dynamicFriction, def.material.staticFriction);
     // Triggers ride on bodies as objects of their own: Bullet has no per-child response flag.
     if (!body || def.isTrigger) {
@@ -767,6 +769,7 @@ void PhysicsWorld::SetColliderLayer(ColliderId id, int layer) {
         return;
     }
     c->def.layer = layer;
+    c->shape->setUserIndex2(layer);
     if (Body* b = impl_->bodies.Get(c->body)) {
         if (!c->def.isTrigger) impl_->RebuildBodyShape(*b);
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/physics/internal/plane_ray.h"
 #include "engine/physics/internal/world_impl.h"
 
 namespace engine {
@@ -951,7 +952,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 // Bullet's world ray test without its per-call allocations: the same walk of
 // the broadphase (the moving objects' tree, then the static one) with the same
 // ray-box culling and the same exact test per object, in the same order, so the
-// hits are the same; only the walk's stack is kept between casts.
+// hits are the same; only the walk's stack is kept between casts, and planes
+// take their own test of the same arithmetic (plane_ray.h).
 struct BroadphaseRay final : btBroadphaseRayCallback, btDbvt::ICollide {
     btTransform fromTrans, toTrans;
     btCollisionWorld::RayResultCallback* result = nullptr;
@@ -972,9 +974,13 @@ struct BroadphaseRay final : btBroadphaseRayCallback, btDbvt::ICollide {
     bool process(const btBroadphaseProxy* proxy) override {
         if (result->m_closestHitFraction == btScalar(0)) return false;   // nothing can be nearer
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (result->needsCollision(object->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
-                                            object->getWorldTransform(), *result);
+        if (!result->needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE)
+            RayTestStaticPlane(fromTrans.getOrigin(), toTrans.getOrigin(), *object,
+                               *static_cast<const btStaticPlaneShape*>(shape), object->getWorldTransform(), *result);
+        else
+            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, shape, object->getWorldTransform(), *result);
         return true;
     }
     void Process(const btDbvtNode* leaf) override { process(static_cast<btDbvtProxy*>(leaf->data)); }

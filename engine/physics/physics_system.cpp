@@ -98,9 +98,9 @@ void RelativePose(const Transform& t, Vec3 localCenter, Quat localRotation, cons
 // The newest change on the transforms that the pose and scale of a collider on
 // `t` are derived from: every scale up to the root, and the poses below `top`
 // (the body's transform, when `t` is it or sits under it) or, static, all poses.
-// A collider whose body is not above it is always re-derived.
+// A collider whose body is not above it is always re-derived: UINT64_MAX, the
+// answer only then. One walk up finds both the stamp and whether `top` is above.
 std::uint64_t ChainStamp(const Transform& t, const Transform* top) {
-    if (top && !t.IsChildOf(*top)) return UINT64_MAX;
     std::uint64_t newest = 0;
     bool posed = true;
     for (const Transform* n = &t; n; n = n->parent()) {
@@ -108,7 +108,7 @@ std::uint64_t ChainStamp(const Transform& t, const Transform* top) {
         newest = std::max(newest, n->scaleStamp());
         if (posed) newest = std::max(newest, n->poseStamp());
     }
-    return newest;
+    return top && posed ? UINT64_MAX : newest;
 }
 
 // A world pose reads every pose and scale up to the root.
@@ -591,8 +591,9 @@ void PhysicsSystem::PoseVisual(WheelPhysics& wheel, Transform& visual, const Whe
     // and the parent's, without a world pose taken back through the parent's inverse.
     Rigidbody* body = wheel.body_.Get();
     Transform* parent = visual.parent();
-    if (body && parent && parent->IsChildOf(body->transform())) {
-        if (parent != wheel.visualParent_ || ChainStamp(*parent, &body->transform()) > wheel.visualParentStamp_) {
+    const std::uint64_t stamp = body && parent ? ChainStamp(*parent, &body->transform()) : UINT64_MAX;
+    if (stamp != UINT64_MAX) {   // the parent is the body or below it
+        if (parent != wheel.visualParent_ || stamp > wheel.visualParentStamp_) {
             wheel.visualParent_ = parent;
             wheel.visualParentStamp_ = Transform::CurrentChangeStamp();
             const Vec3 scale = ChainScale(*parent);

@@ -52,9 +52,10 @@ void Guarded(const char* what, F&& call) {
 }
 
 // Behaviours that hear about `collider`: those on its object and, when its
-// body sits on another object, those on the body's object.
-std::vector<Ref<Behaviour>> Listeners(const Collider& collider) {
-    std::vector<Ref<Behaviour>> out;
+// body sits on another object, those on the body's object. Into `out`, kept by
+// the caller from event to event: a car's trigger hears every step.
+const std::vector<Ref<Behaviour>>& Listeners(const Collider& collider, std::vector<Ref<Behaviour>>& out) {
+    out.clear();
     auto collect = [&](const GameObject& go) {
         for (const auto& c : go.components())
             if (auto* b = ComponentCast<Behaviour>(c.get())) out.emplace_back(b);
@@ -618,6 +619,7 @@ void PhysicsSystem::Deliver() {
     // Copies: callbacks may add, remove or query colliders.
     const std::vector<CollisionEvent> collisions(world_.CollisionEvents().begin(), world_.CollisionEvents().end());
     const std::vector<TriggerEvent> triggers(world_.TriggerEvents().begin(), world_.TriggerEvents().end());
+    std::vector<Ref<Behaviour>> listeners;   // one event's, refilled for the next
 
     for (const CollisionEvent& e : collisions) {
         const Ref<Collider> a = FindCollider(e.colliderA), b = FindCollider(e.colliderB);
@@ -635,7 +637,7 @@ void PhysicsSystem::Deliver() {
             collision.contacts.reserve(e.contacts.size());
             for (const ContactPoint& p : e.contacts)
                 collision.contacts.push_back({p.point, p.normal * sign, me, them, p.separation});
-            for (const Ref<Behaviour>& listener : Listeners(*me)) {
+            for (const Ref<Behaviour>& listener : Listeners(*me, listeners)) {
                 Behaviour* target = listener.Get();
                 if (!Live(target) || !self || !other) continue;
                 switch (e.phase) {
@@ -660,7 +662,7 @@ void PhysicsSystem::Deliver() {
         auto send = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
             Collider* me = self.Get();
             if (!me || !other) return;
-            for (const Ref<Behaviour>& listener : Listeners(*me)) {
+            for (const Ref<Behaviour>& listener : Listeners(*me, listeners)) {
                 Behaviour* target = listener.Get();
                 Collider* them = other.Get();
                 if (!Live(target) || !them) continue;

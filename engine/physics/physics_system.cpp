@@ -52,9 +52,10 @@ void Guarded(const char* what, F&& call) {
 }
 
 // Behaviours that hear about `collider`: those on its object and, when its
-// body sits on another object, those on the body's object.
-std::vector<Ref<Behaviour>> Listeners(const Collider& collider) {
-    std::vector<Ref<Behaviour>> out;
+// body sits on another object, those on the body's object. Into `out`, kept by
+// the caller from event to event: a car's trigger hears every step.
+const std::vector<Ref<Behaviour>>& Listeners(const Collider& collider, std::vector<Ref<Behaviour>>& out) {
+    out.clear();
     auto collect = [&](const GameObject& go) {
         for (const auto& c : go.components())
             if (auto* b = ComponentCast<Behaviour>(c.get())) out.emplace_back(b);
@@ -98,9 +99,9 @@ void RelativePose(const Transform& t, Vec3 localCenter, Quat localRotation, cons
 // The newest change on the transforms that the pose and scale of a collider on
 // `t` are derived from: every scale up to the root, and the poses below `top`
 // (the body's transform, when `t` is it or sits under it) or, static, all poses.
-// A collider whose body is not above it is always re-derived.
+// A collider whose body is not above it is always re-derived: UINT64_MAX, the
+// answer only then. One walk up finds both the stamp and whether `top` is above.
 std::uint64_t ChainStamp(const Transform& t, const Transform* top) {
-    if (top && !t.IsChildOf(*top)) return UINT64_MAX;
     std::uint64_t newest = 0;
     bool posed = true;
     for (const Transform* n = &t; n; n = n->parent()) {
@@ -108,7 +109,7 @@ std::uint64_t ChainStamp(const Transform& t, const Transform* top) {
         newest = std::max(newest, n->scaleStamp());
         if (posed) newest = std::max(newest, n->poseStamp());
     }
-    return newest;
+    return top && posed ? UINT64_MAX : newest;
 }
 
 // A world pose reads every pose and scale up to the root.
@@ -591,8 +592,9 @@ void PhysicsSystem::PoseVisual(WheelPhysics& wheel, Transform& visual, const Whe
     // and the parent's, without a world pose taken back through the parent's inverse.
     Rigidbody* body = wheel.body_.Get();
     Transform* parent = visual.parent();
-    if (body && parent && parent->IsChildOf(body->transform())) {
-        if (parent != wheel.visualParent_ || ChainStamp(*parent, &body->transform()) > wheel.visualParentStamp_) {
+    const std::uint64_t stamp = body && parent ? ChainStamp(*parent, &body->transform()) : UINT64_MAX;
+    if (stamp != UINT64_MAX) {   // the parent is the body or below it
+        if (parent != wheel.visualParent_ || stamp > wheel.visualParentStamp_) {
             wheel.visualParent_ = parent;
             wheel.visualParentStamp_ = Transform::CurrentChangeStamp();
             const Vec3 scale = ChainScale(*parent);
@@ -617,6 +619,7 @@ void PhysicsSystem::Deliver() {
     // Copies: callbacks may add, remove or query colliders.
     const std::vector<CollisionEvent> collisions(world_.CollisionEvents().begin(), world_.CollisionEvents().end());
     const std::vector<TriggerEvent> triggers(world_.TriggerEvents().begin(), world_.TriggerEvents().end());
+    std::vector<Ref<Behaviour>> listeners;   // one event's, refilled for the next
 
     for (const CollisionEvent& e : collisions) {
         const Ref<Collider> a = FindCollider(e.colliderA), b = FindCollider(e.colliderB);
@@ -634,7 +637,7 @@ void PhysicsSystem::Deliver() {
             collision.contacts.reserve(e.contacts.size());
             for (const ContactPoint& p : e.contacts)
                 collision.contacts.push_back({p.point, p.normal * sign, me, them, p.separation});
-            for (const Ref<Behaviour>& listener : Listeners(*me)) {
+            for (const Ref<Behaviour>& listener : Listeners(*me, listeners)) {
                 Behaviour* target = listener.Get();
                 if (!Live(target) || !self || !other) continue;
                 switch (e.phase) {
@@ -659,7 +662,7 @@ void PhysicsSystem::Deliver() {
         auto send = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
             Collider* me = self.Get();
             if (!me || !other) return;
-            for (const Ref<Behaviour>& listener : Listeners(*me)) {
+            for (const Ref<Behaviour>& listener : Listeners(*me, listeners)) {
                 Behaviour* target = listener.Get();
                 Collider* them = other.Get();
                 if (!Live(target) || !them) continue;

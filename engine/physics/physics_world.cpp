@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/physics/internal/plane_ray.h"
 #include "engine/physics/internal/world_impl.h"
 
 namespace engine {
@@ -175,10 +176,11 @@ bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* 
 bool PhysicsWorld::Impl::ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
     auto* impl = static_cast<Impl*>(a->getUserPointer());
     if (!impl || impl != b->getUserPointer()) return true;
-    Collider* ca = impl->colliders.AtIndex(std::uint32_t(a->getUserIndex()));
-    Collider* cb = impl->colliders.AtIndex(std::uint32_t(b->getUserIndex()));
-    if (!ca || !cb) return true;
-    return impl->LayersTouch(ca->def.layer, cb->def.layer);
+    // The layers ride on the shapes: Bullet asks for every child pair every
+    // step, and the colliders' own records are cold by then.
+    const int la = a->getUserIndex2(), lb = b->getUserIndex2();
+    if (la < 0 || lb < 0) return true;
+    return impl->LayersTouch(la, lb);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -675,6 +677,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDef& def, BodyId bodyId) {
     col.id = id;
     col.shape->setUserPointer(impl_.get());
     col.shape->setUserIndex(int(id.index));
+    col.shape->setUserIndex2(def.layer);   // for the child pair filter
     const float friction = std::max(def.material.dynamicFriction, def.material.staticFriction);
     // Triggers ride on bodies as objects of their own: Bullet has no per-child response flag.
     if (!body || def.isTrigger) {
@@ -767,6 +770,7 @@ void PhysicsWorld::SetColliderLayer(ColliderId id, int layer) {
         return;
     }
     c->def.layer = layer;
+    c->shape->setUserIndex2(layer);
     if (Body* b = impl_->bodies.Get(c->body)) {
         if (!c->def.isTrigger) impl_->RebuildBodyShape(*b);
     }
@@ -948,7 +952,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 // Bullet's world ray test without its per-call allocations: the same walk of
 // the broadphase (the moving objects' tree, then the static one) with the same
 // ray-box culling and the same exact test per object, in the same order, so the
-// hits are the same; only the walk's stack is kept between casts.
+// hits are the same; only the walk's stack is kept between casts, and planes
+// take their own test of the same arithmetic (plane_ray.h).
 struct BroadphaseRay final : btBroadphaseRayCallback, btDbvt::ICollide {
     btTransform fromTrans, toTrans;
     btCollisionWorld::RayResultCallback* result = nullptr;
@@ -969,9 +974,13 @@ struct BroadphaseRay final : btBroadphaseRayCallback, btDbvt::ICollide {
     bool process(const btBroadphaseProxy* proxy) override {
         if (result->m_closestHitFraction == btScalar(0)) return false;   // nothing can be nearer
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (result->needsCollision(object->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
-                                            object->getWorldTransform(), *result);
+        if (!result->needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE)
+            RayTestStaticPlane(fromTrans.getOrigin(), toTrans.getOrigin(), *object,
+                               *static_cast<const btStaticPlaneShape*>(shape), object->getWorldTransform(), *result);
+        else
+            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, shape, object->getWorldTransform(), *result);
         return true;
     }
     void Process(const btDbvtNode* leaf) override { process(static_cast<btDbvtProxy*>(leaf->data)); }

@@ -121,6 +121,8 @@ const Wheel::Mount& Wheel::MountNow() {
         mount.localPosition = def.localPosition;
         mount.localRotation = def.localRotation;
         mount.rotation = def.localRotation.normalized();
+        mount.up = mount.rotation * Vec3::up;
+        mount.right = mount.rotation * Vec3::right;
         mount.frame = btTransform(ToBt(mount.rotation), ToBt(def.localPosition));
     }
     return mount;
@@ -419,7 +421,8 @@ void PhysicsWorld::Impl::UpdateWheelVisuals() {
             if (!wheel) continue;
             const WheelDef& def = wheel->def;
             WheelState& st = wheel->state;
-            const Quat& mount = wheel->MountNow().rotation;
+            const Wheel::Mount& mounted = wheel->MountNow();
+            const Quat& mount = mounted.rotation;
             const Quat frame = rotation * mount;
             const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
             const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
@@ -432,7 +435,7 @@ void PhysicsWorld::Impl::UpdateWheelVisuals() {
             st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
                                 (frame * Vec3::right) * offset;
             st.visualRotation = frame * steer * tilt * spin;
-            st.visualLocalPosition = def.localPosition - (mount * Vec3::up) * length + (mount * Vec3::right) * offset;
+            st.visualLocalPosition = def.localPosition - mounted.up * length + mounted.right * offset;
             st.visualLocalRotation = mount * steer * tilt * spin;
         }
     }

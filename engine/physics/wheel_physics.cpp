@@ -79,8 +79,9 @@ void WheelPhysics::Describe(WheelDef& def) const {
     def.frictionModel = WheelFrictionModel::Tyre;
     def.forwardFriction = forwardFriction();
     def.sidewaysFriction = sidewaysFriction();
-    def.forwardGrip = forwardGrip;
-    def.sideGrip = sideGrip;
+    // Assigned only when another grip: a copy costs two atomic count changes each step.
+    if (def.forwardGrip != forwardGrip) def.forwardGrip = forwardGrip;
+    if (def.sideGrip != sideGrip) def.sideGrip = sideGrip;
     def.camberTop = camberTop;
     def.camberBottom = camberBottom;
     def.rimOffset = rimOffset;

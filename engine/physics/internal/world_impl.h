@@ -128,6 +128,7 @@ struct Wheel {
         Vec3 localPosition;
         Quat localRotation;
         Quat rotation;             // localRotation normalised
+        Vec3 up, right;            // rotation * Vec3::up, rotation * Vec3::right
         btTransform frame = btTransform::getIdentity();  // from the body's origin
     };
     struct Turn {

@@ -215,6 +215,44 @@ TEST(PhysicsWorld, IgnoredLayerPairsPassThroughEachOther) {
     }
 }
 
+// A body's colliders are filtered one by one against the scenery, by the
+// layers they have now: a layer changed after creation decides, not the first.
+TEST(PhysicsWorld, ChangedLayersDecideWhichOfABodysCollidersTouch) {
+    struct Case {
+        int lowFrom, lowTo, shelfFrom, shelfTo;
+        bool restsOnShelf;
+    } cases[] = {
+        {0, 9, 8, 8, false},
+        {9, 0, 8, 8, true},
+        {9, 9, 0, 8, false},
+        {9, 9, 8, 9, true},
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.world.IgnoreLayerCollision(8, 9);
+        ColliderDef shelfDef;
+        shelfDef.center = {0, 2, 0};
+        shelfDef.size = {4, 0.2f, 4};
+        shelfDef.layer = c.shelfFrom;
+        ColliderId shelf = w.world.CreateCollider(shelfDef);
+        ColliderId low;
+        BodyId box = w.Box({0, 4, 0}, {1, 1, 1}, 1, c.lowFrom, &low);
+        // A second collider beside the shelf, on a layer that touches it, so
+        // that the body and the shelf stay a pair and only the children decide.
+        ColliderDef side;
+        side.center = {3, 0, 0};
+        side.size = {0.5f, 0.5f, 0.5f};
+        ASSERT_TRUE(w.world.CreateCollider(side, box));
+        w.Run(0.1f);
+        w.world.SetColliderLayer(low, c.lowTo);
+        w.world.SetColliderLayer(shelf, c.shelfTo);
+        w.Run(3);
+        const float y = w.world.GetPosition(box).y;
+        if (c.restsOnShelf) EXPECT_NEAR(y, 2.6f, 0.05f) << c.lowTo << " on " << c.shelfTo;
+        else EXPECT_LT(y, 1) << c.lowTo << " through " << c.shelfTo;
+    }
+}
+
 TEST(PhysicsWorld, CollisionEventsCarryContactsImpulseAndRelativeVelocity) {
     World w;
     ColliderId boxCollider;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <future>
 #include <system_error>
-#include <thread>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -296,7 +295,8 @@ bool PlayfabFacebookAuth::FinishPendingCalls(std::chrono::milliseconds limit) {
                                  " calls still unanswered at the end of the run");
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Wakes at the next answer of any client, not on a poll's clock.
+        http.WaitForAnswer(deadline);
     }
 }
 

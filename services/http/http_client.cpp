@@ -175,6 +175,7 @@ HttpCall HttpClient::Send(HttpRequest request) {
                                       std::lock_guard lock(mutex_);
                                       finished_.push_back(Finished{call, std::move(response)});
                                   }
+                                  answered_.notify_all();
                                   done->store(true);
                               }),
                               done});
@@ -202,6 +203,11 @@ HttpCall HttpClient::Put(std::string url, std::string body, std::string contentT
     r.body = std::move(body);
     r.contentType = std::move(contentType);
     return Send(std::move(r));
+}
+
+bool HttpClient::WaitForAnswer(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    return answered_.wait_until(lock, until, [this] { return !finished_.empty(); });
 }
 
 void HttpClient::BeginFrame() {

@@ -9,6 +9,8 @@
 // no switch to turn that off.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -97,6 +99,11 @@ public:
 
     void BeginFrame() override;
 
+    // Waits until a request has finished since the last BeginFrame, or until
+    // `until`; true when one has. Lets a caller that must wait for an answer
+    // outside the frames wake as soon as it comes.
+    bool WaitForAnswer(std::chrono::steady_clock::time_point until);
+
 private:
     struct Finished {
         HttpCall call;
@@ -110,6 +117,7 @@ private:
 
     HttpClientSettings settings_;
     std::mutex mutex_;
+    std::condition_variable answered_;  // a request finished
     std::vector<Finished> finished_;  // guarded by mutex_
     std::vector<Worker> workers_;     // main thread only; one per request under way
 };

@@ -1,6 +1,9 @@
 #include "engine/platform/background_writes.h"
 
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -24,18 +27,14 @@ std::string PathKey(const std::filesystem::path& path) {
 
 class BackgroundWriter {
 public:
+    // Never destroyed: the thread waits for work until the process ends, and
+    // the process's exit waits only for writes still queued, not for a join.
     static BackgroundWriter& Get() {
-        static BackgroundWriter writer;
-        return writer;
-    }
-
-    ~BackgroundWriter() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();  // every queued write lands first
+        static BackgroundWriter* writer = [] {
+            std::atexit([] { WaitForAllBackgroundWrites(); });
+            return new BackgroundWriter;
+        }();
+        return *writer;
     }
 
     std::shared_ptr<const BackgroundWrite> Queue(const std::filesystem::path& path, std::string bytes) {
@@ -50,7 +49,11 @@ public:
             }
         queue_.push_back(Job{std::move(key), path, std::move(bytes), {outcome}});
         queuedWrites.fetch_add(1, std::memory_order_release);
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        // A forked child has no copy of its parent's writing thread.
+        if (writerProcess_ != ::getpid()) {
+            std::thread([this] { Run(); }).detach();
+            writerProcess_ = ::getpid();
+        }
         wake_.notify_one();
         return outcome;
     }
@@ -79,8 +82,7 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
+            wake_.wait(lock, [this] { return !queue_.empty(); });
             Job job = std::move(queue_.front());
             queue_.pop_front();
             writing_ = job.key;
@@ -98,12 +100,11 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;    // a job was queued, or the writer stops
+    std::condition_variable wake_;    // a job was queued
     std::condition_variable landed_;  // a job is done
     std::deque<Job> queue_;
     std::string writing_;             // the key of the job being written; empty when none
-    bool stopping_ = false;
-    std::thread thread_;
+    pid_t writerProcess_ = 0;         // the process whose writing thread runs
 };
 
 std::shared_ptr<const BackgroundWrite> WriteFileInBackground(const std::filesystem::path& path, std::string bytes) {

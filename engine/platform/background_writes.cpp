@@ -1,6 +1,6 @@
 #include "engine/platform/background_writes.h"
 
-#include <unistd.h>
+#include <pthread.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -30,11 +30,20 @@ public:
     // Never destroyed: the thread waits for work until the process ends, and
     // the process's exit waits only for writes still queued, not for a join.
     static BackgroundWriter& Get() {
-        static BackgroundWriter* writer = [] {
+        static const bool registered = [] {
+            instance.store(new BackgroundWriter);
             std::atexit([] { WaitForAllBackgroundWrites(); });
-            return new BackgroundWriter;
+            // A forked child has none of its parent's threads: its parent's
+            // writes are the parent's, and the child starts a writer of its own.
+            ::pthread_atfork([] { instance.load()->mutex_.lock(); }, [] { instance.load()->mutex_.unlock(); },
+                             [] {
+                                 queuedWrites.store(0);
+                                 instance.store(new BackgroundWriter);  // the parent's, locked, is left alone
+                             });
+            return true;
         }();
-        return *writer;
+        (void)registered;
+        return *instance.load();
     }
 
     std::shared_ptr<const BackgroundWrite> Queue(const std::filesystem::path& path, std::string bytes) {
@@ -49,10 +58,9 @@ public:
             }
         queue_.push_back(Job{std::move(key), path, std::move(bytes), {outcome}});
         queuedWrites.fetch_add(1, std::memory_order_release);
-        // A forked child has no copy of its parent's writing thread.
-        if (writerProcess_ != ::getpid()) {
+        if (!started_) {
             std::thread([this] { Run(); }).detach();
-            writerProcess_ = ::getpid();
+            started_ = true;
         }
         wake_.notify_one();
         return outcome;
@@ -104,8 +112,11 @@ private:
     std::condition_variable landed_;  // a job is done
     std::deque<Job> queue_;
     std::string writing_;             // the key of the job being written; empty when none
-    pid_t writerProcess_ = 0;         // the process whose writing thread runs
+    bool started_ = false;            // the writing thread runs
+    static std::atomic<BackgroundWriter*> instance;
 };
+
+std::atomic<BackgroundWriter*> BackgroundWriter::instance{nullptr};
 
 std::shared_ptr<const BackgroundWrite> WriteFileInBackground(const std::filesystem::path& path, std::string bytes) {
     return BackgroundWriter::Get().Queue(path, std::move(bytes));

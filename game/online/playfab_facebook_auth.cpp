@@ -273,6 +273,10 @@ void PlayfabFacebookAuth::Update() {
     if (loginWaiting_ &&
         (!embeddedStart_.valid() || embeddedStart_.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
         LogInAtStart();
+    PollClients();
+}
+
+void PlayfabFacebookAuth::PollClients() {
     if (client_) client_->Poll();
     if (facebook_) facebook_->Poll();
     if (playGames_) playGames_->Poll();
@@ -286,12 +290,13 @@ bool PlayfabFacebookAuth::FinishPendingCalls(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     services::HttpClient& http = services::HttpClient::Current();
     for (;;) {
-        // What a frame does for the client, and nothing else of the frame.
+        // What a frame does for the clients, and nothing else of the frame:
+        // the saved game's commit, sent from its open's answer, lands too.
         http.BeginFrame();
-        client_->Poll();
-        if (client_->pending() == 0) return true;
+        PollClients();
+        if (requestsInFlight() == 0) return true;
         if (std::chrono::steady_clock::now() >= deadline) {
-            engine::Log::Warning("account service: " + std::to_string(client_->pending()) +
+            engine::Log::Warning("account service: " + std::to_string(requestsInFlight()) +
                                  " calls still unanswered at the end of the run");
             return false;
         }

@@ -91,7 +91,8 @@ public:
     // How many times one upload aborts and retries a file lock before it gives up.
     static constexpr int kMaxLockRetries = 3;
 
-    // Lets the calls under way, and the calls their answers send, finish for
+    // Lets the calls under way of every client (the account's, the sign-in
+    // providers' and the game services'), and the calls their answers send, finish for
     // at most `limit` of real time, without frames: the end of a run must not
     // drop the login's answer or a write it was about to send. True when
     // nothing is left in flight.
@@ -136,6 +137,8 @@ private:
     void ConnectService();
     // Start's connection and login, once the service is there.
     void LogInAtStart();
+    // Runs the callbacks of every client's finished requests.
+    void PollClients();
     // Algorithm of the device-ID and Apple logins' answers.
     void OnLoginResult(const services::account::AccountResult& result);
     // What every successful login does next; false when the answer holds no session.

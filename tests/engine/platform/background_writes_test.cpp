@@ -1,6 +1,8 @@
 #include "engine/platform/background_writes.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -63,6 +65,29 @@ TEST(BackgroundWrites, AFailedWriteSaysWhyAndALaterOneLands) {
     WaitForAllBackgroundWrites();
     EXPECT_TRUE(landed->done() && landed->result()) << landed->result().error;
     EXPECT_EQ(OnDisk(file), "second");
+}
+
+TEST(BackgroundWrites, AForkedChildReadsAndWritesWithAWriterOfItsOwn) {
+    TempFolder dir;
+    const auto file = dir / "prefs.json";
+    for (int round = 0; round < 20; ++round) {
+        WriteFileInBackground(file, std::string(4096, 'p'));  // often still queued at the fork
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);  // a child stuck on its parent's queue dies, and the test fails
+            (void)ReadWholeFile(file);
+            auto own = WriteFileInBackground(dir / "child", "child");
+            WaitForAllBackgroundWrites();
+            ::_exit(own->done() && own->result() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "round " << round << ": the child hung";
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+        EXPECT_EQ(ReadWholeFile(dir / "child").bytes, "child");
+    }
+    EXPECT_EQ(ReadWholeFile(file).bytes, std::string(4096, 'p'));
 }
 
 }  // namespace

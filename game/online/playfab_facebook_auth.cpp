@@ -82,7 +82,11 @@ std::string AppleIdentityValue(const std::string& key) {
 }  // namespace
 
 PlayfabFacebookAuth::PlayfabFacebookAuth() = default;
-PlayfabFacebookAuth::~PlayfabFacebookAuth() = default;
+PlayfabFacebookAuth::~PlayfabFacebookAuth() {
+    // The in-process service's stop waits for its last answers and its
+    // database's final sync: the rest of the run's end goes on meanwhile.
+    services::account::StopInBackground(std::move(embedded_));
+}
 
 bool MovedToLiveProfile(engine::Behaviour& component) {
     const MyGameData* mine = component.gameObject().GetComponent<MyGameData>();

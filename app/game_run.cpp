@@ -198,7 +198,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
             // Cover images of saved games: a 640-pixel-wide copy of the screen keeps them small.
             platform.gallery().SetScreenCapturer([window, backEnds] { return backEnds->capturePng(window, 640); });
 #endif
-        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data);
+        // Frame saves of the preferences go to the background writer: the frames do not wait for the disk.
+        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, data, engine::Prefs::FrameSaves::Background);
         OnlineServices online;
         const engine::Screen& screen = platform.screen();
         if (!windowed)   // a window reports its own size each frame

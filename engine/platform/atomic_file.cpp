@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/platform/background_writes.h"
+
 namespace engine {
 namespace {
 
@@ -40,6 +42,8 @@ bool WriteAll(int fd, std::string_view bytes, const AtomicWriteHooks* hooks) {
 }  // namespace
 
 FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    // What this process queued for the file is what it reads back.
+    WaitForBackgroundWrites(path);
     FileRead result;
     // Non-blocking: opening a named pipe for reading would otherwise wait for
     // a writer that never comes.

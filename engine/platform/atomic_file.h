@@ -35,6 +35,7 @@ struct AtomicWriteHooks {
 // never blocks (a named pipe in its place is refused, not waited on), and a
 // folder, pipe, device or socket is an error, as is a file larger than
 // `maxBytes`: nothing is read past the bound, whatever the file claims.
+// Writes of the path queued by WriteFileInBackground land first.
 inline constexpr std::size_t kDefaultReadLimit = 64u << 20;
 FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes = kDefaultReadLimit);
 

@@ -5,12 +5,6 @@
 #include "engine/platform/atomic_file.h"
 
 namespace engine {
-namespace {
-
-constexpr const char* kFileName = "device_id";
-
-}  // namespace
-
 std::string MakeDeviceId() {
     // From the system's entropy source, not the game's seeded Random: the
     // identifier must differ between devices and must not shift the game's draws.
@@ -31,9 +25,9 @@ bool IsValidDeviceId(const std::string& text) {
     return true;
 }
 
-DeviceIdResult LoadOrCreateDeviceId(const std::filesystem::path& folder) {
+DeviceIdResult LoadOrCreateDeviceId(const std::filesystem::path& folder, DeviceIdWrite write) {
     DeviceIdResult result;
-    const std::filesystem::path file = folder / kFileName;
+    const std::filesystem::path file = folder / kDeviceIdFileName;
     FileRead read = ReadWholeFile(file, 4096);  // an identifier is 32 characters; anything far larger is not one
     if (read.exists && read.error.empty()) {
         std::string text = read.bytes;
@@ -59,6 +53,10 @@ DeviceIdResult LoadOrCreateDeviceId(const std::filesystem::path& folder) {
         return result;
     }
     result.id = MakeDeviceId();
+    if (write == DeviceIdWrite::Background) {
+        result.write = WriteFileInBackground(file, result.id + "\n");
+        return result;
+    }
     if (FileResult w = WriteFileAtomically(file, result.id + "\n"); !w) {
         result.error += (result.error.empty() ? "" : "; ") + w.error;
     }

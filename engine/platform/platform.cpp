@@ -24,12 +24,29 @@ Platform::Platform(PlatformDef def)
         return;
     }
     ok_ = true;
-    DeviceIdResult id = LoadOrCreateDeviceId(def_.dataFolder);
+    // The identifier is known at once; the start of the run need not wait for its file.
+    DeviceIdResult id = LoadOrCreateDeviceId(def_.dataFolder, DeviceIdWrite::Background);
     deviceId_ = id.id;
+    deviceIdWrite_ = std::move(id.write);
     if (!id.error.empty()) {
         errors_.push_back(id.error);
         Log::Error(id.error);
     }
+}
+
+Platform::~Platform() {
+    if (!deviceIdWrite_) return;
+    WaitForBackgroundWrites(def_.dataFolder / kDeviceIdFileName);
+    EndFrame();
+}
+
+void Platform::EndFrame() {
+    if (!deviceIdWrite_ || !deviceIdWrite_->done()) return;
+    if (!deviceIdWrite_->result()) {
+        errors_.push_back(deviceIdWrite_->result().error);
+        Log::Error(deviceIdWrite_->result().error);
+    }
+    deviceIdWrite_.reset();
 }
 
 }  // namespace engine

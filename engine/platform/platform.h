@@ -5,12 +5,14 @@
 // subsystem; game code reaches it with Platform::Current().
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/core/subsystem.h"
 #include "engine/platform/application.h"
+#include "engine/platform/background_writes.h"
 #include "engine/platform/dialogs.h"
 #include "engine/platform/gallery.h"
 #include "engine/platform/quality.h"
@@ -36,9 +38,15 @@ public:
 
     Platform() : Platform(PlatformDef{}) {}
     // Creates the data folder when missing and reads (or makes) the device
-    // identifier. Failures are logged and collected in errors(); ok() is false
+    // identifier. Failures are logged and collected in errors() (that of a new
+    // identifier's write at the end of the frame that learns of it); ok() is false
     // only when the data folder itself is unusable.
     explicit Platform(PlatformDef def);
+    // Waits for the new device identifier's write.
+    ~Platform() override;
+
+    // Reports the new device identifier's write once it has failed.
+    void EndFrame() override;
 
     bool ok() const { return ok_; }
     std::span<const std::string> errors() const { return errors_; }
@@ -58,6 +66,8 @@ private:
     bool ok_ = false;
     std::vector<std::string> errors_;
     std::string deviceId_;
+    // A new identifier is written while the run starts; its failure is logged and kept with the errors.
+    std::shared_ptr<const BackgroundWrite> deviceIdWrite_;
     Application application_;
     Dialogs dialogs_;
     Gallery gallery_;

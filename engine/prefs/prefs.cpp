@@ -110,24 +110,49 @@ bool DecodeFloat(const json& j, float& out) {
 
 Prefs& Prefs::Current() { return Engine::Current().GetOrAddSubsystem<Prefs>(kSubsystemOrder); }
 
-Prefs::Prefs(const std::filesystem::path& dataFolder) : file_(dataFolder / kFileName) {
+Prefs::Prefs(const std::filesystem::path& dataFolder, FrameSaves frameSaves)
+    : file_(dataFolder / kFileName), frameSaves_(frameSaves) {
     Load();
     if (!loadError_.empty()) Log::Error(loadError_);
 }
 
 Prefs::~Prefs() {
-    if (dirty_) EndFrame();
+    // The store's end is where its last changes must be on disk.
+    TakeBackgroundSave(true);
+    if (!dirty_) return;
+    frameSaves_ = FrameSaves::Wait;
+    EndFrame();
 }
 
-void Prefs::EndFrame() {
-    if (!dirty_) return;
-    FileResult r = Save();
+void Prefs::NoteSaveResult(const FileResult& r) {
     if (r) {
         lastSaveError_.clear();
         return;
     }
     if (r.error != lastSaveError_) Log::Error("preferences not saved: " + r.error);
     lastSaveError_ = r.error;
+}
+
+void Prefs::TakeBackgroundSave(bool wait) {
+    if (!backgroundSave_) return;
+    if (wait) WaitForBackgroundWrites(file_);
+    if (!backgroundSave_->done()) return;
+    const FileResult r = backgroundSave_->result();
+    backgroundSave_.reset();
+    if (!r) dirty_ = true;  // written again at the next frame's end
+    NoteSaveResult(r);
+}
+
+void Prefs::EndFrame() {
+    TakeBackgroundSave(false);
+    if (!dirty_) return;
+    if (frameSaves_ == FrameSaves::Background && !file_.empty() && !writeBlocked_) {
+        // A newer snapshot holds every change of the one still queued: it replaces it there.
+        backgroundSave_ = WriteFileInBackground(file_, Serialise());
+        dirty_ = false;
+        return;
+    }
+    NoteSaveResult(Save());
 }
 
 void Prefs::Load() {
@@ -273,6 +298,8 @@ FileResult Prefs::Save() {
     }
     if (writeBlocked_)
         return {false, file_.string() + " could not be read or moved aside and is left as it is"};
+    // A frame save still being written must not land over this one.
+    TakeBackgroundSave(true);
     if (!dirty_) return {true, {}};
     FileResult r = WriteFileAtomically(file_, Serialise(), &hooks_);
     if (r) dirty_ = false;

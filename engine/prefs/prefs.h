@@ -11,15 +11,21 @@
 // One Prefs per Engine, as a subsystem: the app adds the one of its data
 // folder; it saves at the end of every frame in which something changed, and
 // once more when the Engine ends. Game code reaches it with Prefs::Current().
+// With FrameSaves::Background the frame's save is written on the background
+// writer's thread, so the frame does not wait for the disk; its outcome is
+// taken at a later frame's end (a failure is logged and the changes saved
+// again), and the end of the store waits for it.
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "engine/core/subsystem.h"
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/background_writes.h"
 
 namespace engine {
 
@@ -32,11 +38,14 @@ public:
     // The current Engine's store; when the app added none, an in-memory one.
     static Prefs& Current();
 
+    // How the end of a frame saves: before the frame ends, or queued to the background writer.
+    enum class FrameSaves { Wait, Background };
+
     // A store kept in memory only (tests, tools): Save writes nothing.
     Prefs() = default;
     // Reads "<dataFolder>/prefs.json"; a missing file is an empty store. A
     // damaged one is logged as an error (and reported by loadError()).
-    explicit Prefs(const std::filesystem::path& dataFolder);
+    explicit Prefs(const std::filesystem::path& dataFolder, FrameSaves frameSaves = FrameSaves::Wait);
     // Saves what changed since the last Save.
     ~Prefs() override;
     Prefs(const Prefs&) = delete;
@@ -60,9 +69,11 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes the store when it changed since the last successful Save. On
-    // failure the changes stay in memory (and dirty) for the next try.
+    // Writes the store when it changed since the last successful Save, after
+    // any frame save still being written. On failure the changes stay in
+    // memory (and dirty) for the next try.
     FileResult Save();
+    // Changes not yet saved, nor queued to be.
     bool dirty() const { return dirty_; }
     const std::filesystem::path& file() const { return file_; }
 
@@ -75,6 +86,10 @@ private:
     using Value = std::variant<int, float, std::string>;
 
     void Load();
+    // Takes the outcome of the frame save in the background once it is done
+    // (`wait`: waits for it); a failed one leaves the store dirty.
+    void TakeBackgroundSave(bool wait);
+    void NoteSaveResult(const FileResult& r);
     void Set(std::string_view key, Value value);
     std::string Serialise() const;
     const Value* Find(std::string_view key) const;
@@ -86,6 +101,8 @@ private:
     bool dirty_ = false;
     bool writeBlocked_ = false;  // the file found could neither be read nor moved aside: it is never written over
     AtomicWriteHooks hooks_;
+    FrameSaves frameSaves_ = FrameSaves::Wait;
+    std::shared_ptr<const BackgroundWrite> backgroundSave_;  // the frame save being written; empty when none
 };
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <system_error>
-#include <thread>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -82,7 +82,11 @@ std::string AppleIdentityValue(const std::string& key) {
 }  // namespace
 
 PlayfabFacebookAuth::PlayfabFacebookAuth() = default;
-PlayfabFacebookAuth::~PlayfabFacebookAuth() = default;
+PlayfabFacebookAuth::~PlayfabFacebookAuth() {
+    // The in-process service's stop waits for its last answers and its
+    // database's final sync: the rest of the run's end goes on meanwhile.
+    services::account::StopInBackground(std::move(embedded_));
+}
 
 bool MovedToLiveProfile(engine::Behaviour& component) {
     const MyGameData* mine = component.gameObject().GetComponent<MyGameData>();
@@ -107,6 +111,7 @@ void PlayfabFacebookAuth::Awake() {
     }
     _instance = this;
     engine::Object::DontDestroyOnLoad(&gameObject());
+    BeginEmbeddedStart();
 }
 
 int PlayfabFacebookAuth::TodayNumber() {
@@ -122,6 +127,8 @@ const std::string& PlayfabFacebookAuth::SessionTicket() const {
 }
 
 void PlayfabFacebookAuth::UseService(std::string url) {
+    // A service named here replaces the in-process one begun at Awake.
+    if (embeddedStart_.valid()) embeddedStart_.get();
     serviceUrl_ = std::move(url);
     client_ = std::make_unique<services::account::AccountClient>(serviceUrl_);
     keychain_ = std::make_unique<SocialKeychain>(engine::Platform::Current().dataFolder());
@@ -145,13 +152,13 @@ namespace {
 // The in-process service's secret for the sign-in tokens: made once and kept
 // beside its database, readable by the player only, so that a token signed in
 // one run is still honoured in the next.
-std::string ProviderSecret(const std::filesystem::path& folder) {
+std::string ProviderSecret(const std::filesystem::path& folder, std::vector<std::string>& errors) {
     const std::filesystem::path file = folder / "provider.key";
     engine::FileRead read = engine::ReadWholeFile(file, 1024);
     if (read.exists && read.error.empty() && read.bytes.size() >= 32) return read.bytes;
     std::string secret = engine::crypto::SecureRandomText(64, "0123456789abcdef");
     engine::FileResult written = engine::WriteFileAtomically(file, secret);
-    if (!written) engine::Log::Error("The sign-in secret was not kept; sign-ins last this run only: " + written.error);
+    if (!written) errors.push_back("The sign-in secret was not kept; sign-ins last this run only: " + written.error);
     std::error_code ec;
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, ec);
@@ -160,53 +167,84 @@ std::string ProviderSecret(const std::filesystem::path& folder) {
 
 }  // namespace
 
+// Runs on a thread of its own: it touches no engine state, and what it would
+// log is kept for the main thread.
+PlayfabFacebookAuth::EmbeddedStart PlayfabFacebookAuth::StartEmbedded(const std::filesystem::path& folder) {
+    EmbeddedStart out;
+    // No service named: the player's own, on loopback, keeps their data in the data folder.
+    services::account::AccountServerConfig config;
+    if (folder.empty()) {
+        config.database = ":memory:";
+        config.providerSecret = engine::crypto::SecureRandomText(64, "0123456789abcdef");
+    } else {
+        const std::filesystem::path accounts = folder / "accounts";
+        std::error_code ec;
+        std::filesystem::create_directories(accounts, ec);
+        // An "account.json" there sets the in-process service up as it would a deployed one
+        // (remote configuration, token lifetimes); its address and port are always loopback and free.
+        if (std::filesystem::exists(accounts / "account.json", ec)) {
+            std::string error;
+            if (auto loaded = services::account::LoadAccountServerConfig(accounts / "account.json", &error))
+                config = *loaded;
+            else
+                out.errors.push_back("Account service settings ignored: " + error);
+        }
+        config.address = "127.0.0.1";
+        config.port = 0;
+        config.publicUrl.clear();
+        config.database = accounts / "accounts.db";
+        config.analyticsFile = accounts / "analytics.jsonl";
+        if (config.providerSecret.empty()) config.providerSecret = ProviderSecret(accounts, out.errors);
+    }
+    // One player's calls: a few at a time at most.
+    config.workerThreads = kEmbeddedWorkerThreads;
+    try {
+        out.server = std::make_unique<services::account::AccountServer>(config);
+        out.server->Start();
+    } catch (const std::exception& e) {
+        out.errors.push_back(std::string("Account service could not start: ") + e.what());
+        out.server.reset();
+    }
+    return out;
+}
+
+void PlayfabFacebookAuth::BeginEmbeddedStart() {
+    if (client_ || embeddedStart_.valid() || !OnlineSettings::Current().accountServiceHost.empty()) return;
+    // The database's set-up waits on the disk: it runs while the scene loads,
+    // and the first use of the service waits for it.
+    embeddedStart_ = std::async(std::launch::async, &PlayfabFacebookAuth::StartEmbedded,
+                                engine::Platform::Current().dataFolder());
+}
+
 void PlayfabFacebookAuth::ConnectService() {
     if (client_) return;
-    std::string host = OnlineSettings::Current().accountServiceHost;
-    if (host.empty()) {
-        // No service named: the player's own, on loopback, keeps their data in the data folder.
-        services::account::AccountServerConfig config;
-        const std::filesystem::path folder = engine::Platform::Current().dataFolder();
-        if (folder.empty()) {
-            config.database = ":memory:";
-            config.providerSecret = engine::crypto::SecureRandomText(64, "0123456789abcdef");
-        } else {
-            const std::filesystem::path accounts = folder / "accounts";
-            std::error_code ec;
-            std::filesystem::create_directories(accounts, ec);
-            // An "account.json" there sets the in-process service up as it would a deployed one
-            // (remote configuration, token lifetimes); its address and port are always loopback and free.
-            if (std::filesystem::exists(accounts / "account.json", ec)) {
-                std::string error;
-                if (auto loaded = services::account::LoadAccountServerConfig(accounts / "account.json", &error))
-                    config = *loaded;
-                else
-                    engine::Log::Error("Account service settings ignored: " + error);
-            }
-            config.address = "127.0.0.1";
-            config.port = 0;
-            config.publicUrl.clear();
-            config.database = accounts / "accounts.db";
-            config.analyticsFile = accounts / "analytics.jsonl";
-            if (config.providerSecret.empty()) config.providerSecret = ProviderSecret(accounts);
-        }
-        // One player's calls: a few at a time at most.
-        config.workerThreads = kEmbeddedWorkerThreads;
-        try {
-            embedded_ = std::make_unique<services::account::AccountServer>(config);
-            embedded_->Start();
-            host = embedded_->url();
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("Account service could not start: ") + e.what());
-            embedded_.reset();
-            return;
-        }
+    std::string host;
+    if (!embeddedStart_.valid()) {
+        host = OnlineSettings::Current().accountServiceHost;
+        if (host.empty()) BeginEmbeddedStart();
+    }
+    if (embeddedStart_.valid()) {
+        EmbeddedStart started = embeddedStart_.get();
+        for (const std::string& error : started.errors) engine::Log::Error(error);
+        embedded_ = std::move(started.server);
+        if (!embedded_) return;
+        host = embedded_->url();
     }
     UseService(host);
 }
 
 void PlayfabFacebookAuth::Start() {
     if (Instance() != this) return;
+    // The frames go on while the in-process service starts; Update logs in once it is up.
+    if (embeddedStart_.valid() && embeddedStart_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        loginWaiting_ = true;
+        return;
+    }
+    LogInAtStart();
+}
+
+void PlayfabFacebookAuth::LogInAtStart() {
+    loginWaiting_ = false;
     ConnectService();
     if (Prefs().GetInt("AutoApple", 0) == 1) {
         CheckAutomaticAppleLogin();
@@ -236,6 +274,13 @@ void PlayfabFacebookAuth::Start() {
 }
 
 void PlayfabFacebookAuth::Update() {
+    if (loginWaiting_ &&
+        (!embeddedStart_.valid() || embeddedStart_.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+        LogInAtStart();
+    PollClients();
+}
+
+void PlayfabFacebookAuth::PollClients() {
     if (client_) client_->Poll();
     if (facebook_) facebook_->Poll();
     if (playGames_) playGames_->Poll();
@@ -243,20 +288,24 @@ void PlayfabFacebookAuth::Update() {
 }
 
 bool PlayfabFacebookAuth::FinishPendingCalls(std::chrono::milliseconds limit) {
+    // A run that ends before the service was up still sends its login.
+    if (loginWaiting_) LogInAtStart();
     if (!client_) return true;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     services::HttpClient& http = services::HttpClient::Current();
     for (;;) {
-        // What a frame does for the client, and nothing else of the frame.
+        // What a frame does for the clients, and nothing else of the frame:
+        // the saved game's commit, sent from its open's answer, lands too.
         http.BeginFrame();
-        client_->Poll();
-        if (client_->pending() == 0) return true;
+        PollClients();
+        if (requestsInFlight() == 0) return true;
         if (std::chrono::steady_clock::now() >= deadline) {
-            engine::Log::Warning("account service: " + std::to_string(client_->pending()) +
+            engine::Log::Warning("account service: " + std::to_string(requestsInFlight()) +
                                  " calls still unanswered at the end of the run");
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Wakes at the next answer of any client, not on a poll's clock.
+        http.WaitForAnswer(deadline);
     }
 }
 

@@ -5,7 +5,9 @@
 // the daily cloud save of the save bytes and restores one on request. The
 // service is the one named in online.json ("accountServiceHost"); with none
 // named, the component runs the service itself on a loopback port with its
-// data in the data folder, so an offline player keeps a working account.
+// data in the data folder, so an offline player keeps a working account. That
+// service starts on a thread of its own from Awake, while the scene loads;
+// the first use of the service waits for it.
 //
 // The start-up login is Sign in with Apple when an earlier run signed in so,
 // else the social login when the device holds a logged-in user, else the
@@ -13,7 +15,9 @@
 // (sign-in and saved games), are stand-ins served by the same account server.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,7 +91,8 @@ public:
     // How many times one upload aborts and retries a file lock before it gives up.
     static constexpr int kMaxLockRetries = 3;
 
-    // Lets the calls under way, and the calls their answers send, finish for
+    // Lets the calls under way of every client (the account's, the sign-in
+    // providers' and the game services'), and the calls their answers send, finish for
     // at most `limit` of real time, without frames: the end of a run must not
     // drop the login's answer or a write it was about to send. True when
     // nothing is left in flight.
@@ -121,7 +126,19 @@ private:
         std::string downloadUrl;
         std::string lastModified;
     };
+    // What starting the in-process service gave: the server, or none, and the errors to log.
+    struct EmbeddedStart {
+        std::unique_ptr<services::account::AccountServer> server;
+        std::vector<std::string> errors;
+    };
+    static EmbeddedStart StartEmbedded(const std::filesystem::path& dataFolder);
+    // Starts the in-process service on a thread of its own when no service is named.
+    void BeginEmbeddedStart();
     void ConnectService();
+    // Start's connection and login, once the service is there.
+    void LogInAtStart();
+    // Runs the callbacks of every client's finished requests.
+    void PollClients();
     // Algorithm of the device-ID and Apple logins' answers.
     void OnLoginResult(const services::account::AccountResult& result);
     // What every successful login does next; false when the answer holds no session.
@@ -138,6 +155,7 @@ private:
     void Notify(const std::string& message);
 
     std::unique_ptr<services::account::AccountServer> embedded_;
+    std::future<EmbeddedStart> embeddedStart_;  // the in-process service while it starts
     std::unique_ptr<services::account::AccountClient> client_;
     std::unique_ptr<SocialKeychain> keychain_;
     std::unique_ptr<FacebookSdk> facebook_;
@@ -145,6 +163,7 @@ private:
     std::string serviceUrl_;
     std::vector<std::string> replacedFiles_;  // deleted once the new upload is final
     int lockRetries_ = 0;
+    bool loginWaiting_ = false;  // Start came while the in-process service was still starting
 };
 
 // True when `component` rides on a later copy of the profile's object, which

@@ -53,16 +53,22 @@ void SocialKeychain::SetFacebookLoggedIn(bool value) {
     Write();
 }
 
+SocialKeychain::~SocialKeychain() { TakeWrite(true); }
+
+void SocialKeychain::TakeWrite(bool wait) {
+    if (!write_) return;
+    if (wait) engine::WaitForBackgroundWrites(file_);
+    if (!write_->done()) return;
+    if (!write_->result()) engine::Log::Error("The sign-in keychain was not written: " + write_->result().error);
+    write_.reset();
+}
+
 void SocialKeychain::Write() {
     if (file_.empty()) return;
+    TakeWrite(false);
     nlohmann::json j{{"logins", logins_}, {"facebookLoggedIn", facebookLoggedIn_}};
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    engine::FileResult written = engine::WriteFileAtomically(file_, j.dump());
-    if (!written) {
-        engine::Log::Error("The sign-in keychain was not written: " + written.error);
-        return;
-    }
-    std::filesystem::permissions(file_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
+    // The new file is made readable by its user only, whatever the old one allowed.
+    write_ = engine::WriteFileInBackground(file_, j.dump());
 }

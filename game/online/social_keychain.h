@@ -8,12 +8,19 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "engine/platform/background_writes.h"
 
 class SocialKeychain {
 public:
     // Reads the keychain of `dataFolder`; a damaged file is set aside and a fresh one begun.
     explicit SocialKeychain(std::filesystem::path dataFolder);
+    // Waits for its last write, and logs it when it failed.
+    ~SocialKeychain();
+    SocialKeychain(const SocialKeychain&) = delete;
+    SocialKeychain& operator=(const SocialKeychain&) = delete;
 
     // The login secret of `provider` ("facebook", "apple", "gameservices"), made and kept when missing.
     std::string Login(const std::string& provider);
@@ -21,9 +28,13 @@ public:
     void SetFacebookLoggedIn(bool value);
 
 private:
+    // Changes are written by the background writer: the sign-in that made them does not wait for the disk.
     void Write();
+    // Logs the last write's failure once it is known (`wait`: waits for it).
+    void TakeWrite(bool wait);
 
     std::filesystem::path file_;  // empty: in memory only
     std::map<std::string, std::string> logins_;
     bool facebookLoggedIn_ = false;
+    std::shared_ptr<const engine::BackgroundWrite> write_;  // the last write, until its outcome is taken
 };

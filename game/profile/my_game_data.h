@@ -156,4 +156,8 @@ private:
     std::string loadProblem_;
     std::string lastSaveError_;
     engine::AtomicWriteHooks saveWriteHooks_;
+    // What the last save made durable in both files of its folder: the same
+    // bytes, still there, need no second write.
+    std::vector<std::uint8_t> durableBytes_;
+    std::filesystem::path durableFolder_;
 };

@@ -44,6 +44,12 @@ ReadOutcome ReadProgress(const std::filesystem::path& path, PlayerProgress& out,
     }
 }
 
+bool FileHolds(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    engine::FileRead file = engine::ReadWholeFile(path, bytes.size());
+    return file.exists && file.error.empty() && file.bytes.size() == bytes.size() &&
+           std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(file.bytes.data()));
+}
+
 void SetAside(const std::filesystem::path& path) {
     std::string error;
     std::filesystem::path kept = engine::KeepAside(path, &error);
@@ -155,6 +161,16 @@ void MyGameData::SaveFiles() {
 
     PlayerProgress progress = MakeProgress();
     std::vector<std::uint8_t> bytes = SerializePlayerProgress(progress);
+    // The files already hold these bytes, synced by this profile's last save:
+    // writing them again would change nothing on disk.
+    if (folder == durableFolder_ && bytes == durableBytes_ && FileHolds(savePath, bytes) &&
+        (progress.rep < 1 || FileHolds(backupPath, bytes))) {
+        installdate = progress.installdate;
+        if (engine::Prefs* prefs = Preferences()) prefs->SetInt("coins", coins);
+        ExtData = std::move(bytes);
+        return;
+    }
+    durableBytes_.clear();
     std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     // A new file renamed over the old one: an interrupted save leaves the
     // previous save whole, where truncating in place would leave nothing. The
@@ -170,6 +186,7 @@ void MyGameData::SaveFiles() {
     // our own writer, so reading back the same bytes proves what parsing them
     // again would, at a fraction of the cost. The backup is a file of its own,
     // not a second name of the save's: a save damaged in place must leave it whole.
+    bool backupCurrent = false;
     try {
         engine::FileRead back = engine::ReadWholeFile(savePath, engine::serial::ReadLimits{}.maxBytes);
         if (!back.exists || !back.error.empty())
@@ -182,11 +199,16 @@ void MyGameData::SaveFiles() {
                 engine::WriteFileAtomically(backupPath, back.bytes, &saveWriteHooks_, engine::FolderSync::ByCaller);
             if (!copied) throw std::runtime_error(copied.error);
         }
+        backupCurrent = true;
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("Save read-back failed, backup left as it was: ") + e.what());
     }
     if (engine::FileResult synced = engine::SyncFolderOf(savePath); !synced)
         throw std::runtime_error("Save failed: " + synced.error);
+    if (backupCurrent) {
+        durableBytes_ = bytes;
+        durableFolder_ = folder;
+    }
     // The date just stored is the install date from now on; a later day's
     // save must not move it.
     installdate = progress.installdate;

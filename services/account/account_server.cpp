@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -147,6 +148,50 @@ AccountServer::AccountServer(AccountServerConfig config)
 }
 
 AccountServer::~AccountServer() { Stop(); }
+
+namespace {
+
+struct Stopping {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+
+std::mutex stoppingMutex;
+std::vector<Stopping>& StoppingServers() {
+    static auto* servers = [] {
+        std::atexit(WaitForStops);
+        return new std::vector<Stopping>;
+    }();
+    return *servers;
+}
+
+}  // namespace
+
+void StopInBackground(std::unique_ptr<AccountServer> server) {
+    if (!server) return;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(stoppingMutex);
+    std::vector<Stopping>& servers = StoppingServers();
+    std::erase_if(servers, [](Stopping& s) {
+        if (!s.done->load()) return false;
+        s.thread.join();
+        return true;
+    });
+    servers.push_back({std::thread([server = std::move(server), done]() mutable {
+                           server.reset();
+                           done->store(true);
+                       }),
+                       done});
+}
+
+void WaitForStops() {
+    std::vector<Stopping> servers;
+    {
+        std::lock_guard lock(stoppingMutex);
+        servers.swap(StoppingServers());
+    }
+    for (Stopping& s : servers) s.thread.join();
+}
 
 std::string AccountServer::url() const {
     if (!config_.publicUrl.empty()) return config_.publicUrl;

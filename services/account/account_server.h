@@ -149,4 +149,10 @@ private:
     std::mutex analyticsMutex_;          // one writer of the analytics file at a time
 };
 
+// Stops and closes `server` on a thread of its own: its stop waits for the
+// answers under way and its database's last sync, which need not hold up the
+// caller. The process's exit waits for every such stop; so does WaitForStops.
+void StopInBackground(std::unique_ptr<AccountServer> server);
+void WaitForStops();
+
 }  // namespace services::account

@@ -159,25 +159,46 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpClientSet
 HttpClient::HttpClient(HttpClientSettings settings) : settings_(std::move(settings)) {}
 
 HttpClient::~HttpClient() {
-    for (Worker& w : workers_) w.thread.join();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& t : threads_) t.join();  // the requests under way finish first
 }
 
 HttpClient& HttpClient::Current() { return engine::Engine::Current().GetOrAddSubsystem<HttpClient>(); }
 
 void HttpClient::SetSettings(HttpClientSettings settings) { settings_ = std::move(settings); }
 
+void HttpClient::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_;
+        queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        --idle_;
+        if (jobs_.empty()) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        HttpResponse response = Perform(job.request, job.settings);
+        lock.lock();
+        finished_.push_back(Finished{std::move(job.call), std::move(response)});
+        answered_.notify_all();
+    }
+}
+
 HttpCall HttpClient::Send(HttpRequest request) {
     HttpCall call;
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back(Worker{std::jthread([this, call, done, request = std::move(request), settings = settings_] {
-                                  HttpResponse response = Perform(request, settings);
-                                  {
-                                      std::lock_guard lock(mutex_);
-                                      finished_.push_back(Finished{call, std::move(response)});
-                                  }
-                                  done->store(true);
-                              }),
-                              done});
+    bool more;
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(Job{call, std::move(request), settings_});
+        // Every request starts at once, as many as are under way.
+        more = idle_ < static_cast<int>(jobs_.size());
+    }
+    if (more) threads_.emplace_back([this] { Work(); });
+    queued_.notify_one();
     return call;
 }
 
@@ -204,6 +225,11 @@ HttpCall HttpClient::Put(std::string url, std::string body, std::string contentT
     return Send(std::move(r));
 }
 
+bool HttpClient::WaitForAnswer(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    return answered_.wait_until(lock, until, [this] { return !finished_.empty(); });
+}
+
 void HttpClient::BeginFrame() {
     std::vector<Finished> finished;
     {
@@ -217,11 +243,6 @@ void HttpClient::BeginFrame() {
         else
             f.call.operation_.Fail(f.call.response_->error);
     }
-    std::erase_if(workers_, [](Worker& w) {
-        if (!w.done->load()) return false;
-        w.thread.join();
-        return true;
-    });
 }
 
 }  // namespace services

@@ -2,14 +2,20 @@
 // HttpClient: form posts, GET and PUT of bytes, over HTTP or HTTPS, run off the
 // main thread. A request returns an HttpCall at once; its result is handed over
 // in the next frame's BeginFrame, on the main thread, so a sequence can
-// `co_await call.operation()` and then read `call.response()`.
+// `co_await call.operation()` and then read `call.response()`. Each request
+// runs at once on a thread of the client's: an idle one, else a new one; the
+// threads are kept for later requests, so the main thread never waits for
+// one to end.
 //
 // HTTPS always checks the server's certificate chain and host name, against
 // the system's trusted authorities or the file named in the settings; there is
 // no switch to turn that off.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,21 +103,34 @@ public:
 
     void BeginFrame() override;
 
+    // Waits until a request has finished since the last BeginFrame, or until
+    // `until`; true when one has. Lets a caller that must wait for an answer
+    // outside the frames wake as soon as it comes.
+    bool WaitForAnswer(std::chrono::steady_clock::time_point until);
+
 private:
     struct Finished {
         HttpCall call;
         HttpResponse response;
     };
 
-    struct Worker {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+    struct Job {
+        HttpCall call;
+        HttpRequest request;
+        HttpClientSettings settings;
     };
+
+    void Work();
 
     HttpClientSettings settings_;
     std::mutex mutex_;
-    std::vector<Finished> finished_;  // guarded by mutex_
-    std::vector<Worker> workers_;     // main thread only; one per request under way
+    std::condition_variable answered_;  // a request finished
+    std::condition_variable queued_;    // a job came, or the client ends
+    std::vector<Finished> finished_;    // guarded by mutex_
+    std::deque<Job> jobs_;              // guarded by mutex_
+    int idle_ = 0;                      // threads waiting for a job; guarded by mutex_
+    bool stopping_ = false;             // guarded by mutex_
+    std::vector<std::thread> threads_;  // main thread only
 };
 
 }  // namespace services

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/device_id.h"
 #include "tests/support/temp_folder.h"
 
 namespace engine {
@@ -51,6 +52,19 @@ TEST(Platform, CreatesTheDataFolderAndKeepsTheDeviceId) {
     }
     Platform again({.dataFolder = data});
     EXPECT_EQ(again.deviceUniqueIdentifier(), id);
+}
+
+TEST(Platform, ANewDeviceIdIsOnDiskOnceThePlatformIsGone) {
+    testing_support::TempFolder dir;
+    std::string id;
+    {
+        Platform platform({.dataFolder = dir.path()});
+        id = platform.deviceUniqueIdentifier();
+    }
+    std::ifstream in(dir / kDeviceIdFileName);
+    std::string stored;
+    std::getline(in, stored);
+    EXPECT_EQ(stored, id);
 }
 
 TEST(Platform, UnusableDataFolderIsReported) {

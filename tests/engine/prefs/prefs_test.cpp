@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -344,6 +345,75 @@ TEST(Prefs, FailedFrameSaveIsLoggedOnce) {
     std::filesystem::create_directory(folder);
     engine.RunFrame();
     EXPECT_FALSE(prefs.dirty());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+std::string OnDisk(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PrefsBackground, AFrameSaveIsReadBackAtOnceAndOnDiskWhenTheEngineEnds) {
+    TempFolder dir;
+    {
+        Engine engine;
+        Prefs& prefs = engine.AddSubsystem<Prefs>(Prefs::kSubsystemOrder, dir.path(), Prefs::FrameSaves::Background);
+        for (int i = 1; i <= 20; ++i) {
+            prefs.SetInt("coins", i);
+            engine.RunFrame();
+            EXPECT_FALSE(prefs.dirty()) << "queued";
+            ASSERT_EQ(Prefs(dir.path()).GetInt("coins"), i) << "another reader of the folder sees the frame's save";
+        }
+        prefs.SetString("NavigationType", "StreetCruise");
+        engine.RunFrame();
+    }
+    const std::string text = OnDisk(dir / Prefs::kFileName);
+    EXPECT_NE(text.find("StreetCruise"), std::string::npos) << "the end of the store waits for its last save";
+    EXPECT_NE(text.find("20"), std::string::npos) << text;
+}
+
+TEST(PrefsBackground, AFailedFrameSaveIsLoggedOnceAndMadeAgain) {
+    TempFolder dir;
+    auto folder = dir / "gone";
+    std::filesystem::create_directory(folder);
+    Engine engine;
+    Prefs& prefs = engine.AddSubsystem<Prefs>(Prefs::kSubsystemOrder, folder, Prefs::FrameSaves::Background);
+    std::filesystem::remove(folder);
+    LogCapture log;
+    prefs.SetInt("a", 1);
+    for (int i = 0; i < 4; ++i) {
+        engine.RunFrame();
+        WaitForAllBackgroundWrites();
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    std::filesystem::create_directory(folder);
+    engine.RunFrame();  // takes the last failure and queues the changes again
+    engine.RunFrame();
+    WaitForAllBackgroundWrites();
+    EXPECT_EQ(Prefs(folder).GetInt("a"), 1);
+    // An explicit Save finds nothing left to write.
+    engine.RunFrame();
+    EXPECT_FALSE(prefs.dirty());
+    EXPECT_TRUE(prefs.Save());
+}
+
+TEST(PrefsBackground, ASaveLandsAfterTheFrameSaveBeforeIt) {
+    TempFolder dir;
+    Engine engine;
+    Prefs& prefs = engine.AddSubsystem<Prefs>(Prefs::kSubsystemOrder, dir.path(), Prefs::FrameSaves::Background);
+    prefs.SetInt("Quality", 1);
+    engine.RunFrame();
+    prefs.SetInt("Quality", 2);
+    ASSERT_TRUE(prefs.Save());
+    WaitForAllBackgroundWrites();
+    EXPECT_NE(OnDisk(prefs.file()).find("\"int\":2"), std::string::npos) << OnDisk(prefs.file());
 }
 
 }  // namespace

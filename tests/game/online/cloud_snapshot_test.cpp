@@ -78,6 +78,20 @@ TEST_F(Snapshots, AFinishWritesTheSaveBytesAndThePickerBringsThemBack) {
     EXPECT_EQ(run.Restart().coins, 777) << "the restore was saved";
 }
 
+TEST_F(Snapshots, TheEndOfARunLetsTheSavedGamesCommitLand) {
+    run.profile().rep = 5000;
+    run.profile().Save();
+    SignIn();
+    account->PrepareAndroidCloudSave();
+    // Frames until the saved game's open is under way; its answer sends the commit.
+    for (int i = 0; i < 100 && account->gameServices()->pending() == 0; ++i) run.engine().RunFrame();
+    ASSERT_GT(account->gameServices()->pending(), 0u);
+    ASSERT_EQ(server->RequestCount("/GameServices/Snapshots/Commit"), 0);
+    EXPECT_TRUE(account->FinishPendingCalls(std::chrono::seconds(10)));
+    EXPECT_EQ(server->RequestCount("/GameServices/Snapshots/Commit"), 1);
+    EXPECT_EQ(Stored().size(), 1u) << "the commit sent from the open's answer landed without a frame";
+}
+
 TEST_F(Snapshots, ThePickerListsTheLatestFifteenWithTheirCoversAndClosesWithItsOwner) {
     SignIn();
     const std::string player = run.profile().GameServicesID;

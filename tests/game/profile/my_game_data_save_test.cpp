@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
@@ -315,6 +317,57 @@ TEST(Save, AFailedWriteThrowsAndKeepsThePreviousSave) {
     EXPECT_ANY_THROW(fixture.profile().Save());
     EXPECT_EQ(fixture.profile().ExtData, ext);
     EXPECT_EQ(ReadRecord(fixture.SavePath()).cash, 100);
+}
+
+TEST(Save, TheSameBytesAreWrittenAgainOnlyWhereAFileNoLongerHoldsThem) {
+    struct ClockPin {
+        ~ClockPin() { DateTime::SetClockOverride(std::nullopt); }
+    } pin;
+    DateTime::SetClockOverride(DateTime(2024, 3, 4, 5, 6, 7, DateTimeKind::Utc).Ticks());
+    auto inode = [](const fs::path& p) {
+        struct stat info {};
+        return ::stat(p.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const ProfileFixture&)> change;  // empty: nothing touches the files
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"untouched", {}, false},
+        {"save file damaged", [](const ProfileFixture& f) { WriteBytes(f.SavePath(), "junk"); }, true},
+        {"save file of other bytes, same length",
+         [](const ProfileFixture& f) {
+             std::string bytes = FileBytes(f.SavePath());
+             bytes.back() ^= 1;
+             WriteBytes(f.SavePath(), bytes);
+         },
+         true},
+        {"backup removed", [](const ProfileFixture& f) { fs::remove(f.BackupPath()); }, true},
+        {"save removed", [](const ProfileFixture& f) { fs::remove(f.SavePath()); }, true},
+    };
+    for (const Case& c : cases) {
+        ProfileFixture fixture;
+        FillProfile(fixture.profile());
+        fixture.profile().Save();
+        const std::string saved = FileBytes(fixture.SavePath());
+        if (c.change) c.change(fixture);
+        const auto saveNode = inode(fixture.SavePath()), backupNode = inode(fixture.BackupPath());
+        fixture.profile().Save();
+        EXPECT_EQ(FileBytes(fixture.SavePath()), saved) << c.label;
+        EXPECT_EQ(FileBytes(fixture.BackupPath()), saved) << c.label;
+        EXPECT_EQ(std::string(fixture.profile().ExtData.begin(), fixture.profile().ExtData.end()), saved) << c.label;
+        const bool replaced = inode(fixture.SavePath()) != saveNode || inode(fixture.BackupPath()) != backupNode;
+        EXPECT_EQ(replaced, c.rewritten) << c.label;
+    }
+    // A changed profile is written whatever the files hold.
+    ProfileFixture fixture;
+    FillProfile(fixture.profile());
+    fixture.profile().Save();
+    fixture.profile().coins += 1;
+    fixture.profile().Save();
+    EXPECT_EQ(ReadRecord(fixture.SavePath()).cash, fixture.profile().coins);
+    EXPECT_EQ(ReadRecord(fixture.BackupPath()).cash, fixture.profile().coins);
 }
 
 TEST(InstallDate, TheStoredDateWinsOverTheSentinels) {

@@ -332,6 +332,23 @@ TEST_P(AccountServerTest, TheWorkerPoolIsAsLargeAsConfigured) {
     }
 }
 
+TEST(AccountServerStop, AStopInTheBackgroundClosesTheServiceAndKeepsItsData) {
+    testing_support::TempFolder dir;
+    AccountServerConfig c;
+    c.database = dir / "accounts.db";
+    auto server = std::make_unique<services::account::AccountServer>(c);
+    server->Start();
+    const std::string url = server->url();
+    server->store().CreateAccount("device-kept", 1);
+    services::account::StopInBackground(std::move(server));
+    services::account::WaitForStops();
+    EXPECT_FALSE(std::filesystem::exists(dir / "accounts.db-wal")) << "the database was closed, its log folded in";
+    EXPECT_FALSE(services::HttpClient::Perform({.method = "POST", .url = url + "/Client/GetTime"}, {}).transportOk)
+        << "nothing listens there any more";
+    services::account::AccountStore reopened(dir / "accounts.db");
+    EXPECT_TRUE(reopened.FindByCustomId("device-kept").has_value());
+}
+
 struct AccountStoreTest : ::testing::TestWithParam<Backend> {
     TestDatabase database;
     AccountServerConfig config;

@@ -95,6 +95,20 @@ TEST_F(HttpFixture, PutSendsTheBytesAsTheyAre) {
     EXPECT_EQ(server.lastBody, bytes);
 }
 
+TEST_F(HttpFixture, WaitingForAnAnswerWakesWhenItComesOrAtTheDeadline) {
+    TlsServer server(trusted);
+    HttpClient& client = Client();
+    using Clock = std::chrono::steady_clock;
+    EXPECT_FALSE(client.WaitForAnswer(Clock::now() + std::chrono::milliseconds(20))) << "nothing was asked";
+    services::HttpCall call = client.Put(server.Url("/bytes"), "kept");
+    ASSERT_TRUE(client.WaitForAnswer(Clock::now() + std::chrono::seconds(10)));
+    EXPECT_FALSE(call.isDone()) << "the answer is still handed over by a frame";
+    client.BeginFrame();
+    ASSERT_TRUE(call.isDone());
+    EXPECT_TRUE(call.response().succeeded()) << call.response().error;
+    EXPECT_FALSE(client.WaitForAnswer(Clock::now() + std::chrono::milliseconds(20))) << "that answer was taken";
+}
+
 TEST_F(HttpFixture, FailuresAreReportedAsFailures) {
     TlsServer server(trusted);
     HttpClient& client = Client();

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -75,6 +76,9 @@ Engine::~Engine() {
         if (auto* go = static_cast<GameObject*>(state_->store.Resolve(h)); go && !go->transform().parent())
             EngineAccess::DestroyNow(*go);
     state_->coroutines.Clear();
+    // A subsystem's destructor may look up one destroyed before it: the search
+    // over the entries then answers with null, where a slot would dangle.
+    state_->subsystemBySlot.clear();
     for (auto it = state_->subsystems.rbegin(); it != state_->subsystems.rend(); ++it) it->subsystem.reset();
     state_->subsystems.clear();
     g_current = (outer == this) ? previous_ : outer;
@@ -97,20 +101,39 @@ void Engine::SetFixedFrameTime(float seconds) {
     settings_.fixedFrameTime = seconds;
 }
 
-void Engine::AddSubsystemImpl(std::unique_ptr<Subsystem> subsystem, const std::type_info& type, int order) {
+std::size_t Engine::NewSubsystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+
+Subsystem* SearchSubsystems(const std::vector<EngineState::SubsystemEntry>& list, const std::type_info& type) {
+    // By address first: type_info equality falls back to comparing the names' text.
+    for (const auto& e : list)
+        if (e.type == &type) return e.subsystem.get();
+    for (const auto& e : list)
+        if (*e.type == type) return e.subsystem.get();
+    return nullptr;
+}
+
+}  // namespace
+
+void Engine::AddSubsystemImpl(std::unique_ptr<Subsystem> subsystem, const std::type_info& type, std::size_t slot,
+                              int order) {
     auto& list = state_->subsystems;
     auto pos = std::find_if(list.begin(), list.end(), [order](const auto& e) { return e.order > order; });
     list.insert(pos, EngineState::SubsystemEntry{std::move(subsystem), &type, order});
+    if (state_->shuttingDown) return;
+    auto& bySlot = state_->subsystemBySlot;
+    if (bySlot.size() <= slot) bySlot.resize(slot + 1, nullptr);
+    bySlot[slot] = SearchSubsystems(list, type);  // a second of a type may sort before the first
 }
 
-Subsystem* Engine::FindSubsystemImpl(const std::type_info& type) const {
-    // By address first: type_info equality falls back to comparing the names'
-    // text, which is what a lookup on every physics query paid for each entry.
-    for (const auto& e : state_->subsystems)
-        if (e.type == &type) return e.subsystem.get();
-    for (const auto& e : state_->subsystems)
-        if (*e.type == type) return e.subsystem.get();
-    return nullptr;
+Subsystem* Engine::FindSubsystemImpl(const std::type_info& type, std::size_t slot) const {
+    const auto& bySlot = state_->subsystemBySlot;
+    if (slot < bySlot.size() && bySlot[slot]) return bySlot[slot];
+    return SearchSubsystems(state_->subsystems, type);
 }
 
 void Engine::SetApplicationPaused(bool paused) {

@@ -5,6 +5,7 @@
 // Resources) use; its destructor destroys every object and restores the
 // previous current Engine. Tests make one per test.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -59,11 +60,11 @@ public:
     T& AddSubsystem(int order, Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        AddSubsystemImpl(std::move(owned), typeid(T), order);
+        AddSubsystemImpl(std::move(owned), typeid(T), SubsystemSlot<T>(), order);
         return ref;
     }
     template <class T>
-    T* FindSubsystem() const { return static_cast<T*>(FindSubsystemImpl(typeid(T))); }
+    T* FindSubsystem() const { return static_cast<T*>(FindSubsystemImpl(typeid(T), SubsystemSlot<T>())); }
     // The subsystem of type T, created with `order` on first use.
     template <class T>
     T& GetOrAddSubsystem(int order = 0) {
@@ -74,8 +75,17 @@ public:
     EngineState& state() { return *state_; }
 
 private:
-    void AddSubsystemImpl(std::unique_ptr<Subsystem> subsystem, const std::type_info& type, int order);
-    Subsystem* FindSubsystemImpl(const std::type_info& type) const;
+    // A small number per subsystem type, handed out on first use, so that the
+    // lookups every frame makes (physics, input, render) are one index.
+    static std::size_t NewSubsystemSlot();
+    template <class T>
+    static std::size_t SubsystemSlot() {
+        static const std::size_t slot = NewSubsystemSlot();
+        return slot;
+    }
+    void AddSubsystemImpl(std::unique_ptr<Subsystem> subsystem, const std::type_info& type, std::size_t slot,
+                          int order);
+    Subsystem* FindSubsystemImpl(const std::type_info& type, std::size_t slot) const;
 
     EngineSettings settings_;
     std::unique_ptr<EngineState> state_;

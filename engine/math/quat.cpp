@@ -180,6 +180,24 @@ Vec3 Quat::eulerAngles() const {
     return {MakePositive(float(ax * r2d)), MakePositive(float(ay * r2d)), MakePositive(float(az * r2d))};
 }
 
+float Quat::eulerY() const {
+    // The same steps as eulerAngles() takes for y.
+    Quat q = Normalize(*this);
+    double qx = q.x, qy = q.y, qz = q.z, qw = q.w;
+    double m12 = 2 * (qy * qz - qw * qx);
+    double sx = std::clamp(-m12, -1.0, 1.0);
+    double ay;
+    if (std::fabs(sx) < 0.999999) {
+        double m02 = 2 * (qx * qz + qw * qy), m22 = 1 - 2 * (qx * qx + qy * qy);
+        ay = std::atan2(m02, m22);
+    } else {
+        double m00 = 1 - 2 * (qy * qy + qz * qz), m20 = 2 * (qx * qz - qw * qy);
+        ay = std::atan2(-m20, m00);
+    }
+    constexpr double r2d = 180.0 / M_PI;
+    return MakePositive(float(ay * r2d));
+}
+
 void Quat::ToAngleAxis(float& angle, Vec3& axis) const {
     Quat q = Normalize(*this);
     angle = 2.0f * std::acos(std::clamp(q.w, -1.0f, 1.0f)) * kRad2Deg;

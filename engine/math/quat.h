@@ -39,6 +39,7 @@ struct Quat {
     // Angles in degrees for Euler() to rebuild, each in [0, 360) except that one
     // within 1e-4 rad (0.0057 degrees) of a whole turn reads as a tiny negative.
     Vec3 eulerAngles() const;
+    float eulerY() const;   // eulerAngles().y exactly, without working out the other two
     Quat normalized() const { return Normalize(*this); }
     void Normalize() { *this = Normalize(*this); }
     void ToAngleAxis(float& angle, Vec3& axis) const;

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/core/transform.h"
+
 namespace engine {
 
 void ParticleFields::Append(const Particle& p) {
@@ -172,9 +174,9 @@ void ParticleSimulation::Clear() {
     colourDue_.pending = sizeDue_.pending = false;
 }
 
-void ParticleSimulation::Emit(const ParticleModules& m, int count, const Mat4& emitterToWorld) {
+void ParticleSimulation::Emit(const ParticleModules& m, int count, const EmitterPose& emitter) {
     const ConeShape cone = Cone(m);
-    for (int i = 0; i < count; ++i) Spawn(m, cone, emitterToWorld, 0);
+    for (int i = 0; i < count; ++i) Spawn(m, cone, emitter, 0);
 }
 
 ParticleSimulation::ConeShape ParticleSimulation::Cone(const ParticleModules& m) {
@@ -182,7 +184,7 @@ ParticleSimulation::ConeShape ParticleSimulation::Cone(const ParticleModules& m)
     return {std::sin(angle), std::cos(angle)};
 }
 
-void ParticleSimulation::Spawn(const ParticleModules& m, const ConeShape& cone, const Mat4& emitterToWorld,
+void ParticleSimulation::Spawn(const ParticleModules& m, const ConeShape& cone, const EmitterPose& emitter,
                                float age) {
     if (static_cast<int>(particles_.count()) >= m.main.maxParticles) return;
     Particle p;
@@ -217,6 +219,7 @@ void ParticleSimulation::Spawn(const ParticleModules& m, const ConeShape& cone, 
     p.startSize = p.size = m.main.startSize.Evaluate(random_.value());
     p.startColor = p.color = m.main.startColor;
     if (m.main.simulationSpace == ParticleSimulationSpace::World) {
+        const Mat4& emitterToWorld = emitter.get();
         pos = emitterToWorld.MultiplyPoint3x4(pos);
         dir = emitterToWorld.MultiplyVector(dir).normalized();
     }
@@ -265,7 +268,15 @@ ParticleView ParticleSimulation::particles() const {
     return ParticleView(particles_, live_.data());
 }
 
-void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& emitterToWorld, Vec3 gravity) {
+const Mat4& EmitterPose::get() const {
+    if (!known_) {
+        pose_ = emitter_->localToWorldMatrix();
+        known_ = true;
+    }
+    return pose_;
+}
+
+void ParticleSimulation::Step(const ParticleModules& m, float dt, const EmitterPose& emitter, Vec3 gravity) {
     if (paused_ || !(dt > 0)) return;
     dt *= std::max(m.main.simulationSpeed, 0.0f);
     if (dt <= 0) return;
@@ -275,6 +286,7 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
     // would change at most the sign of a zero.
     if (m.main.simulationSpace == ParticleSimulationSpace::Local && particles_.stored() != 0 &&
         (g.x != 0 || g.y != 0 || g.z != 0)) {
+        const Mat4& emitterToWorld = emitter.get();
         if (!gravityKnown_ || std::memcmp(&gravityPose_, &emitterToWorld, sizeof(Mat4)) != 0 ||
             std::memcmp(&gravityWorld_, &g, sizeof(Vec3)) != 0) {
             gravityKnown_ = true;
@@ -314,7 +326,7 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
         // Most steps of most systems emit nothing: the cone's sine and cosine only when one does.
         const ConeShape cone = n > 0 || !m.emission.bursts.empty() ? Cone(m) : ConeShape{0, 1};
         for (int k = 0; k < n; ++k)
-            Spawn(m, cone, emitterToWorld, active * (1 - (k + 0.5f) / static_cast<float>(n)));
+            Spawn(m, cone, emitter, active * (1 - (k + 0.5f) / static_cast<float>(n)));
 
         // Bursts whose time falls within [t0, t0 + active), over as many cycles as the step covers.
         for (const ParticleBurst& b : m.emission.bursts) {
@@ -322,7 +334,7 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const Mat4& em
             float first = b.time >= t0 ? b.time : b.time + duration * std::ceil((t0 - b.time) / duration);
             if (!m.main.loop && first >= duration) continue;
             for (float at = first; at < t0 + active; at += duration) {
-                for (int k = 0; k < b.count; ++k) Spawn(m, cone, emitterToWorld, t0 + active - at);
+                for (int k = 0; k < b.count; ++k) Spawn(m, cone, emitter, t0 + active - at);
                 if (!m.main.loop) break;
             }
         }

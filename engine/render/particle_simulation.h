@@ -216,6 +216,23 @@ private:
     const std::uint32_t* live_;                            // null: every stored particle is live
 };
 
+class Transform;
+
+// The emitter's pose for one step, worked out the first time the step needs it:
+// most steps emit nothing, and the pose of an emitter on a moving car costs a
+// walk up its parents.
+class EmitterPose {
+public:
+    EmitterPose(const Mat4& pose) : pose_(pose), known_(true) {}  // NOLINT: a pose at hand
+    explicit EmitterPose(const Transform& emitter) : emitter_(&emitter) {}
+    const Mat4& get() const;
+
+private:
+    const Transform* emitter_ = nullptr;
+    mutable Mat4 pose_;
+    mutable bool known_ = false;
+};
+
 class ParticleSimulation {
 public:
     // Each system draws from its own sequence, so one system's draws never shift another's.
@@ -226,11 +243,11 @@ public:
     void Stop(ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
     void Pause();
     void Clear();                                          // removes every live particle
-    void Emit(const ParticleModules& m, int count, const Mat4& emitterToWorld);
+    void Emit(const ParticleModules& m, int count, const EmitterPose& emitter);
 
     // Advances by dt seconds: ages and moves the particles, then emits what the rate and
     // the bursts ask for, spread over the step. gravity is in world space.
-    void Step(const ParticleModules& m, float dt, const Mat4& emitterToWorld, Vec3 gravity = {0, -9.81f, 0});
+    void Step(const ParticleModules& m, float dt, const EmitterPose& emitter, Vec3 gravity = {0, -9.81f, 0});
     // The same as Step for a system with nothing alive that can emit nothing (no
     // emission, or no rate and no bursts): only the cycle's clock moves, read from
     // the three settings it needs rather than a whole set of modules.
@@ -249,7 +266,7 @@ private:
         float spread, ahead;                               // sine and cosine of the half-angle
     };
     static ConeShape Cone(const ParticleModules& m);
-    void Spawn(const ParticleModules& m, const ConeShape& cone, const Mat4& emitterToWorld, float age);
+    void Spawn(const ParticleModules& m, const ConeShape& cone, const EmitterPose& emitter, float age);
 
     // Colour and size over lifetime follow from the remaining lifetimes, which only
     // the next step's ageing changes: a step notes what is due for its first

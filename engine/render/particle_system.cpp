@@ -125,7 +125,7 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::Emit(int count) {
-    sim_.Emit(Modules(), count, transform().localToWorldMatrix());
+    sim_.Emit(Modules(), count, EmitterPose(transform()));
     RenderSystem::Get().Wake(*this);
 }
 
@@ -137,7 +137,7 @@ void ParticleSystem::Simulate(float dt) {
         sim_.StepClock(dt, duration, loop, simulationSpeed);
         return;
     }
-    sim_.Step(Modules(), dt, transform().localToWorldMatrix());
+    sim_.Step(Modules(), dt, EmitterPose(transform()));
 }
 
 void ParticleSystem::StepFrame() {

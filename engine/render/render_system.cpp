@@ -195,9 +195,13 @@ void RenderSystem::Join(TextMesh& t) { texts_.Add(t); }
 void RenderSystem::Leave(TextMesh& t) { texts_.Remove(t); }
 
 void RenderSystem::AfterUpdate() {
-    // A copy: a particle callback may not change the list, but stay safe if one does.
-    // Systems step on their own clocks and draws, so the order they step in changes nothing.
-    for (ParticleSystem* p : Live(awakeParticles_.slots())) {
+    // In place, by index: a step calls no game code, so nothing joins or leaves
+    // meanwhile, and Remove only empties a slot. Systems step on their own clocks
+    // and draws, so the order they step in changes nothing.
+    const std::vector<Ref<ParticleSystem>>& slots = awakeParticles_.slots();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        ParticleSystem* p = slots[i].Get();
+        if (!p || !p->isActiveAndEnabled()) continue;
         p->StepFrame();
         if (p->isStopped()) awakeParticles_.Remove(*p);
     }

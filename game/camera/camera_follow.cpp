@@ -241,7 +241,7 @@ void CameraFollow::Follow(float dt) {
     const float t = camera::FollowBlend(dt);
     const engine::Vec3 at = camera.position();
     const engine::Vec3 aim = target.position();
-    const float yaw = camera::TurnTowards(camera.eulerAngles().y, target.eulerAngles().y, t);
+    const float yaw = camera::TurnTowards(camera.rotation().eulerY(), target.rotation().eulerY(), t);
     const float height = at.y + (aim.y + cameraOffset.y - at.y) * t;
     const engine::Vec3 back = engine::Quat::Euler(0, yaw, 0) * engine::Vec3::forward;
     const engine::Vec3 level = aim - back * (cameraOffset.z + kFollowExtraDistance);

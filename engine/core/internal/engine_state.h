@@ -173,6 +173,9 @@ public:
         int order;
     };
     std::vector<SubsystemEntry> subsystems;
+    // By type slot, the entry FindSubsystem answers with (the first of its type
+    // in `subsystems`); empty from the start of teardown on.
+    std::vector<Subsystem*> subsystemBySlot;
 
     bool inFrame = false;
     bool shuttingDown = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using engine::Quat;
 using engine::Vec3;
@@ -47,6 +48,28 @@ TEST(Quat, EulerAnglesRoundTrip) {
     for (const auto& c : cases) {
         Vec3 e = Quat::Euler(c.in).eulerAngles();
         ExpectNear(e, c.out, "euler", 2e-3f);
+    }
+}
+
+TEST(Quat, EulerYIsExactlyTheEulerAnglesY) {
+    // Bit for bit: the follow camera turns by it and its place must not move.
+    struct Case { const char* label; Quat q; } cases[] = {
+        {"level", Quat::Euler(0, 123.4f, 0)},
+        {"tilted and rolled", Quat::Euler(17, 301, -42)},
+        {"straight down", Quat::Euler(90, 45, 0)},
+        {"straight up", Quat::Euler(-90, 200, 10)},
+        {"a hair below a whole turn", Quat::Euler(0, -0.001f, 0)},
+        {"not unit length", Quat{0.1f, 0.7f, -0.2f, 1.9f}},
+    };
+    for (const auto& c : cases) {
+        const float y = c.q.eulerAngles().y, fast = c.q.eulerY();
+        EXPECT_EQ(std::memcmp(&y, &fast, sizeof y), 0) << c.label << ": " << y << " vs " << fast;
+    }
+    for (int i = 0; i < 2000; ++i) {  // a sweep through poses a car takes
+        const float a = static_cast<float>(i);
+        const Quat q = Quat::Euler(std::sin(a) * 89.99f, a * 0.731f, std::cos(a * 1.3f) * 179);
+        const float y = q.eulerAngles().y, fast = q.eulerY();
+        ASSERT_EQ(std::memcmp(&y, &fast, sizeof y), 0) << i;
     }
 }
 

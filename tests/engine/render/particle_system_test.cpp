@@ -194,5 +194,35 @@ TEST(ParticleSystem, EveryWayOutOfAStopStepsTheSystemAgain) {
     }
 }
 
+TEST(ParticleSystem, WorldSmokeIsBornWhereItsEmitterIsInThatStep) {
+    // The emitter's pose is worked out only in a step that needs it: carried by a
+    // moving parent, every new particle must still start from where it is now.
+    for (bool byCode : {false, true}) {
+        SCOPED_TRACE(byCode ? "emitted by code" : "emitted by rate");
+        RenderFixture f;
+        GameObject* car = GameObject::Create("Car");
+        ParticleSystem* p = MakeSmoke(byCode ? 0 : 600, 10);
+        p->transform().SetParent(&car->transform());
+        p->transform().SetLocalPosition({0, 1, 0});
+        p->simulationSpace = ParticleSimulationSpace::World;
+        p->startSpeed = 0;
+        p->shapeEnabled = false;
+        p->gravityModifier = 0;
+        for (int frame = 0; frame < 20; ++frame) {
+            const Vec3 at{2.0f * static_cast<float>(frame), 0, -static_cast<float>(frame)};
+            car->transform().SetPosition(at);
+            const std::size_t before = p->particles().size();
+            if (byCode) p->Emit(1);
+            f.engine.RunFrame();
+            const ParticleView view = p->particles();
+            ASSERT_GT(view.size(), before) << "frame " << frame;
+            const Vec3 newest = view.position(view.size() - 1);
+            EXPECT_NEAR(newest.x, at.x, 1e-4f) << "frame " << frame;
+            EXPECT_NEAR(newest.y, 1, 1e-4f) << "frame " << frame;
+            EXPECT_NEAR(newest.z, at.z, 1e-4f) << "frame " << frame;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -234,10 +234,18 @@ public:
     static bool& enabledFlag(Behaviour& b) { return b.enabled_; }
     static bool& activeSelf(GameObject& go) { return Touch(), go.activeSelf_; }
     static bool& destroyRequested(Object& o) { return o.destroyRequested_; }
-    static void SetOwner(Component& c, GameObject* go) { c.gameObject_ = go; }
+    static void SetOwner(Component& c, GameObject* go) {
+        c.gameObject_ = go;
+        c.transform_ = go ? go->transform_ : nullptr;
+    }
     // These hand out the hierarchy itself, so they count as changing it.
     static std::vector<std::unique_ptr<Component>>& components(GameObject& go) { return Touch(), go.components_; }
-    static Transform*& transformPtr(GameObject& go) { return Touch(), go.transform_; }
+    // The object's transform, told to every component it holds.
+    static void SetTransform(GameObject& go, Transform* t) {
+        Touch();
+        go.transform_ = t;
+        for (const auto& c : go.components_) c->transform_ = t;
+    }
     static Transform*& parentPtr(Transform& t) { return Touch(), t.ParentChanged(), t.parent_; }
     static std::vector<Transform*>& childrenOf(Transform& t) { return Touch(), t.children_; }
     // The current Engine's hierarchy changed (no-op without one).

@@ -35,6 +35,7 @@ public:
         const Slot& slot = slots_[handle.index];
         return slot.serial == handle.serial ? slot.object : nullptr;
     }
+    const std::vector<detail::HandleSlot>& slots() const { return slots_; }
     GameObject* NewGameObject(std::string name);
     // Frees a game object (its components go with it). Callbacks must have run.
     void FreeGameObject(GameObject& go);
@@ -47,10 +48,7 @@ public:
 
 private:
     // What every Ref read looks at, kept apart from ownership: sixteen bytes a slot.
-    struct Slot {
-        Object* object = nullptr;
-        std::uint32_t serial = 0;
-    };
+    using Slot = detail::HandleSlot;
     std::vector<Slot> slots_{1};  // index 0 is never used
     std::vector<std::unique_ptr<GameObject>> owned_{1};   // by slot, beside slots_
     std::vector<std::uint32_t> free_;

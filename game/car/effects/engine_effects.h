@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/core/behaviour.h"
-#include "engine/math/quat.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/math/quat.h"
 
 namespace engine {
 class GameObject;

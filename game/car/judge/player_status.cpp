@@ -117,7 +117,8 @@ void PlayerStatus::CalculateTiresHealth() {
     for (int wheel = FL; wheel <= RR; ++wheel)
         if (*health[static_cast<std::size_t>(wheel)] <= 5) BurstTyre(wheel, *health[static_cast<std::size_t>(wheel)]);
 
-    const std::string scene = engine::SceneManager::GetActiveScene().name();  // a copy: the Scene is a temporary
+    const engine::Scene active = engine::SceneManager::GetActiveScene();  // held: its name is read in place
+    const std::string& scene = active.name();
     const bool freeRoam = scene.find("Practice Arena") != std::string::npos || scene.find("Freeroam") != std::string::npos;
     VehicleController* car = CarController.Get();
     if (freeRoam && car && tirePoppedLeft == 1 && tirePoppedRight == 1 && tirePoppedApplied == 0) {

@@ -7,7 +7,6 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 const std::string& Component::tag() const { return gameObject_->tag; }
 bool Component::CompareTag(std::string_view value) const { return gameObject_->tag == value; }

@@ -38,7 +38,9 @@ T* ComponentCast(const Component* c);
 class Component : public Object {
 public:
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    // Kept on the component: the object's transform is read on every hot path,
+    // and going through the object costs a second dependent load.
+    Transform& transform() const { return *transform_; }
     const std::string& name() const;
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
@@ -64,6 +66,7 @@ private:
     template <class T>
     friend T* ComponentCast(const Component* c);
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;       // the object's, updated when a subclass replaces it
     mutable std::uint32_t typeSlot_ = 0;   // 0 until the first cast
 };
 

@@ -93,7 +93,7 @@ public:
         EngineState& s = EngineAccess::State();
         GameObject* go = s.store.NewGameObject(objectName);
         EngineAccess::Attach(*go, std::make_unique<Transform>());
-        EngineAccess::transformPtr(*go) = static_cast<Transform*>(EngineAccess::components(*go).front().get());
+        EngineAccess::SetTransform(*go, static_cast<Transform*>(EngineAccess::components(*go).front().get()));
         if (parent) {
             EngineAccess::parentPtr(go->transform()) = parent;
             EngineAccess::childrenOf(*parent).push_back(&go->transform());

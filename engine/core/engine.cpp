@@ -9,9 +9,22 @@
 #include "engine/core/internal/scene_loading.h"
 
 namespace engine {
+
+const std::vector<detail::HandleSlot>* detail::g_handleSlots = nullptr;
+
 namespace {
 Engine* g_current = nullptr;
 std::uint32_t g_nextSceneId = 1;
+
+// Engines alive now: one destroyed out of order may still be named as an earlier current.
+std::vector<Engine*> g_live;
+
+// Every change of the current Engine goes through here, so Ref reads see its slots.
+void MakeCurrent(Engine* engine) {
+    g_current = engine;
+    const bool live = engine && std::find(g_live.begin(), g_live.end(), engine) != g_live.end();
+    detail::g_handleSlots = live ? &engine->state().store.slots() : nullptr;
+}
 }  // namespace
 
 EngineState::EngineState(Engine& e) : engine(e) {}
@@ -44,15 +57,10 @@ EngineState& EngineAccess::State() {
 
 EngineState* EngineAccess::StateOrNull() { return g_current ? &g_current->state() : nullptr; }
 
-// Here, beside the current engine, so that every Ref read is one call rather than two.
-Object* ResolveHandle(ObjectHandle handle) {
-    if (handle.empty()) return nullptr;
-    return g_current ? g_current->state().store.Resolve(handle) : nullptr;
-}
-
 Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), state_(std::make_unique<EngineState>(*this)) {
     previous_ = g_current;
-    g_current = this;
+    g_live.push_back(this);
+    MakeCurrent(this);
     state_->active = state_->NewScene("", true);
     state_->kept = state_->NewScene("DontDestroyOnLoad", true);
     state_->templates = state_->NewScene("Resources", false);
@@ -60,7 +68,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), state_
 
 Engine::~Engine() {
     Engine* outer = g_current;
-    g_current = this;
+    MakeCurrent(this);
     state_->shuttingDown = true;
     state_->coroutines.Clear();
     // Running scenes first, with callbacks, then templates and any scratch scenes.
@@ -81,7 +89,8 @@ Engine::~Engine() {
     state_->subsystemBySlot.clear();
     for (auto it = state_->subsystems.rbegin(); it != state_->subsystems.rend(); ++it) it->subsystem.reset();
     state_->subsystems.clear();
-    g_current = (outer == this) ? previous_ : outer;
+    std::erase(g_live, this);
+    MakeCurrent((outer == this) ? previous_ : outer);
 }
 
 Engine& Engine::Current() {
@@ -216,7 +225,7 @@ void Engine::RunFrame(float deltaSeconds) {
         return;
     }
     Engine* outer = g_current;
-    g_current = this;
+    MakeCurrent(this);
     s.inFrame = true;
     TimeState& t = s.time;
 
@@ -263,7 +272,7 @@ void Engine::RunFrame(float deltaSeconds) {
     s.ForEachSubsystem("EndFrame", [](Subsystem& sub) { sub.EndFrame(); });
 
     s.inFrame = false;
-    g_current = outer;
+    MakeCurrent(outer);
 }
 
 }  // namespace engine

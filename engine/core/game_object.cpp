@@ -16,7 +16,7 @@ GameObject* GameObject::Create(std::string name) {
     EngineState& s = EngineAccess::State();
     GameObject* go = s.store.NewGameObject(std::move(name));
     EngineAccess::Attach(*go, std::make_unique<Transform>());
-    EngineAccess::transformPtr(*go) = static_cast<Transform*>(EngineAccess::components(*go).front().get());
+    EngineAccess::SetTransform(*go, static_cast<Transform*>(EngineAccess::components(*go).front().get()));
     EngineAccess::AttachRoot(*go, *s.active);
     return go;
 }

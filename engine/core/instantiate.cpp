@@ -62,7 +62,7 @@ struct Copier {
         else t = std::make_unique<Transform>();
         EngineAccess::Attach(*go, std::move(t));
         auto* copyT = static_cast<Transform*>(EngineAccess::components(*go).front().get());
-        EngineAccess::transformPtr(*go) = copyT;
+        EngineAccess::SetTransform(*go, copyT);
         copyT->SetLocalPosition(ot.localPosition());
         copyT->SetLocalRotation(ot.localRotation());
         copyT->SetLocalScale(ot.localScale());

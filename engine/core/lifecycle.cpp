@@ -168,6 +168,7 @@ Component* EngineAccess::Attach(GameObject& go, std::unique_ptr<Component> compo
     EngineState& s = State();
     Component* raw = component.get();
     raw->gameObject_ = &go;
+    raw->transform_ = go.transform_;
     s.store.Register(*raw);
     go.components_.push_back(std::move(component));
     s.store.Touch();
@@ -209,6 +210,7 @@ void EngineAccess::ReplaceTransform(GameObject& go, std::unique_ptr<Transform> r
     } else {
         go.components_.insert(go.components_.begin(), std::move(replacement));
     }
+    for (const auto& c : go.components_) c->transform_ = fresh;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -58,9 +59,25 @@ private:
     bool destroyRequested_ = false;
 };
 
+namespace detail {
+// One slot of the current Engine's object table: what every Ref read looks at.
+// A free slot has serial 0 and no object.
+struct HandleSlot {
+    Object* object = nullptr;
+    std::uint32_t serial = 0;
+};
+// The current Engine's slots; null without one. Set with the current Engine.
+extern const std::vector<HandleSlot>* g_handleSlots;
+}  // namespace detail
+
 // The live object behind a handle, or null when it was destroyed, never existed or
-// belongs to an Engine that is gone.
-Object* ResolveHandle(ObjectHandle handle);
+// belongs to an Engine that is gone. Inline: game code reads references everywhere.
+inline Object* ResolveHandle(ObjectHandle handle) {
+    const std::vector<detail::HandleSlot>* slots = detail::g_handleSlots;
+    if (handle.empty() || !slots || handle.index >= slots->size()) return nullptr;
+    const detail::HandleSlot& slot = (*slots)[handle.index];
+    return slot.serial == handle.serial ? slot.object : nullptr;
+}
 
 // Weak reference: reads as empty once its target is destroyed. Check it on use;
 // anything in a scene can be destroyed between two frames.

@@ -154,7 +154,7 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+    return parent_ ? parent_->World().matrix.MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(Vec3 value) {
@@ -209,8 +209,8 @@ Mat4 Transform::localToWorldMatrix() const { return World().matrix; }
 
 Mat4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
-Vec3 Transform::TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
-Vec3 Transform::InverseTransformPoint(Vec3 p) const { return localToWorldMatrix().InverseMultiplyPoint3x4(p); }
+Vec3 Transform::TransformPoint(Vec3 p) const { return World().matrix.MultiplyPoint3x4(p); }
+Vec3 Transform::InverseTransformPoint(Vec3 p) const { return World().matrix.InverseMultiplyPoint3x4(p); }
 Vec3 Transform::TransformDirection(Vec3 d) const { return rotation() * d; }
 Vec3 Transform::InverseTransformDirection(Vec3 d) const { return Quat::Inverse(rotation()) * d; }
 Vec3 Transform::TransformVector(Vec3 v) const { return localToWorldMatrix().MultiplyVector(v); }

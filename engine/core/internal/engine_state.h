@@ -35,6 +35,7 @@ public:
         const Slot& slot = slots_[handle.index];
         return slot.serial == handle.serial ? slot.object : nullptr;
     }
+    const std::vector<detail::HandleSlot>& slots() const { return slots_; }
     GameObject* NewGameObject(std::string name);
     // Frees a game object (its components go with it). Callbacks must have run.
     void FreeGameObject(GameObject& go);
@@ -47,10 +48,7 @@ public:
 
 private:
     // What every Ref read looks at, kept apart from ownership: sixteen bytes a slot.
-    struct Slot {
-        Object* object = nullptr;
-        std::uint32_t serial = 0;
-    };
+    using Slot = detail::HandleSlot;
     std::vector<Slot> slots_{1};  // index 0 is never used
     std::vector<std::unique_ptr<GameObject>> owned_{1};   // by slot, beside slots_
     std::vector<std::uint32_t> free_;
@@ -237,10 +235,18 @@ public:
     static bool& enabledFlag(Behaviour& b) { return b.enabled_; }
     static bool& activeSelf(GameObject& go) { return Touch(), go.activeSelf_; }
     static bool& destroyRequested(Object& o) { return o.destroyRequested_; }
-    static void SetOwner(Component& c, GameObject* go) { c.gameObject_ = go; }
+    static void SetOwner(Component& c, GameObject* go) {
+        c.gameObject_ = go;
+        c.transform_ = go ? go->transform_ : nullptr;
+    }
     // These hand out the hierarchy itself, so they count as changing it.
     static std::vector<std::unique_ptr<Component>>& components(GameObject& go) { return Touch(), go.components_; }
-    static Transform*& transformPtr(GameObject& go) { return Touch(), go.transform_; }
+    // The object's transform, told to every component it holds.
+    static void SetTransform(GameObject& go, Transform* t) {
+        Touch();
+        go.transform_ = t;
+        for (const auto& c : go.components_) c->transform_ = t;
+    }
     static Transform*& parentPtr(Transform& t) { return Touch(), t.ParentChanged(), t.parent_; }
     static std::vector<Transform*>& childrenOf(Transform& t) { return Touch(), t.children_; }
     // The current Engine's hierarchy changed (no-op without one).

@@ -7,6 +7,7 @@
 // wheel component's units. Wheel-indexed data runs FL, FR, RL, RR.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -248,7 +249,18 @@ private:
     void BrakeStandNudge();
     // Contacts.
     engine::Routine RebuildTyreSlap(bool hide, bool onlyactive);
+    bool TyreSlapUnchanged() const;
     engine::Routine CheckHitStatus();
+
+    // What TyreSlapVisibility last left shown, and the hierarchy version after it:
+    // while neither the level, the lists nor any object's activity or life changed
+    // since, every decal is still as it was left and the pass is skipped.
+    struct TyreSlapShown {
+        std::uint64_t version = 0;             // 0: never applied
+        int level = 0;
+        std::vector<engine::ObjectHandle> decals;
+    };
+    TyreSlapShown tyreSlapShown_;
 
     float velocityAngle_ = 0;   // never set by the model itself
     float throttleRequested_ = 0;   // the player's throttle before a gear change's cut

@@ -57,7 +57,20 @@ void VehicleController::PrepareTyreSlap() {
     StartCoroutine(RebuildTyreSlap(false, CurrentSceneName == kWarehouseScene));
 }
 
+bool VehicleController::TyreSlapUnchanged() const {
+    const TyreSlapShown& shown = tyreSlapShown_;
+    if (shown.version == 0 || shown.version != engine::detail::HierarchyVersion() || shown.level != TyreSlapLevel ||
+        shown.decals.size() != TyreSlapLeft.size() + TyreSlapRight.size())
+        return false;
+    auto at = shown.decals.begin();
+    for (const auto* list : {&TyreSlapLeft, &TyreSlapRight})
+        for (const Ref<engine::ProjectedDecal>& ref : *list)
+            if (ref.handle() != *at++) return false;
+    return true;
+}
+
 void VehicleController::TyreSlapVisibility() {
+    if (TyreSlapUnchanged()) return;
     // The pair to show is chosen first and every other decal hidden, rather than
     // hiding all and showing the pair again: this runs every frame, and a decal
     // toggled off and on would leave and rejoin the renderer each time.
@@ -74,6 +87,12 @@ void VehicleController::TyreSlapVisibility() {
     for (const auto* list : {&TyreSlapLeft, &TyreSlapRight})
         for (const Ref<engine::ProjectedDecal>& ref : *list)
             if (engine::ProjectedDecal* decal = ref.Get()) decal->gameObject().SetActive(decal == left || decal == right);
+    TyreSlapShown& shown = tyreSlapShown_;
+    shown.level = TyreSlapLevel;
+    shown.decals.clear();
+    for (const auto* list : {&TyreSlapLeft, &TyreSlapRight})
+        for (const Ref<engine::ProjectedDecal>& ref : *list) shown.decals.push_back(ref.handle());
+    shown.version = engine::detail::HierarchyVersion();
 }
 
 void VehicleController::ApplyTyreSlap(bool hide, bool onlyactive) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 ENGINE_REGISTER_COMPONENT(FlapRotateSimple) { type.Field<&FlapRotateSimple::Angle>("Angle"); }
@@ -70,7 +71,15 @@ engine::ParticleSystem* MakeFlame(engine::Transform& at, engine::GameObject* fla
 
 }  // namespace
 
-void FlapRotateSimple::Update() { transform().SetLocalEulerAngles({360.0f - static_cast<float>(Angle), 0, 0}); }
+void FlapRotateSimple::Update() {
+    engine::Transform& t = transform();
+    const engine::Quat now = t.localRotation();
+    if (set_ && Angle == setAngle_ && std::memcmp(&now, &setRotation_, sizeof now) == 0) return;
+    t.SetLocalEulerAngles({360.0f - static_cast<float>(Angle), 0, 0});
+    set_ = true;
+    setAngle_ = Angle;
+    setRotation_ = t.localRotation();
+}
 
 void EngineParticlePlaceholder::Awake() {
     if (auto* made = MakeFlame(transform(), particlesTemplate.Get())) createdParticles = made;

@@ -10,6 +10,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/math/quat.h"
 
 namespace engine {
 class GameObject;
@@ -25,6 +26,13 @@ public:
     int Angle = 0;                     // degrees of opening
 
     void Update() override;
+
+private:
+    // The opening last set and the rotation it gave: setting it again on an
+    // unmoved flap changes nothing but outdates every matrix kept below it.
+    bool set_ = false;
+    int setAngle_ = 0;
+    engine::Quat setRotation_;
 };
 
 // A flame point on an engine part: makes its flame from the template when created.

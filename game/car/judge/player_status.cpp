@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "engine/audio/audio_source.h"
@@ -117,7 +117,8 @@ void PlayerStatus::CalculateTiresHealth() {
     for (int wheel = FL; wheel <= RR; ++wheel)
         if (*health[static_cast<std::size_t>(wheel)] <= 5) BurstTyre(wheel, *health[static_cast<std::size_t>(wheel)]);
 
-    const std::string scene = engine::SceneManager::GetActiveScene().name();  // a copy: the Scene is a temporary
+    const engine::Scene active = engine::SceneManager::GetActiveScene();  // held: its name is read in place
+    const std::string& scene = active.name();
     const bool freeRoam = scene.find("Practice Arena") != std::string::npos || scene.find("Freeroam") != std::string::npos;
     VehicleController* car = CarController.Get();
     if (freeRoam && car && tirePoppedLeft == 1 && tirePoppedRight == 1 && tirePoppedApplied == 0) {
@@ -252,13 +253,22 @@ void PlayerStatus::SetGUI() {
     SetTyreIcon(TyreFrontRight, tireHealth_FR);
     SetTyreIcon(TyreRearLeft, tireHealth_RL);
     SetTyreIcon(TyreRearRight, tireHealth_RR);
-    // Compared bit for bit: -0 prints otherwise than 0.
-    if (ScoreText && (std::bit_cast<std::uint32_t>(CurrentScore) != std::bit_cast<std::uint32_t>(shownScore_) ||
-                      shownScoreText_.empty() || ScoreText->text != shownScoreText_)) {
-        ScoreText->text = engine::FormatNumber(CurrentScore, "f0");
-        shownScore_ = CurrentScore;
-        shownScoreText_ = ScoreText->text;
+    if (engine::Text* score = ScoreText.Get()) {
+        const ShownNumber shown = ShownNumber::Of(CurrentScore);
+        if (shownScoreText_.empty() || !(shown == shownScore_)) {
+            shownScoreText_ = engine::FormatNumber(CurrentScore, "f0");
+            shownScore_ = shown;
+        }
+        // Judges of several cars may share one display: each writes its own figure.
+        if (score->text != shownScoreText_) score->text = shownScoreText_;
     }
+}
+
+PlayerStatus::ShownNumber PlayerStatus::ShownNumber::Of(float value) {
+    // What "f0" prints depends only on the sign and the value rounded half to even,
+    // as printf rounds it; anything not finite is formatted every time.
+    if (!std::isfinite(value)) return {std::signbit(value), std::numeric_limits<double>::quiet_NaN()};
+    return {std::signbit(value), std::nearbyint(std::fabs(static_cast<double>(value)))};
 }
 
 // ---- scoring ----

@@ -119,7 +119,14 @@ private:
 
     int lastShownGear_ = -1000;
     int lastShownSpeed_ = -1000;
-    // The score as last written to its text: formatting it anew every frame costs more than comparing.
-    float shownScore_ = 0;
+    // The score as its text shows it: formatting anew only when the shown figure
+    // changes, not at every step of the score beneath it.
+    struct ShownNumber {
+        bool negative = false;
+        double rounded = 0;                     // NaN for a value not finite: never equal
+        static ShownNumber Of(float value);
+        bool operator==(const ShownNumber& o) const { return negative == o.negative && rounded == o.rounded; }
+    };
+    ShownNumber shownScore_;
     std::string shownScoreText_;
 };

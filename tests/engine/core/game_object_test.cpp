@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/engine/core/test_behaviours.h"
 
 namespace engine::test {
@@ -108,6 +110,40 @@ TEST(Refs, AHandleFromAnotherEngineIsEmpty) {
     CoreFixture second;
     GameObject::Create("New");
     EXPECT_FALSE(stale);
+}
+
+// Refs read the object table of the current Engine, which follows every change
+// of it: a nested one while it lives, the outer one after, the one running a
+// frame, and none once the one named as current was destroyed out of order.
+TEST(Refs, ReadTheObjectsOfTheCurrentEngine) {
+    auto outer = std::make_unique<CoreFixture>();
+    Ref<GameObject> outerObject = GameObject::Create("Outer");
+    Ref<GameObject> innerObject;
+    auto inner = std::make_unique<CoreFixture>();
+    innerObject = GameObject::Create("Inner");
+    EXPECT_TRUE(innerObject);
+    EXPECT_FALSE(outerObject) << "another engine's object";
+    struct Reader final : Behaviour {
+        Ref<GameObject> target;
+        bool seen = false;
+        void Update() override { seen = bool(target); }
+    };
+    outer->engine.RunFrame();   // makes the outer engine current for its frame only
+    EXPECT_FALSE(outerObject) << "after the outer frame, the inner engine is current again";
+    EXPECT_TRUE(innerObject);
+    inner.reset();
+    EXPECT_FALSE(innerObject);
+    EXPECT_TRUE(outerObject) << "the outer engine is current again";
+    auto* reader = GameObject::Create("Reader")->AddComponent<Reader>();
+    reader->target = outerObject.Get();
+    auto later = std::make_unique<CoreFixture>();
+    EXPECT_FALSE(outerObject);
+    outer->engine.RunFrame();
+    EXPECT_TRUE(reader->seen) << "a frame of the outer engine reads its own objects";
+    outer.reset();              // out of order: the later engine named the outer one as its previous
+    later.reset();
+    EXPECT_FALSE(outerObject);
+    EXPECT_FALSE(innerObject);
 }
 
 }  // namespace

@@ -134,5 +134,27 @@ TEST(Transform, WorldMatrixFollowsEveryChangeAlongTheChain) {
     ExpectNear(child.position(), {1, 0, 100}, "under the new parent");
 }
 
+// A transform subclass takes the place of the plain one; components keep their
+// object's transform beside them, so each must see the one it holds now.
+class TaggedTransform final : public Transform {};
+
+TEST(Transform, ComponentsSeeTheTransformThatReplacedThePlainOne) {
+    CoreFixture f;
+    GameObject* go = GameObject::Create("Panel");
+    auto* before = go->AddComponent<PoseReader>();
+    Transform* plain = &go->transform();
+    EXPECT_EQ(&before->transform(), plain);
+    EXPECT_EQ(&plain->transform(), plain);
+    auto* tagged = go->AddComponent<TaggedTransform>();
+    auto* after = go->AddComponent<PoseReader>();
+    for (const Component* c : {static_cast<const Component*>(before), static_cast<const Component*>(after),
+                               static_cast<const Component*>(tagged)})
+        EXPECT_EQ(&c->transform(), tagged);
+    GameObject* copy = Instantiate(go);
+    ASSERT_NE(copy, nullptr);
+    for (const auto& c : copy->components()) EXPECT_EQ(&c->transform(), &copy->transform());
+    EXPECT_NE(&copy->transform(), static_cast<Transform*>(tagged));
+}
+
 }  // namespace
 }  // namespace engine::test

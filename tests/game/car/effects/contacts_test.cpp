@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -164,6 +165,34 @@ TEST(TyreSlap, TheRebuildReprojectsOnlyShownDecalsAndHidesEach) {
     f.car->ApplyTyreSlap(false, false);
     f.Frames(10);
     for (Decal* d : decals) EXPECT_EQ(d->rebuildCount(), d == decals[4] || d == decals[5] ? 3 : 2) << "every decal";
+}
+
+// The pass is skipped while nothing it depends on changed; each kind of change
+// must still bring the shown pair back to the level's.
+TEST(TyreSlap, ShownPairIsPutRightAfterEveryKindOfChange) {
+    ContactsFixture f;
+    std::vector<Decal*> decals = f.AddDecals(FourPairs());
+    f.car->TyreSlapLevel = 2;
+    f.Frames(10);
+    auto expectShown = [&](Decal* left, Decal* right, const char* after) {
+        for (Decal* d : decals)
+            EXPECT_EQ(d->gameObject().activeSelf(), d == left || d == right) << d->gameObject().name << " " << after;
+    };
+    expectShown(decals[2], decals[3], "at level 2");
+    decals[6]->gameObject().SetActive(true);
+    decals[2]->gameObject().SetActive(false);
+    f.Frames(1);
+    expectShown(decals[2], decals[3], "after other code showed and hid decals");
+    std::swap(f.car->TyreSlapLeft[1], f.car->TyreSlapLeft[3]);
+    f.Frames(1);
+    expectShown(decals[6], decals[3], "after the list was reordered");
+    f.car->TyreSlapLevel = 1;
+    f.Frames(1);
+    expectShown(decals[0], decals[1], "after the level changed");
+    engine::Object::Destroy(&decals[0]->gameObject());
+    f.Frames(2);
+    decals.erase(decals.begin());
+    expectShown(nullptr, nullptr, "after the shown left decal was destroyed");
 }
 
 TEST(TyreSlap, CleaningAtLevelZeroLeavesEveryDecalHidden) {

@@ -57,6 +57,16 @@ TEST(EngineEffects, TheFlapOpensByItsAngle) {
     engine::Quat expected = engine::Quat::Euler({330, 0, 0});
     engine::Quat actual = flap->transform().localRotation();
     EXPECT_NEAR(std::abs(engine::Quat::Dot(expected, actual)), 1, 1e-5f);
+    // An unchanged opening is not set again; a flap turned by other code or a new angle is.
+    struct Case { int angle; bool turnedAway; } cases[] = {{30, false}, {30, true}, {45, false}, {45, true}, {0, false}};
+    for (const Case& c : cases) {
+        if (c.turnedAway) flap->transform().SetLocalEulerAngles({0, 90, 0});
+        flap->Angle = c.angle;
+        run.RunFrame();
+        const engine::Quat want = engine::Quat::Euler({360.0f - static_cast<float>(c.angle), 0, 0});
+        EXPECT_NEAR(std::abs(engine::Quat::Dot(want, flap->transform().localRotation())), 1, 1e-5f)
+            << c.angle << (c.turnedAway ? " after being turned" : "");
+    }
 }
 
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/wheel_physics.h"
+#include "engine/text/number_format.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "tests/game/events/event_fixture.h"
@@ -283,6 +286,24 @@ TEST_F(JudgeTest, DashboardShowsGearReverseAndTyres) {
     j->CurrentScore = 1234.6f;
     j->SetGUI();
     EXPECT_EQ(j->ScoreText->text, "1235");
+}
+
+// The score text is formatted only when the shown figure changes: every step
+// across a rounding edge (ties go to even), a sign or a non-finite value must
+// still show, and a display another car's judge wrote over gets this one's back.
+TEST_F(JudgeTest, ScoreTextFollowsEveryShownChangeOfTheScore) {
+    ASSERT_TRUE(j->ScoreText);
+    struct Case { float score; bool overwritten; } cases[] = {
+        {0, false}, {-0.0f, false}, {-0.4f, false}, {0.4f, false}, {2.4f, false}, {2.5f, false}, {2.6f, false},
+        {3.5f, false}, {3.4f, false}, {3.4f, true}, {1234.6f, false}, {1e9f, false}, {-7.5f, false},
+        {-8.5f, true}, {INFINITY, false}, {NAN, false}, {NAN, true}, {12, false}, {12.2f, true},
+    };
+    for (const Case& c : cases) {
+        if (c.overwritten) j->ScoreText->text = "99";
+        j->CurrentScore = c.score;
+        j->SetGUI();
+        EXPECT_EQ(j->ScoreText->text, engine::FormatNumber(c.score, "f0")) << c.score;
+    }
 }
 
 }  // namespace

@@ -155,7 +155,17 @@ struct PhysicsWorld::Impl {
     Impl(Vec3 gravity);
     ~Impl();
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4096 contacts and pair algorithms, written through
+    // on construction (about 4 MB of page faults per world). A full pool falls back
+    // to the heap, so the size moves only where memory comes from: a world of 64
+    // cars peaks near 200 contacts and 300 algorithms.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/internal/engine_state.h"
+#include "engine/core/internal/json_text.h"
 #include "engine/core/internal/scene_loading.h"
 #include "engine/core/reflection.h"
 #include "engine/core/resources.h"
@@ -475,13 +477,31 @@ private:
     std::vector<PendingCall> calls_;
 };
 
+// The whole file, or what could be read of it.
+std::optional<std::string> ReadText(const std::filesystem::path& file) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return std::nullopt;
+    std::string text;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    text.resize(!ec && size < (std::uintmax_t(1) << 30) ? static_cast<std::size_t>(size) + 1 : 4096);
+    std::size_t used = 0;
+    for (;;) {
+        used += std::fread(text.data() + used, 1, text.size() - used, in.get());
+        if (used < text.size()) break;  // end of file, or an error
+        text.resize(text.size() * 2);
+    }
+    text.resize(used);
+    return text;
+}
+
 Json ReadJsonFile(const std::filesystem::path& file, const std::string& display) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(display, "", "cannot read the file");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    const std::optional<std::string> text = ReadText(file);
+    if (!text) throw ContentError(display, "", "cannot read the file");
+    Json doc;
+    if (ParseJsonQuick(*text, doc)) return doc;
     try {
-        return Json::parse(buffer.str());
+        return Json::parse(*text);
     } catch (const Json::exception& e) {  // also a number too large for any type
         throw ContentError(display, "", std::string("invalid JSON: ") + e.what());
     }

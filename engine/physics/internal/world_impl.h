@@ -157,12 +157,12 @@ struct PhysicsWorld::Impl {
 
     // Bullet's default pools hold 4096 contacts and pair algorithms, written through
     // on construction (about 4 MB of page faults per world). A full pool falls back
-    // to the heap, so the size moves only where memory comes from: a world of 64
-    // cars peaks near 200 contacts and 300 algorithms.
+    // to the heap, so the size moves only where memory comes from: an event peaks
+    // near 6 contacts and 8 algorithms, a world of 64 cars near 200 and 300.
     static btDefaultCollisionConstructionInfo PoolSizes() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 512;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        info.m_defaultMaxPersistentManifoldPoolSize = 128;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
         return info;
     }
     btDefaultCollisionConfiguration config{PoolSizes()};

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/internal/engine_state.h"
-#include "engine/core/internal/json_text.h"
 #include "engine/core/internal/scene_loading.h"
+#include "engine/core/json_text.h"
 #include "engine/core/reflection.h"
 #include "engine/core/resources.h"
 
@@ -39,6 +39,23 @@ std::string DisplayPath(const std::filesystem::path& file) {
         if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return (base.filename() / rel).generic_string();
     }
     return file.generic_string();
+}
+
+std::optional<std::string> ReadContentText(const std::filesystem::path& file) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return std::nullopt;
+    std::string text;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    text.resize(!ec && size < (std::uintmax_t(1) << 30) ? static_cast<std::size_t>(size) + 1 : 4096);
+    std::size_t used = 0;
+    for (;;) {
+        used += std::fread(text.data() + used, 1, text.size() - used, in.get());
+        if (used < text.size()) break;  // end of file, or an error
+        text.resize(text.size() * 2);
+    }
+    text.resize(used);
+    return text;
 }
 
 namespace {
@@ -528,26 +545,8 @@ private:
     std::vector<PendingCall> calls_;
 };
 
-// The whole file, or what could be read of it.
-std::optional<std::string> ReadText(const std::filesystem::path& file) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!in) return std::nullopt;
-    std::string text;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    text.resize(!ec && size < (std::uintmax_t(1) << 30) ? static_cast<std::size_t>(size) + 1 : 4096);
-    std::size_t used = 0;
-    for (;;) {
-        used += std::fread(text.data() + used, 1, text.size() - used, in.get());
-        if (used < text.size()) break;  // end of file, or an error
-        text.resize(text.size() * 2);
-    }
-    text.resize(used);
-    return text;
-}
-
 Json ReadJsonFile(const std::filesystem::path& file, const std::string& display) {
-    const std::optional<std::string> text = ReadText(file);
+    const std::optional<std::string> text = ReadContentText(file);
     if (!text) throw ContentError(display, "", "cannot read the file");
     Json doc;
     if (ParseJsonQuick(*text, doc)) return doc;

@@ -1,4 +1,4 @@
-#include "engine/core/internal/json_text.h"
+#include "engine/core/json_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -301,6 +301,12 @@ bool ParseJsonQuick(std::string_view text, nlohmann::json& out) {
     if (!parser.Document(parsed)) return false;
     out = std::move(parsed);
     return true;
+}
+
+nlohmann::json ParseJsonOrDiscarded(std::string_view text) {
+    Json doc;
+    if (ParseJsonQuick(text, doc)) return doc;
+    return Json::parse(text, nullptr, false);
 }
 
 }  // namespace engine

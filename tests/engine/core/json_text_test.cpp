@@ -1,4 +1,4 @@
-#include "engine/core/internal/json_text.h"
+#include "engine/core/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +90,21 @@ TEST(JsonQuickParse, LeavesToNlohmannWhatItDoesNotTake) {
     EXPECT_FALSE(ParseJsonQuick(std::string("[1]\0", 4), quick));
 }
 
+TEST(JsonQuickParse, OrDiscardedFallsBackToNlohmann) {
+    EXPECT_TRUE(ParseJsonOrDiscarded("{\"a\": [1,").is_discarded());
+    EXPECT_TRUE(ParseJsonOrDiscarded("").is_discarded());
+    const std::string bom = "\xEF\xBB\xBF{\"a\": 1}";  // refused by the quick parse, read by nlohmann
+    EXPECT_TRUE(Same(ParseJsonOrDiscarded(bom), Json::parse(bom)));
+    EXPECT_TRUE(Same(ParseJsonOrDiscarded(R"({"b": [1.5, -2, "x"]})"), Json::parse(R"({"b": [1.5, -2, "x"]})")));
+}
+
 TEST(JsonQuickParse, EveryContentFileReadsAsNlohmannReadsIt) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(GAME_CONTENT_DIR)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() ||
+            (extension != ".json" && extension != ".mesh" && extension != ".material" && extension != ".clip"))
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -102,7 +113,7 @@ TEST(JsonQuickParse, EveryContentFileReadsAsNlohmannReadsIt) {
         ASSERT_TRUE(Same(quick, Json::parse(text.str()))) << entry.path();
         ++files;
     }
-    EXPECT_GT(files, 50);
+    EXPECT_GT(files, 100);
 }
 
 // Damaged copies of a document: each agrees with nlohmann, taken or not.

@@ -120,15 +120,31 @@ public:
         }
     }
 
+    // CheckKeys and a look-up of each allowed key in one pass: each key's value,
+    // or null where it is absent.
+    template <std::size_t N>
+    std::array<const Json*, N> Members(const Json& obj, const std::string& path,
+                                       const std::array<std::string_view, N>& allowed) const {
+        std::array<const Json*, N> found{};
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            const std::string& key = it.key();
+            std::size_t k = 0;
+            while (k < N && key != allowed[k]) ++k;
+            if (k == N) Fail(path + "/" + key, "unknown key \"" + key + "\"");
+            found[k] = &it.value();
+        }
+        return found;
+    }
+
     GameObject* BuildObject(const Json& j, std::string& path, Transform* parent, int depth = 1) {
         if (!j.is_object()) Fail(path, "expected an object, got " + Describe(j));
         // Loading, copying and destroying walk hierarchies recursively; a damaged
         // file must not nest deep enough to exhaust the stack.
         if (depth > kMaxDepth) Fail(path, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
-        CheckKeys(j, path,
-                  {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
-        auto name = j.find("name");
-        if (name == j.end() || !name->is_string()) Fail(path + "/name", "every object needs a \"name\" string");
+        static constexpr std::array<std::string_view, 9> kKeys = {
+            "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+        const auto [name, tag, layer, active, position, rotation, scale, components, children] = Members(j, path, kKeys);
+        if (!name || !name->is_string()) Fail(path + "/name", "every object needs a \"name\" string");
         const std::string objectName = name->get<std::string>();
         if (objectName.find('/') != std::string::npos) Fail(path + "/name", "a name cannot contain \"/\"");
 
@@ -144,22 +160,22 @@ public:
             roots_.push_back(go);
         }
 
-        if (auto it = j.find("tag"); it != j.end()) {
+        if (const Json* it = tag) {
             if (!it->is_string()) Fail(path + "/tag", "expected a string, got " + Describe(*it));
             go->tag = it->get<std::string>();
         }
-        if (auto it = j.find("layer"); it != j.end()) {
+        if (const Json* it = layer) {
             if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31)
                 Fail(path + "/layer", "expected a layer from 0 to 31, got " + Describe(*it));
             go->layer = it->get<int>();
         }
-        if (auto it = j.find("active"); it != j.end()) {
+        if (const Json* it = active) {
             if (!it->is_boolean()) Fail(path + "/active", "expected true or false, got " + Describe(*it));
             EngineAccess::activeSelf(*go) = it->get<bool>();
         }
 
         bool transformReplaced = false;
-        if (auto it = j.find("components"); it != j.end()) {
+        if (const Json* it = components) {
             if (!it->is_array()) Fail(path + "/components", "expected an array of components");
             for (std::size_t i = 0; i < it->size(); ++i) {
                 PathPart part(path, "/components/", i);
@@ -168,20 +184,20 @@ public:
         }
 
         Transform& t = go->transform();
-        if (auto it = j.find("position"); it != j.end()) {
+        if (const Json* it = position) {
             PathPart part(path, "/position");
             t.SetLocalPosition(ReadVec3(*it, path));
         }
-        if (auto it = j.find("rotation"); it != j.end()) {
+        if (const Json* it = rotation) {
             PathPart part(path, "/rotation");
             t.SetLocalRotation(ReadRotation(*it, path));
         }
-        if (auto it = j.find("scale"); it != j.end()) {
+        if (const Json* it = scale) {
             PathPart part(path, "/scale");
             t.SetLocalScale(ReadVec3(*it, path));
         }
 
-        if (auto it = j.find("children"); it != j.end()) {
+        if (const Json* it = children) {
             if (!it->is_array()) Fail(path + "/children", "expected an array of objects");
             for (std::size_t i = 0; i < it->size(); ++i) {
                 PathPart part(path, "/children/", i);
@@ -193,9 +209,9 @@ public:
 
     void BuildComponent(const Json& j, std::string& path, GameObject& go, bool& transformReplaced) {
         if (!j.is_object()) Fail(path, "expected a component object, got " + Describe(j));
-        CheckKeys(j, path, {"type", "enabled", "fields"});
-        auto typeIt = j.find("type");
-        if (typeIt == j.end() || !typeIt->is_string()) Fail(path + "/type", "every component needs a \"type\" string");
+        static constexpr std::array<std::string_view, 3> kKeys = {"type", "enabled", "fields"};
+        const auto [typeIt, enabled, fields] = Members(j, path, kKeys);
+        if (!typeIt || !typeIt->is_string()) Fail(path + "/type", "every component needs a \"type\" string");
         const std::string typeName = typeIt->get<std::string>();
         const TypeInfo* info = TypeInfo::Find(typeName);
         if (!info) Fail(path + "/type", "unknown component type \"" + typeName + "\"");
@@ -212,13 +228,13 @@ public:
             component = EngineAccess::Attach(go, info->Create());
         }
 
-        if (auto it = j.find("enabled"); it != j.end()) {
+        if (const Json* it = enabled) {
             auto* b = dynamic_cast<Behaviour*>(component);
             if (!b) Fail(path + "/enabled", "\"" + typeName + "\" is not a behaviour and has no enabled flag");
             if (!it->is_boolean()) Fail(path + "/enabled", "expected true or false, got " + Describe(*it));
             EngineAccess::enabledFlag(*b) = it->get<bool>();
         }
-        if (auto it = j.find("fields"); it != j.end()) {
+        if (const Json* it = fields) {
             if (!it->is_object()) Fail(path + "/fields", "expected an object of field values");
             PathPart fields(path, "/fields/");
             for (auto f = it->begin(); f != it->end(); ++f) {

@@ -3,16 +3,20 @@
 #include "engine/core/content.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/internal/engine_state.h"
 #include "engine/core/internal/scene_loading.h"
+#include "engine/core/json_text.h"
 #include "engine/core/reflection.h"
 #include "engine/core/resources.h"
 
@@ -37,6 +41,23 @@ std::string DisplayPath(const std::filesystem::path& file) {
     return file.generic_string();
 }
 
+std::optional<std::string> ReadContentText(const std::filesystem::path& file) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return std::nullopt;
+    std::string text;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    text.resize(!ec && size < (std::uintmax_t(1) << 30) ? static_cast<std::size_t>(size) + 1 : 4096);
+    std::size_t used = 0;
+    for (;;) {
+        used += std::fread(text.data() + used, 1, text.size() - used, in.get());
+        if (used < text.size()) break;  // end of file, or an error
+        text.resize(text.size() * 2);
+    }
+    text.resize(used);
+    return text;
+}
+
 namespace {
 
 std::string Describe(const Json& j) {
@@ -47,6 +68,26 @@ std::string Describe(const Json& j) {
     if (text.size() > 60) text = text.substr(0, 57) + "...";
     return text;
 }
+
+// Grows the JSON path of the value being read and cuts it back after: messages
+// need the path, and a string built for every value cost more than its reading.
+class PathPart {
+public:
+    PathPart(std::string& path, std::string_view part) : path_(path), size_(path.size()) { path.append(part); }
+    PathPart(std::string& path, std::string_view part, std::string_view more) : PathPart(path, part) { path.append(more); }
+    PathPart(std::string& path, std::string_view part, std::size_t index) : PathPart(path, part) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        path.append(digits, end);
+    }
+    ~PathPart() { path_.resize(size_); }
+    PathPart(const PathPart&) = delete;
+    PathPart& operator=(const PathPart&) = delete;
+
+private:
+    std::string& path_;
+    std::size_t size_;
+};
 
 struct PendingRef {
     const FieldType* type;
@@ -71,22 +112,39 @@ public:
         throw ContentError(file_, jsonPath, message);
     }
 
-    void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> allowed) const {
+    void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<std::string_view> allowed) const {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; }))
-                Fail(path + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+            const std::string& key = it.key();
+            if (std::none_of(allowed.begin(), allowed.end(), [&](std::string_view k) { return key == k; }))
+                Fail(path + "/" + key, "unknown key \"" + key + "\"");
         }
     }
 
-    GameObject* BuildObject(const Json& j, const std::string& path, Transform* parent, int depth = 1) {
+    // CheckKeys and a look-up of each allowed key in one pass: each key's value,
+    // or null where it is absent.
+    template <std::size_t N>
+    std::array<const Json*, N> Members(const Json& obj, const std::string& path,
+                                       const std::array<std::string_view, N>& allowed) const {
+        std::array<const Json*, N> found{};
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            const std::string& key = it.key();
+            std::size_t k = 0;
+            while (k < N && key != allowed[k]) ++k;
+            if (k == N) Fail(path + "/" + key, "unknown key \"" + key + "\"");
+            found[k] = &it.value();
+        }
+        return found;
+    }
+
+    GameObject* BuildObject(const Json& j, std::string& path, Transform* parent, int depth = 1) {
         if (!j.is_object()) Fail(path, "expected an object, got " + Describe(j));
         // Loading, copying and destroying walk hierarchies recursively; a damaged
         // file must not nest deep enough to exhaust the stack.
         if (depth > kMaxDepth) Fail(path, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
-        CheckKeys(j, path,
-                  {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
-        auto name = j.find("name");
-        if (name == j.end() || !name->is_string()) Fail(path + "/name", "every object needs a \"name\" string");
+        static constexpr std::array<std::string_view, 9> kKeys = {
+            "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+        const auto [name, tag, layer, active, position, rotation, scale, components, children] = Members(j, path, kKeys);
+        if (!name || !name->is_string()) Fail(path + "/name", "every object needs a \"name\" string");
         const std::string objectName = name->get<std::string>();
         if (objectName.find('/') != std::string::npos) Fail(path + "/name", "a name cannot contain \"/\"");
 
@@ -102,45 +160,58 @@ public:
             roots_.push_back(go);
         }
 
-        if (auto it = j.find("tag"); it != j.end()) {
+        if (const Json* it = tag) {
             if (!it->is_string()) Fail(path + "/tag", "expected a string, got " + Describe(*it));
             go->tag = it->get<std::string>();
         }
-        if (auto it = j.find("layer"); it != j.end()) {
+        if (const Json* it = layer) {
             if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31)
                 Fail(path + "/layer", "expected a layer from 0 to 31, got " + Describe(*it));
             go->layer = it->get<int>();
         }
-        if (auto it = j.find("active"); it != j.end()) {
+        if (const Json* it = active) {
             if (!it->is_boolean()) Fail(path + "/active", "expected true or false, got " + Describe(*it));
             EngineAccess::activeSelf(*go) = it->get<bool>();
         }
 
         bool transformReplaced = false;
-        if (auto it = j.find("components"); it != j.end()) {
+        if (const Json* it = components) {
             if (!it->is_array()) Fail(path + "/components", "expected an array of components");
-            for (std::size_t i = 0; i < it->size(); ++i)
-                BuildComponent((*it)[i], path + "/components/" + std::to_string(i), *go, transformReplaced);
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                PathPart part(path, "/components/", i);
+                BuildComponent((*it)[i], path, *go, transformReplaced);
+            }
         }
 
         Transform& t = go->transform();
-        if (auto it = j.find("position"); it != j.end()) t.SetLocalPosition(ReadVec3(*it, path + "/position"));
-        if (auto it = j.find("rotation"); it != j.end()) t.SetLocalRotation(ReadRotation(*it, path + "/rotation"));
-        if (auto it = j.find("scale"); it != j.end()) t.SetLocalScale(ReadVec3(*it, path + "/scale"));
+        if (const Json* it = position) {
+            PathPart part(path, "/position");
+            t.SetLocalPosition(ReadVec3(*it, path));
+        }
+        if (const Json* it = rotation) {
+            PathPart part(path, "/rotation");
+            t.SetLocalRotation(ReadRotation(*it, path));
+        }
+        if (const Json* it = scale) {
+            PathPart part(path, "/scale");
+            t.SetLocalScale(ReadVec3(*it, path));
+        }
 
-        if (auto it = j.find("children"); it != j.end()) {
+        if (const Json* it = children) {
             if (!it->is_array()) Fail(path + "/children", "expected an array of objects");
-            for (std::size_t i = 0; i < it->size(); ++i)
-                BuildObject((*it)[i], path + "/children/" + std::to_string(i), &go->transform(), depth + 1);
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                PathPart part(path, "/children/", i);
+                BuildObject((*it)[i], path, &go->transform(), depth + 1);
+            }
         }
         return go;
     }
 
-    void BuildComponent(const Json& j, const std::string& path, GameObject& go, bool& transformReplaced) {
+    void BuildComponent(const Json& j, std::string& path, GameObject& go, bool& transformReplaced) {
         if (!j.is_object()) Fail(path, "expected a component object, got " + Describe(j));
-        CheckKeys(j, path, {"type", "enabled", "fields"});
-        auto typeIt = j.find("type");
-        if (typeIt == j.end() || !typeIt->is_string()) Fail(path + "/type", "every component needs a \"type\" string");
+        static constexpr std::array<std::string_view, 3> kKeys = {"type", "enabled", "fields"};
+        const auto [typeIt, enabled, fields] = Members(j, path, kKeys);
+        if (!typeIt || !typeIt->is_string()) Fail(path + "/type", "every component needs a \"type\" string");
         const std::string typeName = typeIt->get<std::string>();
         const TypeInfo* info = TypeInfo::Find(typeName);
         if (!info) Fail(path + "/type", "unknown component type \"" + typeName + "\"");
@@ -157,19 +228,20 @@ public:
             component = EngineAccess::Attach(go, info->Create());
         }
 
-        if (auto it = j.find("enabled"); it != j.end()) {
+        if (const Json* it = enabled) {
             auto* b = dynamic_cast<Behaviour*>(component);
             if (!b) Fail(path + "/enabled", "\"" + typeName + "\" is not a behaviour and has no enabled flag");
             if (!it->is_boolean()) Fail(path + "/enabled", "expected true or false, got " + Describe(*it));
             EngineAccess::enabledFlag(*b) = it->get<bool>();
         }
-        if (auto it = j.find("fields"); it != j.end()) {
+        if (const Json* it = fields) {
             if (!it->is_object()) Fail(path + "/fields", "expected an object of field values");
+            PathPart fields(path, "/fields/");
             for (auto f = it->begin(); f != it->end(); ++f) {
-                const std::string fieldPath = path + "/fields/" + f.key();
+                PathPart part(path, f.key());
                 const FieldInfo* field = info->FindField(f.key());
-                if (!field) Fail(fieldPath, "\"" + typeName + "\" has no field \"" + f.key() + "\"");
-                ReadValue(*field->type, field->address(*component), f.value(), fieldPath, field);
+                if (!field) Fail(path, "\"" + typeName + "\" has no field \"" + f.key() + "\"");
+                ReadValue(*field->type, field->address(*component), f.value(), path, field);
             }
         }
     }
@@ -191,20 +263,31 @@ public:
         return j.get<int>();
     }
 
-    std::vector<float> ReadNumbers(const Json& j, const std::string& path, std::size_t minCount, std::size_t maxCount,
-                                   const char* what) const {
+    // Two to four numbers.
+    struct Numbers {
+        std::array<float, 4> value{};
+        std::size_t count = 0;
+        float operator[](std::size_t i) const { return value[i]; }
+        std::size_t size() const { return count; }
+    };
+
+    Numbers ReadNumbers(const Json& j, std::string& path, std::size_t minCount, std::size_t maxCount, const char* what) const {
         if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Fail(path, std::string("expected ") + what + ", got " + Describe(j));
-        std::vector<float> out;
-        for (std::size_t i = 0; i < j.size(); ++i) out.push_back(ReadNumber(j[i], path + "/" + std::to_string(i)));
+        Numbers out;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            PathPart part(path, "/", i);
+            out.value[i] = ReadNumber(j[i], path);
+        }
+        out.count = j.size();
         return out;
     }
 
-    Vec3 ReadVec3(const Json& j, const std::string& path) const {
+    Vec3 ReadVec3(const Json& j, std::string& path) const {
         auto v = ReadNumbers(j, path, 3, 3, "[x, y, z]");
         return {v[0], v[1], v[2]};
     }
 
-    Quat ReadRotation(const Json& j, const std::string& path) const {
+    Quat ReadRotation(const Json& j, std::string& path) const {
         auto v = ReadNumbers(j, path, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
         if (v.size() == 3) return Quat::Euler(v[0], v[1], v[2]);
         Quat q{v[0], v[1], v[2], v[3]};
@@ -231,7 +314,7 @@ public:
         return true;
     }
 
-    void ReadValue(const FieldType& type, void* address, const Json& j, const std::string& path, const FieldInfo* field) {
+    void ReadValue(const FieldType& type, void* address, const Json& j, std::string& path, const FieldInfo* field) {
         switch (type.kind) {
             case FieldKind::Int: *static_cast<int*>(address) = ReadInt(j, path); return;
             case FieldKind::Float: *static_cast<float*>(address) = ReadNumber(j, path); return;
@@ -341,8 +424,10 @@ public:
             case FieldKind::List: {
                 if (!j.is_array()) Fail(path, "expected an array (" + type.typeName + "), got " + Describe(j));
                 type.listResize(address, j.size());
-                for (std::size_t i = 0; i < j.size(); ++i)
-                    ReadValue(*type.element, type.listAt(address, i), j[i], path + "/" + std::to_string(i), field);
+                for (std::size_t i = 0; i < j.size(); ++i) {
+                    PathPart part(path, "/", i);
+                    ReadValue(*type.element, type.listAt(address, i), j[i], path, field);
+                }
                 return;
             }
             case FieldKind::Record: {
@@ -351,8 +436,9 @@ public:
                     const RecordFieldInfo* sub = nullptr;
                     for (const RecordFieldInfo& f : type.recordFields)
                         if (f.name == it.key()) sub = &f;
-                    if (!sub) Fail(path + "/" + it.key(), "unknown field of " + type.typeName);
-                    ReadValue(*sub->type, sub->address(address), it.value(), path + "/" + it.key(), nullptr);
+                    PathPart part(path, "/", it.key());
+                    if (!sub) Fail(path, "unknown field of " + type.typeName);
+                    ReadValue(*sub->type, sub->address(address), it.value(), path, nullptr);
                 }
                 return;
             }
@@ -383,7 +469,7 @@ public:
         GameObject* go = nullptr;
         if (!ref.resource.empty()) go = LoadTemplateOrThrow(ref.resource, file_, ref.jsonPath);
         else go = FindByPath(ref.path, ref.jsonPath);
-        const std::string where = ref.resource.empty() ? "\"" + ref.path + "\"" : "resource \"" + ref.resource + "\"";
+        auto where = [&] { return ref.resource.empty() ? "\"" + ref.path + "\"" : "resource \"" + ref.resource + "\""; };
         Object* target = nullptr;
         if (!ref.component.empty()) {
             const TypeInfo* info = TypeInfo::Find(ref.component);
@@ -393,11 +479,11 @@ public:
                     target = c.get();
                     break;
                 }
-            if (!target) Fail(ref.jsonPath, where + " has no " + ref.component);
+            if (!target) Fail(ref.jsonPath, where() + " has no " + ref.component);
             if (!ref.type->refAccepts(*target)) Fail(ref.jsonPath, ref.component + " does not fit a reference to " + TargetName(*ref.type));
         } else {
             target = ref.type->refPick(*go);
-            if (!target) Fail(ref.jsonPath, where + " has no " + TargetName(*ref.type));
+            if (!target) Fail(ref.jsonPath, where() + " has no " + TargetName(*ref.type));
         }
         ref.type->refSet(ref.address, target);
     }
@@ -476,12 +562,12 @@ private:
 };
 
 Json ReadJsonFile(const std::filesystem::path& file, const std::string& display) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(display, "", "cannot read the file");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    const std::optional<std::string> text = ReadContentText(file);
+    if (!text) throw ContentError(display, "", "cannot read the file");
+    Json doc;
+    if (ParseJsonQuick(*text, doc)) return doc;
     try {
-        return Json::parse(buffer.str());
+        return Json::parse(*text);
     } catch (const Json::exception& e) {  // also a number too large for any type
         throw ContentError(display, "", std::string("invalid JSON: ") + e.what());
     }
@@ -494,10 +580,11 @@ std::set<std::string>& TemplatesLoading() {
 
 }  // namespace
 
-std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, ContentKind kind, SceneData& into,
-                                         const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {
-    const std::string display = DisplayPath(file);
-    Json doc = ReadJsonFile(file, display);
+namespace {
+
+std::vector<GameObject*> LoadContentDocument(const Json& doc, const std::string& display, ContentKind kind,
+                                             SceneData& into,
+                                             const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {
     Loader loader(display, into);
     try {
         if (!doc.is_object()) loader.Fail("", "expected a JSON object");
@@ -505,12 +592,17 @@ std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, Cont
             loader.CheckKeys(doc, "", {"objects"});
             auto it = doc.find("objects");
             if (it == doc.end() || !it->is_array()) loader.Fail("/objects", "a scene needs an \"objects\" array");
-            for (std::size_t i = 0; i < it->size(); ++i) loader.BuildObject((*it)[i], "/objects/" + std::to_string(i), nullptr);
+            std::string path;
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                PathPart part(path, "/objects/", i);
+                loader.BuildObject((*it)[i], path, nullptr);
+            }
         } else {
             loader.CheckKeys(doc, "", {"object"});
             auto it = doc.find("object");
             if (it == doc.end()) loader.Fail("/object", "a template needs one \"object\"");
-            loader.BuildObject(*it, "/object", nullptr);
+            std::string path = "/object";
+            loader.BuildObject(*it, path, nullptr);
         }
         if (afterBuild) afterBuild(loader.roots());
         loader.Resolve();
@@ -520,6 +612,14 @@ std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, Cont
         throw;
     }
     return loader.roots();
+}
+
+}  // namespace
+
+std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, ContentKind kind, SceneData& into,
+                                         const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {
+    const std::string display = DisplayPath(file);
+    return LoadContentDocument(ReadJsonFile(file, display), display, kind, into, afterBuild);
 }
 
 GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& fileForErrors,
@@ -565,7 +665,7 @@ void CheckContentFile(const std::filesystem::path& file) {
     }
     SceneData* scratch = s.NewScene("(content check)", false);
     try {
-        auto roots = LoadContentFile(file, kind, *scratch);
+        auto roots = LoadContentDocument(doc, display, kind, *scratch, {});
         for (GameObject* root : roots)
             if (s.store.Resolve(root->handle()) == root) EngineAccess::DestroyNow(*root);
     } catch (...) {

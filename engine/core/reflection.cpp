@@ -12,12 +12,14 @@ namespace {
 
 struct Registry {
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName;
-    std::map<std::type_index, TypeInfo*> byType;
+    // Hashed: a tree of type_index compares the types' mangled names, a few hundred
+    // times over while the types register at start.
+    std::unordered_map<std::type_index, TypeInfo*> byType;
     // The same by the type_info's address, filled as types register and only read
     // after: std::type_index orders by comparing the names' text. A type seen
     // through another address (another library's copy) falls back to byType.
     std::unordered_map<const std::type_info*, TypeInfo*> byAddress;
-    std::map<std::type_index, EnumInfo> enums;
+    std::unordered_map<std::type_index, EnumInfo> enums;
 };
 
 Registry& Reg() {

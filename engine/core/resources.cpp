@@ -1,8 +1,6 @@
 #include "engine/core/resources.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/content.h"
 #include "engine/core/internal/engine_state.h"
@@ -77,11 +75,7 @@ bool Resources::Exists(std::string_view path) {
 
 std::optional<std::string> Resources::LoadText(std::string_view path, std::string_view extension) {
     if (!SafePath(path)) return std::nullopt;
-    std::ifstream in(Root() / (std::string(path) + std::string(extension)), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return ReadContentText(Root() / (std::string(path) + std::string(extension)));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/math/color_utility.h"
 #include "engine/render/primitives.h"
@@ -52,7 +53,7 @@ std::string NameOfKey(std::string_view key) {
 
 std::shared_ptr<Material> ParseMaterial(std::string_view key, std::string_view text, RenderSystem& system) {
     std::string where = "content/resources/" + std::string(key) + ".material";
-    json j = json::parse(text, nullptr, false);
+    json j = ParseJsonOrDiscarded(text);
     if (j.is_discarded() || !j.is_object()) {
         Log::Error(where + ": not a JSON object");
         return nullptr;
@@ -122,7 +123,7 @@ std::shared_ptr<Mesh> BuiltinMesh(std::string_view key) {
 
 std::shared_ptr<Mesh> ParseMesh(std::string_view key, std::string_view text) {
     std::string where = "content/resources/" + std::string(key) + ".mesh";
-    json j = json::parse(text, nullptr, false);
+    json j = ParseJsonOrDiscarded(text);
     if (j.is_discarded() || !j.is_object()) {
         Log::Error(where + ": not a JSON object");
         return nullptr;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, Cont
 // A template, loading it on first use; throws ContentError when missing or bad.
 GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& fileForErrors,
                                 const std::string& jsonPathForErrors);
+
+// The whole file in one read, or what could be read of it; nullopt when it cannot be opened.
+std::optional<std::string> ReadContentText(const std::filesystem::path& file);
 
 // "content/scenes/X.json" style name for messages.
 std::string DisplayPath(const std::filesystem::path& file);

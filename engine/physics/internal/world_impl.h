@@ -156,7 +156,17 @@ struct PhysicsWorld::Impl {
     Impl(Vec3 gravity);
     ~Impl();
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4096 contacts and pair algorithms, written through
+    // on construction (about 4 MB of page faults per world). A full pool falls back
+    // to the heap, so the size moves only where memory comes from: an event peaks
+    // near 6 contacts and 8 algorithms, a world of 64 cars near 200 and 300.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 128;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -42,6 +43,20 @@ TEST(PhysicsWorld, BoxFallsAndRestsOnThePlane) {
     w.Run(3);
     EXPECT_NEAR(w.world.GetPosition(box).y, 0.5f, 0.02f);
     EXPECT_LT(w.world.GetVelocity(box).magnitude(), 0.05f);
+}
+
+// More resting contacts than the world's contact and pair pools hold: the rest
+// come from the heap and behave alike.
+TEST(PhysicsWorld, MoreContactsThanThePoolsHoldAllRest) {
+    World w;
+    std::vector<BodyId> boxes;
+    for (int x = 0; x < 20; ++x)
+        for (int z = 0; z < 15; ++z) boxes.push_back(w.Box({x * 3.0f, 1, z * 3.0f}));
+    w.Run(1);
+    for (BodyId box : boxes) {
+        ASSERT_NEAR(w.world.GetPosition(box).y, 0.5f, 0.02f);
+        ASSERT_LT(w.world.GetVelocity(box).magnitude(), 0.05f);
+    }
 }
 
 TEST(PhysicsWorld, RaycastHitsTheTopOfABoxAtTheRightDistance) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bench/support/bench_game.h"
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -37,21 +38,9 @@ BENCHMARK(BM_BuildScene)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 void BM_LoadAndLeaveScene(benchmark::State& state) {
     const std::string scene = kScenes[state.range(0)];
     for (auto _ : state) {
-        testing_support::TempFolder folder;
-        engine::ScriptedInput input;
-        engine::Engine engine;
-        engine::PlatformDef def;
-        def.dataFolder = folder.path();
-        engine.AddSubsystem<engine::Platform>(0, def);
-        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&input);
-        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, folder.path());
-        engine::Random::Current().InitState(1);
-        auto* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
-        OwnedCar car;
-        car.CarName = "Brawler";
-        car.CarID = "bench";
-        profile->OwnedCars = {car};
-        profile->SelectedCarID = "bench";
+        bench_support::BenchGame game;
+        game.OwnOneCar();
+        engine::Engine& engine = game.engine;
         engine::SceneManager::LoadScene(scene);
         if (engine::SceneManager::GetActiveScene().name() != scene) {
             state.SkipWithError("the scene did not load");

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench/support/bench_game.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -28,21 +29,10 @@ namespace {
 void BM_WholeBurnoutEvent(benchmark::State& state) {
     double simulated = 0, wall = 0;
     for (auto _ : state) {
-        testing_support::TempFolder folder;
-        engine::ScriptedInput input;
-        engine::Engine engine;
-        engine::PlatformDef def;
-        def.dataFolder = folder.path();
-        engine.AddSubsystem<engine::Platform>(0, def);
-        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&input);
-        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, folder.path());
-        engine::Random::Current().InitState(1);
-        auto* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
-        OwnedCar car;
-        car.CarName = "Brawler";
-        car.CarID = "bench";
-        profile->OwnedCars = {car};
-        profile->SelectedCarID = "bench";
+        bench_support::BenchGame game;
+        game.OwnOneCar();
+        engine::Engine& engine = game.engine;
+        engine::ScriptedInput& input = game.input;
         const auto start = std::chrono::steady_clock::now();
         engine::SceneManager::LoadScene("21 Event - Burnout Pad");
         input.Hold(engine::Key::S);

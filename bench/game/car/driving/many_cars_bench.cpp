@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "bench/peer/bullet_vehicle_peer.h"
+#include "bench/support/bench_game.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -74,21 +75,10 @@ BENCHMARK(BM_CarsInOneWorld)->Arg(1)->Arg(8)->Arg(64)->Iterations(500)->Unit(ben
 // The event's car, from the event's own set-up, copied after the countdown.
 void BM_EventCarsInOneWorld(benchmark::State& state) {
     const int cars = int(state.range(0));
-    testing_support::TempFolder folder;
-    engine::ScriptedInput input;
-    engine::Engine engine(OneStepPerFrame());
-    engine::PlatformDef def;
-    def.dataFolder = folder.path();
-    engine.AddSubsystem<engine::Platform>(0, def);
-    engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&input);
-    engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, folder.path());
-    engine::Random::Current().InitState(1);
-    auto* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
-    OwnedCar owned;
-    owned.CarName = "Brawler";
-    owned.CarID = "bench";
-    profile->OwnedCars = {owned};
-    profile->SelectedCarID = "bench";
+    bench_support::BenchGame game(OneStepPerFrame());
+    game.OwnOneCar();
+    engine::Engine& engine = game.engine;
+    engine::ScriptedInput& input = game.input;
     engine::SceneManager::LoadScene("21 Event - Burnout Pad");
     input.Hold(engine::Key::S);
     input.Hold(engine::Key::W);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "bench/support/bench_game.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -24,21 +25,9 @@ namespace {
 void BM_DynoPowerRun(benchmark::State& state) {
     double simulated = 0, wall = 0, peak = 0;
     for (auto _ : state) {
-        testing_support::TempFolder folder;
-        engine::ScriptedInput input;
-        engine::Engine engine;
-        engine::PlatformDef def;
-        def.dataFolder = folder.path();
-        engine.AddSubsystem<engine::Platform>(0, def);
-        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&input);
-        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, folder.path());
-        engine::Random::Current().InitState(1);
-        auto* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
-        OwnedCar car;
-        car.CarName = "Brawler";
-        car.CarID = "bench";
-        profile->OwnedCars = {car};
-        profile->SelectedCarID = "bench";
+        bench_support::BenchGame game;
+        game.OwnOneCar();
+        engine::Engine& engine = game.engine;
         const auto start = std::chrono::steady_clock::now();
         engine::SceneManager::LoadScene("14 - Dyno Room");
         engine.RunFrame();

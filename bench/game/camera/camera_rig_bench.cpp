@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "bench/support/bench_game.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -24,27 +25,15 @@ namespace {
 
 struct EventWorld {
     EventWorld() {
-        engine::PlatformDef def;
-        def.dataFolder = folder.path();
-        engine.AddSubsystem<engine::Platform>(0, def);
-        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&input);
-        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, folder.path());
-        engine::Random::Current().InitState(1);
-        auto* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
-        OwnedCar car;
-        car.CarName = "Brawler";
-        car.CarID = "bench";
-        profile->OwnedCars = {car};
-        profile->SelectedCarID = "bench";
+        game.OwnOneCar();
+        engine::ScriptedInput& input = game.input;
         engine::SceneManager::LoadScene("21 Event - Burnout Pad");
         input.Hold(engine::Key::W);
         input.Hold(engine::Key::D);
-        engine.RunFrames(60 * 12);
+        game.engine.RunFrames(60 * 12);
         rig = engine::FindObjectOfType<CameraFollow>();
     }
-    testing_support::TempFolder folder;
-    engine::ScriptedInput input;
-    engine::Engine engine;
+    bench_support::BenchGame game;
     CameraFollow* rig = nullptr;
 };
 

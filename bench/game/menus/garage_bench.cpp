@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bench/support/bench_game.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -24,16 +25,9 @@ namespace {
 void BM_GaragePageOfTwelve(benchmark::State& state) {
     double worst = 0, total = 0;
     for (auto _ : state) {
-        testing_support::TempFolder folder;
-        engine::ScriptedInput input;
-        engine::Engine engine;
-        engine::PlatformDef def;
-        def.dataFolder = folder.path();
-        engine.AddSubsystem<engine::Platform>(0, def);
-        engine.AddSubsystem<engine::Input>(engine::Input::kSubsystemOrder).SetSource(&input);
-        engine.AddSubsystem<engine::Prefs>(engine::Prefs::kSubsystemOrder, folder.path());
-        engine::Random::Current().InitState(1);
-        auto* profile = engine::GameObject::Create("GameData")->AddComponent<MyGameData>();
+        bench_support::BenchGame game;
+        engine::Engine& engine = game.engine;
+        MyGameData* profile = game.profile;
         const char* models[] = {"Brawler", "Sprig", "Hauler", "Marlin", "Vandal"};
         for (int i = 0; i < 12; ++i) {
             OwnedCar car;

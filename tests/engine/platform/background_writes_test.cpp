@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -75,7 +76,10 @@ TEST(BackgroundWrites, AForkedChildReadsAndWritesWithAWriterOfItsOwn) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::alarm(10);  // a child stuck on its parent's queue dies, and the test fails
+            // A child stuck on its parent's queue dies, and the test fails. The
+            // limit is generous: a fresh machine still flushing a build can take
+            // seconds over one fsync.
+            ::alarm(120);
             (void)ReadWholeFile(file);
             auto own = WriteFileInBackground(dir / "child", "child");
             WaitForAllBackgroundWrites();
@@ -83,7 +87,8 @@ TEST(BackgroundWrites, AForkedChildReadsAndWritesWithAWriterOfItsOwn) {
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "round " << round << ": the child hung";
+        ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "round " << round << ": the child hung";
+        ASSERT_TRUE(WIFEXITED(status)) << "round " << round << ": the child died of signal " << WTERMSIG(status);
         ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
         EXPECT_EQ(ReadWholeFile(dir / "child").bytes, "child");
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/physics/internal/convex_hull.h"
 #include "engine/physics/internal/plane_ray.h"
 #include "engine/physics/internal/world_impl.h"
 
@@ -600,11 +601,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderDef& def, Collider& c,
         }
         case ColliderShape::ConvexMesh: {
             if (def.vertices.empty()) return nullptr;
-            auto hull = std::make_unique<btConvexHullShape>();
-            for (Vec3 v : def.vertices) hull->addPoint(ToBt(v), false);
-            hull->recalcLocalAabb();
-            hull->setMargin(0.01f);
-            return hull;
+            return MakeConvexHull(def.vertices);
         }
         case ColliderShape::TriangleMesh: {
             if (def.triangles.size() < 3 || def.triangles.size() % 3 != 0) return nullptr;

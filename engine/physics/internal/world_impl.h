@@ -200,7 +200,21 @@ struct PhysicsWorld::Impl {
         ColliderId a, b;
         bool trigger = false;
     };
-    std::map<PairKey, PairInfo> touching;
+    struct Touching {
+        PairKey key;
+        PairInfo info;
+    };
+    std::vector<Touching> touching, touchingNow;   // sorted by key; kept from step to step
+    // A touching manifold point, for CollectEvents.
+    struct TouchPoint {
+        PairKey key;
+        std::uint32_t order;   // its place among the step's points
+        const btManifoldPoint* pt;
+        Collider* a;
+        Collider* b;
+        bool swap;             // a is Bullet's object 1
+    };
+    std::vector<TouchPoint> touchPoints;
     std::vector<CollisionEvent> collisionEvents;
     std::vector<TriggerEvent> triggerEvents;
     float lastDt = 0.02f;

@@ -1013,10 +1013,12 @@ void PhysicsWorld::Impl::GatherRayCandidates(const btVector3& boxMin, const btVe
         Impl* impl;
         const btCollisionObject* ignore;
         void Process(const btDbvtNode* leaf) override {
-            const auto* object = static_cast<const btCollisionObject*>(static_cast<btDbvtProxy*>(leaf->data)->m_clientObject);
+            const auto* proxy = static_cast<const btDbvtProxy*>(leaf->data);
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (ignore && impl->IsPartOf(*object, *ignore)) return;
             int plane = -1;
-            if (const btCollisionShape* shape = object->getCollisionShape(); shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
                 plane = int(impl->rayPlanes.size());
                 impl->rayPlanes.push_back(MakePlaneRayFrame(*static_cast<const btStaticPlaneShape*>(shape),
                                                             object->getWorldTransform()));

@@ -54,7 +54,8 @@ void PhysicsWorld::Impl::CollectEvents() {
         touchingNow.push_back({head.key, info});
         const auto old = std::lower_bound(touching.begin(), touching.end(), head.key,
                                           [](const Touching& t, const PairKey& k) { return t.key < k; });
-        const bool was = old != touching.end() && old->key == head.key && old->info.a == info.a && old->info.b == info.b;
+        const bool was =
+            old != touching.end() && old->key == head.key && old->info.a == info.a && old->info.b == info.b;
         const ContactPhase phase = was ? ContactPhase::Stay : ContactPhase::Enter;
         if (info.trigger) {
             triggerEvents.push_back({phase, info.a, info.b});

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/physics/internal/convex_hull.h"
 #include "engine/physics/internal/plane_ray.h"
 #include "engine/physics/internal/world_impl.h"
 
@@ -600,11 +601,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderDef& def, Collider& c,
         }
         case ColliderShape::ConvexMesh: {
             if (def.vertices.empty()) return nullptr;
-            auto hull = std::make_unique<btConvexHullShape>();
-            for (Vec3 v : def.vertices) hull->addPoint(ToBt(v), false);
-            hull->recalcLocalAabb();
-            hull->setMargin(0.01f);
-            return hull;
+            return MakeConvexHull(def.vertices);
         }
         case ColliderShape::TriangleMesh: {
             if (def.triangles.size() < 3 || def.triangles.size() % 3 != 0) return nullptr;
@@ -1010,19 +1007,44 @@ void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to,
                              none, rayStack, ray);
 }
 
-void PhysicsWorld::Impl::GatherRayCandidates(const btVector3& boxMin, const btVector3& boxMax) {
+void PhysicsWorld::Impl::GatherRayCandidates(const btVector3& boxMin, const btVector3& boxMax,
+                                             const btCollisionObject* ignore) {
     struct Gather final : btDbvt::ICollide {
-        std::vector<const btDbvtNode*>* out;
-        void Process(const btDbvtNode* leaf) override { out->push_back(leaf); }
+        Impl* impl;
+        const btCollisionObject* ignore;
+        void Process(const btDbvtNode* leaf) override {
+            const auto* proxy = static_cast<const btDbvtProxy*>(leaf->data);
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (ignore && impl->IsPartOf(*object, *ignore)) return;
+            int plane = -1;
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+                plane = int(impl->rayPlanes.size());
+                impl->rayPlanes.push_back(MakePlaneRayFrame(*static_cast<const btStaticPlaneShape*>(shape),
+                                                            object->getWorldTransform()));
+            }
+            impl->rayCandidates.push_back({leaf, plane});
+        }
     } gather;
-    gather.out = &rayCandidates;
+    gather.impl = this;
+    gather.ignore = ignore;
     rayCandidates.clear();
+    rayPlanes.clear();
     // A margin over the rays' box, so that no rounding in the ray-box test
     // can pass a leaf that the box left out.
     const btVector3 margin(1e-2f, 1e-2f, 1e-2f);
     const btVector3 span = (boxMax - boxMin).absolute() * btScalar(1e-3f) + margin;
     const btDbvtVolume box = btDbvtVolume::FromMM(boxMin - span, boxMax + span);
     for (const btDbvt& tree : broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, box, gatherStack, gather);
+}
+
+bool PhysicsWorld::Impl::IsPartOf(const btCollisionObject& object, const btCollisionObject& body) const {
+    if (&object == &body) return true;
+    if (object.getUserIndex() != kObjectCollider) return false;
+    const Collider* c = const_cast<Impl*>(this)->colliders.AtIndex(std::uint32_t(object.getUserIndex2()));
+    if (!c || !c->body) return false;
+    const Body* b = bodies.Get(c->body);
+    return b && b->rb.get() == &body;
 }
 
 std::optional<RaycastHit> PhysicsWorld::Impl::CastRayAmongCandidates(const btVector3& from, const btVector3& to,
@@ -1035,11 +1057,20 @@ std::optional<RaycastHit> PhysicsWorld::Impl::CastRayAmongCandidates(const btVec
     // The leaves the walk would reach: each passes the walk's own ray-box test
     // (its parents' boxes contain its box, so they pass too).
     const btVector3 none(0, 0, 0);
-    for (const btDbvtNode* leaf : rayCandidates) {
+    for (const RayCandidate& candidate : rayCandidates) {
+        const btDbvtNode* leaf = candidate.leaf;
         const btVector3 bounds[2] = {leaf->volume.Mins() - none, leaf->volume.Maxs() - none};
         btScalar tmin = 1;
-        if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0, ray.m_lambda_max))
+        if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0, ray.m_lambda_max)) continue;
+        if (candidate.plane < 0) {
             ray.Process(leaf);
+            continue;
+        }
+        // As BroadphaseRay::process does for a plane, with the frame derived once.
+        if (cb.m_closestHitFraction == btScalar(0)) continue;
+        auto* object = static_cast<btCollisionObject*>(static_cast<btDbvtProxy*>(leaf->data)->m_clientObject);
+        if (!cb.needsCollision(object->getBroadphaseHandle())) continue;
+        RayTestStaticPlane(from, to, *object, rayPlanes[std::size_t(candidate.plane)], cb);
     }
     return MakeRayHit(from, to, cb.hasClosest, cb.closest);
 }

@@ -2,7 +2,7 @@
 // read from Bullet's manifolds and compared with the previous step's, giving
 // one Enter, Stay or Exit per pair.
 
-#include <map>
+#include <algorithm>
 
 #include "engine/physics/internal/world_impl.h"
 
@@ -21,12 +21,9 @@ void PhysicsWorld::Impl::CollectEvents() {
     collisionEvents.clear();
     triggerEvents.clear();
 
-    struct Current {
-        PairInfo info;
-        CollisionEvent event;
-    };
-    std::map<PairKey, Current> now;
-
+    // The touching points by pair, each pair's in the order Bullet holds them:
+    // sorted by (pair, place in that order), so nothing is allocated per step.
+    touchPoints.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
@@ -38,30 +35,52 @@ void PhysicsWorld::Impl::CollectEvents() {
             Collider* c0 = ColliderOf(o0, pt.m_index0);
             Collider* c1 = ColliderOf(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            bool swap = c1->id.index < c0->id.index;
+            const bool swap = c1->id.index < c0->id.index;
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
-            PairKey key{a->id.index, b->id.index};
-            auto [it, fresh] = now.try_emplace(key);
-            Current& cur = it->second;
-            if (fresh) {
-                cur.info = {a->id, b->id, a->def.isTrigger || b->def.isTrigger};
-                cur.event.colliderA = a->id;
-                cur.event.colliderB = b->id;
-                cur.event.bodyA = a->body;
-                cur.event.bodyB = b->body;
-            }
-            if (cur.info.trigger) continue;
+            touchPoints.push_back({{a->id.index, b->id.index}, std::uint32_t(touchPoints.size()), &pt, a, b, swap});
+        }
+    }
+    std::sort(touchPoints.begin(), touchPoints.end(), [](const TouchPoint& x, const TouchPoint& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
+
+    touchingNow.clear();
+    for (std::size_t first = 0; first < touchPoints.size();) {
+        std::size_t last = first;
+        while (last < touchPoints.size() && touchPoints[last].key == touchPoints[first].key) ++last;
+        const TouchPoint& head = touchPoints[first];
+        const PairInfo info{head.a->id, head.b->id, head.a->def.isTrigger || head.b->def.isTrigger};
+        touchingNow.push_back({head.key, info});
+        const auto old = std::lower_bound(touching.begin(), touching.end(), head.key,
+                                          [](const Touching& t, const PairKey& k) { return t.key < k; });
+        const bool was =
+            old != touching.end() && old->key == head.key && old->info.a == info.a && old->info.b == info.b;
+        const ContactPhase phase = was ? ContactPhase::Stay : ContactPhase::Enter;
+        if (info.trigger) {
+            triggerEvents.push_back({phase, info.a, info.b});
+            first = last;
+            continue;
+        }
+        CollisionEvent event;
+        event.phase = phase;
+        event.colliderA = info.a;
+        event.colliderB = info.b;
+        event.bodyA = head.a->body;
+        event.bodyB = head.b->body;
+        for (std::size_t i = first; i < last; ++i) {
+            const TouchPoint& tp = touchPoints[i];
+            const btManifoldPoint& pt = *tp.pt;
             // Bullet's normal points from object 1 toward object 0.
-            btVector3 normalOnA = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-            btVector3 pointOnA = swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
+            btVector3 normalOnA = tp.swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+            btVector3 pointOnA = tp.swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
             ContactPoint cp;
             cp.point = FromBt(pointOnA);
             cp.normal = FromBt(normalOnA);
-            cp.thisCollider = a->id;
-            cp.otherCollider = b->id;
+            cp.thisCollider = info.a;
+            cp.otherCollider = info.b;
             cp.separation = float(pt.getDistance());
-            if (cur.event.contacts.empty()) {
+            if (event.contacts.empty()) {
                 auto velocityAt = [&](const Collider* c) {
                     const Body* body = bodies.Get(c->body);
                     if (!body) return btVector3(0, 0, 0);
@@ -69,29 +88,23 @@ void PhysicsWorld::Impl::CollectEvents() {
                     btVector3 r = pointOnA - body->rb->getCenterOfMassPosition();
                     return body->velocityBefore + body->spinBefore.cross(r);
                 };
-                cur.event.relativeVelocity = FromBt(velocityAt(b) - velocityAt(a));
+                event.relativeVelocity = FromBt(velocityAt(tp.b) - velocityAt(tp.a));
             }
-            cur.event.impulse += FromBt(normalOnA * pt.getAppliedImpulse());
-            cur.event.contacts.push_back(cp);
+            event.impulse += FromBt(normalOnA * pt.getAppliedImpulse());
+            event.contacts.push_back(cp);
         }
+        collisionEvents.push_back(std::move(event));
+        first = last;
     }
 
-    for (auto& [key, cur] : now) {
-        auto old = touching.find(key);
-        bool was = old != touching.end() && old->second.a == cur.info.a && old->second.b == cur.info.b;
-        ContactPhase phase = was ? ContactPhase::Stay : ContactPhase::Enter;
-        if (cur.info.trigger) {
-            triggerEvents.push_back({phase, cur.info.a, cur.info.b});
-        } else {
-            cur.event.phase = phase;
-            collisionEvents.push_back(std::move(cur.event));
-        }
-    }
     // Pairs that stopped touching. A pair whose collider was destroyed or
     // disabled ends silently, as in the game's engine.
-    for (auto& [key, info] : touching) {
-        if (auto n = now.find(key); n != now.end() && n->second.info.a == info.a && n->second.info.b == info.b)
+    for (const Touching& t : touching) {
+        const auto now = std::lower_bound(touchingNow.begin(), touchingNow.end(), t.key,
+                                          [](const Touching& n, const PairKey& k) { return n.key < k; });
+        if (now != touchingNow.end() && now->key == t.key && now->info.a == t.info.a && now->info.b == t.info.b)
             continue;
+        const PairInfo& info = t.info;
         const Collider* a = colliders.Get(info.a);
         const Collider* b = colliders.Get(info.b);
         if (!a || !b || !a->def.enabled || !b->def.enabled) continue;
@@ -107,8 +120,7 @@ void PhysicsWorld::Impl::CollectEvents() {
             collisionEvents.push_back(std::move(e));
         }
     }
-    touching.clear();
-    for (auto& [key, cur] : now) touching.emplace(key, cur.info);
+    touching.swap(touchingNow);
 }
 
 }  // namespace engine

@@ -216,7 +216,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         raysMax.setMax(it.rayFrom);
         raysMax.setMax(it.rayTo);
     }
-    if (count > 0) GatherRayCandidates(raysMin, raysMax);
+    if (count > 0) GatherRayCandidates(raysMin, raysMax, &rb);
     for (std::size_t i = 0; i < count; ++i) {
         WheelWork& it = items[i];
         const WheelDef& def = it.wheel->def;

@@ -41,27 +41,40 @@ btScalar RayTriangle(const btVector3& from, const btVector3& to, const btVector3
 
 }  // namespace
 
+PlaneRayFrame MakePlaneRayFrame(const btStaticPlaneShape& plane, const btTransform& world) {
+    PlaneRayFrame frame;
+    frame.world = world;
+    frame.toLocal = world.inverse();
+    frame.normal = plane.getPlaneNormal();
+    frame.constant = plane.getPlaneConstant();
+    btPlaneSpace1(frame.normal, frame.u, frame.v);
+    return frame;
+}
+
 void RayTestStaticPlane(const btVector3& from, const btVector3& to, const btCollisionObject& object,
                         const btStaticPlaneShape& plane, const btTransform& world,
                         btCollisionWorld::RayResultCallback& result) {
-    const btTransform toLocal = world.inverse();
-    const btVector3 a = toLocal * from, b = toLocal * to;
+    RayTestStaticPlane(from, to, object, MakePlaneRayFrame(plane, world), result);
+}
+
+void RayTestStaticPlane(const btVector3& from, const btVector3& to, const btCollisionObject& object,
+                        const PlaneRayFrame& frame, btCollisionWorld::RayResultCallback& result) {
+    const btVector3 a = frame.toLocal * from, b = frame.toLocal * to;
     btVector3 low = a, high = a;
     low.setMin(b);
     high.setMax(b);
     // The square on the plane that covers the ray's box, as two triangles.
     const btScalar radius = ((high - low) * btScalar(0.5)).length();
     const btVector3 center = (high + low) * btScalar(0.5);
-    const btVector3& n = plane.getPlaneNormal();
-    btVector3 u, v;
-    btPlaneSpace1(n, u, v);
-    const btVector3 onPlane = center - (n.dot(center) - plane.getPlaneConstant()) * n;
+    const btVector3& n = frame.normal;
+    const btVector3 &u = frame.u, &v = frame.v;
+    const btVector3 onPlane = center - (n.dot(center) - frame.constant) * n;
     const btVector3 ahead = onPlane + u * radius, behind = onPlane - u * radius;
     const btVector3 pp = ahead + v * radius, pm = ahead - v * radius;
     const btVector3 mm = behind - v * radius, mp = behind + v * radius;
     btScalar nearest = result.m_closestHitFraction;
-    nearest = RayTriangle(a, b, pp, pm, mm, 0, nearest, object, world, result);
-    RayTriangle(a, b, mm, mp, pp, 1, nearest, object, world, result);
+    nearest = RayTriangle(a, b, pp, pm, mm, 0, nearest, object, frame.world, result);
+    RayTriangle(a, b, mm, mp, pp, 1, nearest, object, frame.world, result);
 }
 
 }  // namespace engine::physics_internal

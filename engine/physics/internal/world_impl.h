@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/physics/internal/convert.h"
+#include "engine/physics/internal/plane_ray.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -199,7 +200,21 @@ struct PhysicsWorld::Impl {
         ColliderId a, b;
         bool trigger = false;
     };
-    std::map<PairKey, PairInfo> touching;
+    struct Touching {
+        PairKey key;
+        PairInfo info;
+    };
+    std::vector<Touching> touching, touchingNow;   // sorted by key; kept from step to step
+    // A touching manifold point, for CollectEvents.
+    struct TouchPoint {
+        PairKey key;
+        std::uint32_t order;   // its place among the step's points
+        const btManifoldPoint* pt;
+        Collider* a;
+        Collider* b;
+        bool swap;             // a is Bullet's object 1
+    };
+    std::vector<TouchPoint> touchPoints;
     std::vector<CollisionEvent> collisionEvents;
     std::vector<TriggerEvent> triggerEvents;
     float lastDt = 0.02f;
@@ -216,6 +231,8 @@ struct PhysicsWorld::Impl {
     bool LayersTouch(int a, int b) const { return !((ignoreMask[a & 31] >> (b & 31)) & 1u); }
     bool LayerSetsTouch(std::uint32_t a, std::uint32_t b) const;
     Collider* ColliderOf(const btCollisionObject* object, int childIndex);
+    // Whether `object` is the body `body` or one of its colliders' own objects.
+    bool IsPartOf(const btCollisionObject& object, const btCollisionObject& body) const;
     Body* BodyOf(const btCollisionObject* object);
     static bool ShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b);
 
@@ -245,11 +262,18 @@ struct PhysicsWorld::Impl {
     // The broadphase leaves that a box around several rays touches, in the
     // order of the broadphase walk; CastRayAmongCandidates then tests one ray
     // against them as the full walk would, with the same hits (the nearest
-    // only), allocating nothing: the wheels cast one ray each per step.
-    void GatherRayCandidates(const btVector3& boxMin, const btVector3& boxMax);
+    // only), allocating nothing: the wheels cast one ray each per step. The
+    // leaves of `ignore` (a body, which every ray's filter leaves out) are left
+    // out here once, and a plane's frame is derived once for all the rays.
+    void GatherRayCandidates(const btVector3& boxMin, const btVector3& boxMax, const btCollisionObject* ignore);
     std::optional<RaycastHit> CastRayAmongCandidates(const btVector3& from, const btVector3& to,
                                                      const RayFilter& filter) const;
-    std::vector<const btDbvtNode*> rayCandidates;
+    struct RayCandidate {
+        const btDbvtNode* leaf;
+        int plane;   // into rayPlanes, or -1
+    };
+    std::vector<RayCandidate> rayCandidates;
+    std::vector<physics_internal::PlaneRayFrame> rayPlanes;
     btAlignedObjectArray<const btDbvtNode*> gatherStack;
     std::vector<RaycastHit> CastRay(const btVector3& from, const btVector3& to, const RayFilter& filter,
                                     bool all) const;

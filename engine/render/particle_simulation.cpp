@@ -346,7 +346,8 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const EmitterP
 void ParticleSimulation::AdvanceClock(float duration, bool loop, float dt) {
     time_ += dt;
     if (loop) {
-        time_ = std::fmod(time_, duration);
+        // fmod returns a time already inside the cycle as it is; most steps end inside it.
+        if (!(std::fabs(time_) < duration)) time_ = std::fmod(time_, duration);
     } else if (time_ >= duration) {
         time_ = duration;
         cycleDone_ = true;

@@ -95,10 +95,23 @@ DecimalDigits FixedDigits(double value, int decimals) {
     // A double has at most 309 integer digits, and a format at most 99 decimals.
     // to_chars with a precision writes what printf's "%.*f" writes, without its
     // locale and stream machinery.
-    char buffer[320 + 100];
     const int places = std::clamp(decimals, 0, 99);
+    const double magnitude = std::fabs(value);
+    if (places == 0 && magnitude < 0x1p53) {
+        // Below 2^53 the nearest integer (ties to even) is exact, and is what "%.0f" writes.
+        std::uint64_t whole = static_cast<std::uint64_t>(std::nearbyint(magnitude));
+        if (whole == 0) return d;  // rounded to zero; the sign stays
+        while (whole % 10 == 0) {
+            whole /= 10;
+            ++d.scale;
+        }
+        d.digits = std::to_string(whole);
+        d.scale += static_cast<int>(d.digits.size());
+        return d;
+    }
+    char buffer[320 + 100];
     const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, places);
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, places);
     std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
     std::size_t point = text.find('.');
     std::string_view integer = text.substr(0, point);

@@ -154,7 +154,7 @@ TEST(NumberFormat, FixedAndNumberFormatsRoundTheExactValueTiesToEven) {
 // The C library's formatter is the reference for correctly rounded digits:
 // fixed places ("F") and the digits a custom exponent pattern starts from.
 std::vector<double> SpreadOfDoubles() {
-    std::vector<double> values = {0.5, 1.5, 2.5, 0.125, 1.005, 2.675, 1e21, 1e300, 5e-324, 1e-7, 123456.5,
+    std::vector<double> values = {0.5, 1.5, 2.5, 1000.25, 99999.5, 100000.5, 4503599627370495.5, 9007199254740991.0, 0.125, 1.005, 2.675, 1e21, 1e300, 5e-324, 1e-7, 123456.5,
                                   4503599627370496.5, 9007199254740993.0, 0.30000000000000004};
     std::mt19937_64 bits(20240611);
     for (int i = 0; i < 3000; ++i) {

@@ -346,7 +346,8 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const EmitterP
 void ParticleSimulation::AdvanceClock(float duration, bool loop, float dt) {
     time_ += dt;
     if (loop) {
-        time_ = std::fmod(time_, duration);
+        // fmod returns a time already inside the cycle as it is; most steps end inside it.
+        if (!(std::fabs(time_) < duration)) time_ = std::fmod(time_, duration);
     } else if (time_ >= duration) {
         time_ = duration;
         cycleDone_ = true;
@@ -358,10 +359,12 @@ void ParticleSimulation::StepClock(float dt, float duration, bool loop, float si
     if (paused_ || !(dt > 0)) return;
     dt *= std::max(simulationSpeed, 0.0f);
     if (dt <= 0) return;
-    // Nothing alive: nothing to move, colour or size.
+    // Nothing alive: nothing to move, colour or size; spent ones still held age and go.
     colourDue_.pending = sizeDue_.pending = false;
-    particles_.Age(dt);
-    particles_.DropSpent();
+    if (particles_.stored() != 0) {
+        particles_.Age(dt);
+        particles_.DropSpent();
+    }
     if (!playing_) return;
     AdvanceClock(std::max(duration, 0.0001f), loop, dt);
 }

@@ -221,8 +221,17 @@ void RenderSystem::AfterLateUpdate() {
     // Enabled cameras draw each frame; any camera draws once per Render() asked of it.
     // A window backend draws the pixels in this same order; headless, the draws are
     // only counted, which is what the game can observe.
+    // ActiveCameras()'s order, in a list kept from frame to frame. Inserting each
+    // after its equals keeps the join order among them, as the stable sort does.
+    drawOrder_.clear();
+    for (const Ref<Camera>& r : cameras_.slots())
+        if (Camera* c = r.Get(); c && c->isActiveAndEnabled()) {
+            auto at = drawOrder_.end();
+            while (at != drawOrder_.begin() && c->depth < (*(at - 1))->depth) --at;
+            drawOrder_.insert(at, c);
+        }
     Camera* last = nullptr;
-    for (Camera* c : ActiveCameras()) {
+    for (Camera* c : drawOrder_) {
         c->ServeDraw();
         if (c->targetTexture.empty()) last = c;
     }

@@ -132,6 +132,7 @@ private:
     RefRegistry<Light> lights_;
     RefRegistry<TextMesh> texts_;
     std::vector<Ref<Camera>> requests_;
+    std::vector<Camera*> drawOrder_;                       // AfterLateUpdate's, kept for its capacity
     Ref<Camera> current_;
     int framesDrawn_ = 0;
     int particleSeeds_ = 0;

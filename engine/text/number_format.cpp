@@ -4,7 +4,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace engine {
@@ -67,8 +66,10 @@ DecimalDigits SignificantDigits(double value, int significant) {
     d.negative = std::signbit(value);
     if (value == 0) return d;
     char buffer[128];  // up to 99 digits, the point and the exponent
-    std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
-    FromScientificText(buffer, d);
+    // What printf's "%.*e" writes, as in FixedDigits.
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::scientific, std::clamp(significant - 1, 0, 98));
+    FromScientificText(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)), d);
     return d;
 }
 
@@ -91,10 +92,27 @@ DecimalDigits FixedDigits(double value, int decimals) {
     d.floating = true;
     d.negative = std::signbit(value);
     if (value == 0) return d;
-    // A double has at most 309 integer digits.
-    std::vector<char> buffer(320 + static_cast<std::size_t>(decimals));
-    int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, std::fabs(value));
-    std::string_view text(buffer.data(), static_cast<std::size_t>(length));
+    // A double has at most 309 integer digits, and a format at most 99 decimals.
+    // to_chars with a precision writes what printf's "%.*f" writes, without its
+    // locale and stream machinery.
+    const int places = std::clamp(decimals, 0, 99);
+    const double magnitude = std::fabs(value);
+    if (places == 0 && magnitude < 0x1p53) {
+        // Below 2^53 the nearest integer (ties to even) is exact, and is what "%.0f" writes.
+        std::uint64_t whole = static_cast<std::uint64_t>(std::nearbyint(magnitude));
+        if (whole == 0) return d;  // rounded to zero; the sign stays
+        while (whole % 10 == 0) {
+            whole /= 10;
+            ++d.scale;
+        }
+        d.digits = std::to_string(whole);
+        d.scale += static_cast<int>(d.digits.size());
+        return d;
+    }
+    char buffer[320 + 100];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, places);
+    std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
     std::size_t point = text.find('.');
     std::string_view integer = text.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);

@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,48 @@ TEST(Camera, LayersMaskAndPerLayerCullDistances) {
     for (auto c : cases) {
         cam->layerCullSpherical = c.spherical;
         EXPECT_EQ(cam->WouldDraw(c.layer, c.at), c.drawn) << "layer " << c.layer << " at " << c.at;
+    }
+}
+
+// The camera drawn last is the deepest screen camera; of equal depths, the one
+// that joined last. Depths and switches change between frames.
+TEST(Camera, TheLastDrawnIsTheDeepestScreenCameraAndTheLastJoinedOfEquals) {
+    struct Cam { const char* name; float depth; bool toTexture; bool enabled; };
+    struct Case { std::vector<Cam> cams; const char* last; } cases[] = {
+        {{{"A", 0, false, true}}, "A"},
+        {{{"A", 2, false, true}, {"B", 1, false, true}, {"C", -1, false, true}}, "A"},
+        {{{"A", 1, false, true}, {"B", 1, false, true}, {"C", 0, false, true}}, "B"},
+        {{{"A", 1, false, true}, {"B", 1, false, true}, {"C", 1, false, true}}, "C"},
+        {{{"A", 0, false, true}, {"B", 5, true, true}, {"C", 0, false, true}}, "C"},
+        {{{"A", 3, false, true}, {"B", 4, false, false}, {"C", 2, false, true}}, "A"},
+        {{{"A", 0, true, true}}, nullptr},
+    };
+    RenderFixture f;
+    f.render().renderTextures().Add("Shot", std::make_shared<RenderTexture>(64, 64));
+    for (const Case& c : cases) {
+        std::vector<Camera*> made;
+        for (const Cam& spec : c.cams) {
+            Camera* cam = MakeCamera(spec.name);
+            cam->depth = spec.depth;
+            if (spec.toTexture) cam->targetTexture = "Shot";
+            cam->SetEnabled(spec.enabled);
+            made.push_back(cam);
+        }
+        f.engine.RunFrames(1);
+        Camera* last = f.render().currentCamera();
+        EXPECT_EQ(last ? last->gameObject().name : "none", c.last ? c.last : "none");
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(made[i]->drawCount(), c.cams[i].enabled ? 1 : 0) << c.cams[i].name;
+        // The first camera made deepest, then switched off: the order is made again each frame.
+        made[0]->depth = 100;
+        f.engine.RunFrames(1);
+        EXPECT_EQ(f.render().currentCamera(), made[0]->enabled() && !c.cams[0].toTexture ? made[0] : last);
+        made[0]->SetEnabled(false);
+        f.engine.RunFrames(1);
+        Camera* without = f.render().currentCamera();
+        EXPECT_NE(without, made[0]);
+        for (Camera* cam : made) Object::DestroyImmediate(&cam->gameObject());
+        f.engine.RunFrames(1);
     }
 }
 

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 using engine::FormatNumber;
 
@@ -144,6 +149,49 @@ TEST(NumberFormat, FixedAndNumberFormatsRoundTheExactValueTiesToEven) {
     EXPECT_EQ(FormatNumber(42, "F2"), "42.00");
     EXPECT_EQ(FormatNumber(-1234567, "N0"), "-1,234,567");
     EXPECT_EQ(FormatNumber(1234, "N"), "1,234.00");
+}
+
+// The C library's formatter is the reference for correctly rounded digits:
+// fixed places ("F") and the digits a custom exponent pattern starts from.
+std::vector<double> SpreadOfDoubles() {
+    std::vector<double> values = {0.5, 1.5, 2.5, 1000.25, 99999.5, 100000.5, 4503599627370495.5, 9007199254740991.0, 0.125, 1.005, 2.675, 1e21, 1e300, 5e-324, 1e-7, 123456.5,
+                                  4503599627370496.5, 9007199254740993.0, 0.30000000000000004};
+    std::mt19937_64 bits(20240611);
+    for (int i = 0; i < 3000; ++i) {
+        // Exponents from 2^-60 to 2^80, where the digits of every place count.
+        const std::uint64_t exponent = 1023 - 60 + bits() % 141;
+        const std::uint64_t pattern = (exponent << 52) | (bits() & ((std::uint64_t{1} << 52) - 1));
+        double value;
+        std::memcpy(&value, &pattern, sizeof value);
+        values.push_back(value);
+        values.push_back(static_cast<double>(static_cast<float>(value)));   // few bits: many exact ties
+        values.push_back(std::round(value * 8) / 8);
+    }
+    return values;
+}
+
+TEST(NumberFormat, FixedPlacesAndExponentDigitsAreThoseOfTheCLibrary) {
+    int checked = 0;
+    for (double value : SpreadOfDoubles()) {
+        for (int places : {0, 1, 2, 3, 5, 8, 17, 30, 99}) {
+            char expected[512];
+            std::snprintf(expected, sizeof expected, "%.*f", places, value);
+            ASSERT_EQ(FormatNumber(value, "F" + std::to_string(places)), expected) << value << " F" << places;
+            std::snprintf(expected, sizeof expected, "-%.*f", places, value);
+            ASSERT_EQ(FormatNumber(-value, "F" + std::to_string(places)), expected) << -value << " F" << places;
+            ++checked;
+        }
+        // Fifteen significant digits under an exponent pattern: "%.14e" with the pattern's exponent.
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.14e", value);
+        std::string text(printed);
+        const std::size_t e = text.find('e');
+        const int exponent = std::stoi(text.substr(e + 1));
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "E%+04d", exponent);
+        ASSERT_EQ(FormatNumber(value, "0.00000000000000E+000"), text.substr(0, e) + tail) << value;
+    }
+    EXPECT_GT(checked, 20000);
 }
 
 TEST(NumberFormat, GeneralAndRoundTripWriteTheShortestText) {

@@ -6,6 +6,19 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 find_package(Threads REQUIRED)
 
+# SQLite from its static archive (libsqlite3-dev ships one): as a shared library
+# it is one more object every start of the game maps, relocates and binds.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
+find_library(GAME_SQLITE3_ARCHIVE NAMES libsqlite3.a)
+add_library(game_sqlite3 INTERFACE)
+if(GAME_SQLITE3_ARCHIVE)
+  target_link_libraries(game_sqlite3 INTERFACE ${GAME_SQLITE3_ARCHIVE} m Threads::Threads ${CMAKE_DL_LIBS})
+  target_include_directories(game_sqlite3 INTERFACE ${SQLITE3_INCLUDE_DIRS})
+else()
+  target_link_libraries(game_sqlite3 INTERFACE PkgConfig::SQLITE3)
+endif()
+
 add_library(game_options INTERFACE)
 target_include_directories(game_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(game_options INTERFACE -Wall -Wextra)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <typeindex>
 #include <unordered_map>
 
@@ -22,9 +23,17 @@ struct Registry {
     std::unordered_map<std::type_index, EnumInfo> enums;
 };
 
+// Never destroyed: it holds only memory, and types stay registered until the
+// process has gone.
 Registry& Reg() {
-    static Registry registry;
+    static Registry& registry = *new Registry;
     return registry;
+}
+
+// One description at a time; recursive in case a description asks for another type's.
+std::recursive_mutex& DescribeMutex() {
+    static std::recursive_mutex& mutex = *new std::recursive_mutex;
+    return mutex;
 }
 
 }  // namespace
@@ -101,9 +110,20 @@ std::vector<const TypeInfo*> TypeInfo::All() {
     return out;
 }
 
-const TypeInfo* TypeInfo::base() const { return baseType_ ? Find(*baseType_) : nullptr; }
+void TypeInfo::Describe() const {
+    std::lock_guard lock(DescribeMutex());
+    if (described_.load(std::memory_order_relaxed)) return;
+    if (describeAs_) describeAs_(*this, describe_);
+    described_.store(true, std::memory_order_release);
+}
+
+const TypeInfo* TypeInfo::base() const {
+    EnsureDescribed();
+    return baseType_ ? Find(*baseType_) : nullptr;
+}
 
 std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    EnsureDescribed();
     std::vector<const FieldInfo*> out;
     if (const TypeInfo* b = base(); b && b != this) out = b->AllFields();
     for (const FieldInfo& f : fields_) out.push_back(&f);
@@ -111,6 +131,7 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+    EnsureDescribed();
     for (const FieldInfo& f : fields_)
         if (f.name == name) return &f;
     if (const TypeInfo* b = base(); b && b != this) return b->FindField(name);
@@ -118,6 +139,7 @@ const FieldInfo* TypeInfo::FindField(std::string_view name) const {
 }
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
+    EnsureDescribed();
     for (const MethodInfo& m : methods_)
         if (m.name == name) return &m;
     if (const TypeInfo* b = base(); b && b != this) return b->FindMethod(name);

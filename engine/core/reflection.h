@@ -24,6 +24,7 @@
 //       record.Field<&Reward::cash>("cash").Field<&Reward::name>("name");
 //   }
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -100,6 +101,8 @@ struct FieldType {
 };
 
 template <class R> class RecordRegistrar;
+template <class T> class TypeRegistrar;
+template <class T> bool RegisterComponentType(const char* name, void (*describe)(TypeRegistrar<T>&));
 
 struct FieldInfo {
     std::string name;
@@ -127,7 +130,10 @@ public:
     bool canCreate() const { return create_ != nullptr; }
 
     // Own fields in registration order.
-    const std::vector<FieldInfo>& ownFields() const { return fields_; }
+    const std::vector<FieldInfo>& ownFields() const {
+        EnsureDescribed();
+        return fields_;
+    }
     // Base fields first, then own.
     std::vector<const FieldInfo*> AllFields() const;
     const FieldInfo* FindField(std::string_view name) const;
@@ -146,17 +152,33 @@ public:
 
 private:
     template <class T> friend class TypeRegistrar;
+    template <class T> friend bool RegisterComponentType(const char* name, void (*describe)(TypeRegistrar<T>&));
     friend TypeInfo& RegisterType(std::string name, const std::type_info& type);
+
+    // The description (fields, methods, base) is made on first use: most types
+    // a run never loads, and a process start need not build tables for them.
+    void EnsureDescribed() const {
+        if (!described_.load(std::memory_order_acquire)) Describe();
+    }
+    void Describe() const;
+    template <class T>
+    static void DescribeAs(const TypeInfo& info, void (*describe)()) {
+        TypeRegistrar<T> registrar(const_cast<TypeInfo&>(info));
+        reinterpret_cast<void (*)(TypeRegistrar<T>&)>(describe)(registrar);
+    }
 
     std::string name_;
     const std::type_info* type_ = nullptr;
-    const std::type_info* baseType_ = nullptr;
+    mutable const std::type_info* baseType_ = nullptr;
     bool isTransform_ = false;
     bool isBehaviour_ = false;
     bool (*isInstance_)(const Component&) = nullptr;
     std::unique_ptr<Component> (*create_)() = nullptr;
-    std::vector<FieldInfo> fields_;
-    std::vector<MethodInfo> methods_;
+    void (*describe_)() = nullptr;  // the type's own description function, as registered
+    void (*describeAs_)(const TypeInfo&, void (*)()) = nullptr;
+    mutable std::atomic<bool> described_{false};
+    mutable std::vector<FieldInfo> fields_;
+    mutable std::vector<MethodInfo> methods_;
 };
 
 // Registry entry points used by the macros; a second registration of a name is an error.
@@ -310,17 +332,7 @@ void InvokeMethod(Component& c, const Argument& a) {
 template <class T>
 class TypeRegistrar {
 public:
-    explicit TypeRegistrar(TypeInfo& info) : info_(info) {
-        info.isTransform_ = std::is_base_of_v<Transform, T>;
-        info.isBehaviour_ = std::is_base_of_v<Behaviour, T>;
-        info.isInstance_ = [](const Component& c) { return ComponentCast<const T>(&c) != nullptr; };
-        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info.create_ = []() -> std::unique_ptr<Component> {
-                auto made = std::make_unique<T>();
-                detail::NoteFrameCallbacks(*made);
-                return made;
-            };
-    }
+    explicit TypeRegistrar(TypeInfo& info) : info_(info) {}
 
     // Inherit the fields and methods registered for B.
     template <class B>
@@ -364,8 +376,18 @@ private:
 template <class T>
 bool RegisterComponentType(const char* name, void (*describe)(TypeRegistrar<T>&)) {
     static_assert(std::is_base_of_v<Component, T>, "only components are registered");
-    TypeRegistrar<T> registrar(RegisterType(name, typeid(T)));
-    describe(registrar);
+    TypeInfo& info = RegisterType(name, typeid(T));
+    info.isTransform_ = std::is_base_of_v<Transform, T>;
+    info.isBehaviour_ = std::is_base_of_v<Behaviour, T>;
+    info.isInstance_ = [](const Component& c) { return ComponentCast<const T>(&c) != nullptr; };
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        info.create_ = []() -> std::unique_ptr<Component> {
+            auto made = std::make_unique<T>();
+            detail::NoteFrameCallbacks(*made);
+            return made;
+        };
+    info.describe_ = reinterpret_cast<void (*)()>(describe);
+    info.describeAs_ = &TypeInfo::DescribeAs<T>;
     return true;
 }
 

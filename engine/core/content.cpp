@@ -12,6 +12,11 @@
 #include <optional>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/internal/engine_state.h"
@@ -561,16 +566,54 @@ private:
     std::vector<PendingCall> calls_;
 };
 
-Json ReadJsonFile(const std::filesystem::path& file, const std::string& display) {
-    const std::optional<std::string> text = ReadContentText(file);
-    if (!text) throw ContentError(display, "", "cannot read the file");
+// A content file's bytes mapped from the file cache for parsing: read into a
+// buffer of our own, every page of the buffer would be touched fresh.
+class MappedText {
+public:
+    explicit MappedText(const std::filesystem::path& file) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (off_t(1) << 30)) {
+            const auto size = static_cast<std::size_t>(st.st_size);
+            void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p != MAP_FAILED) {
+                data_ = p;
+                size_ = size;
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedText() {
+        if (data_) ::munmap(data_, size_);
+    }
+    MappedText(const MappedText&) = delete;
+    MappedText& operator=(const MappedText&) = delete;
+
+    bool mapped() const { return data_ != nullptr; }
+    std::string_view text() const { return {static_cast<const char*>(data_), size_}; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+Json ParseJsonText(std::string_view text, const std::string& display) {
     Json doc;
-    if (ParseJsonQuick(*text, doc)) return doc;
+    if (ParseJsonQuick(text, doc)) return doc;
     try {
-        return Json::parse(*text);
+        return Json::parse(text);
     } catch (const Json::exception& e) {  // also a number too large for any type
         throw ContentError(display, "", std::string("invalid JSON: ") + e.what());
     }
+}
+
+Json ReadJsonFile(const std::filesystem::path& file, const std::string& display) {
+    if (const MappedText mapped(file); mapped.mapped()) return ParseJsonText(mapped.text(), display);
+    // Empty files and what cannot be mapped are read.
+    const std::optional<std::string> text = ReadContentText(file);
+    if (!text) throw ContentError(display, "", "cannot read the file");
+    return ParseJsonText(*text, display);
 }
 
 std::set<std::string>& TemplatesLoading() {

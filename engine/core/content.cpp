@@ -27,7 +27,7 @@
 
 namespace engine {
 
-using Json = nlohmann::json;
+using Json = ContentJson;
 
 ContentError::ContentError(std::string file, std::string jsonPath, std::string message)
     : std::runtime_error(file + ": " + (jsonPath.empty() ? std::string() : jsonPath + ": ") + message),
@@ -598,22 +598,28 @@ private:
     std::size_t size_ = 0;
 };
 
-Json ParseJsonText(std::string_view text, const std::string& display) {
-    Json doc;
-    if (ParseJsonQuick(text, doc)) return doc;
+// A content file's JSON and the arena its nodes live in.
+struct ContentDocument {
+    JsonArena arena;  // first, so it outlives the nodes
+    Json root;
+};
+
+void ParseJsonText(std::string_view text, const std::string& display, ContentDocument& doc) {
+    const JsonArenaScope scope(doc.arena);
+    if (ParseJsonQuick(text, doc.root)) return;
     try {
-        return Json::parse(text);
+        doc.root = Json::parse(text);
     } catch (const Json::exception& e) {  // also a number too large for any type
         throw ContentError(display, "", std::string("invalid JSON: ") + e.what());
     }
 }
 
-Json ReadJsonFile(const std::filesystem::path& file, const std::string& display) {
-    if (const MappedText mapped(file); mapped.mapped()) return ParseJsonText(mapped.text(), display);
+void ReadJsonFile(const std::filesystem::path& file, const std::string& display, ContentDocument& doc) {
+    if (const MappedText mapped(file); mapped.mapped()) return ParseJsonText(mapped.text(), display, doc);
     // Empty files and what cannot be mapped are read.
     const std::optional<std::string> text = ReadContentText(file);
     if (!text) throw ContentError(display, "", "cannot read the file");
-    return ParseJsonText(*text, display);
+    ParseJsonText(*text, display, doc);
 }
 
 std::set<std::string>& TemplatesLoading() {
@@ -662,7 +668,9 @@ std::vector<GameObject*> LoadContentDocument(const Json& doc, const std::string&
 std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, ContentKind kind, SceneData& into,
                                          const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {
     const std::string display = DisplayPath(file);
-    return LoadContentDocument(ReadJsonFile(file, display), display, kind, into, afterBuild);
+    ContentDocument doc;
+    ReadJsonFile(file, display, doc);
+    return LoadContentDocument(doc.root, display, kind, into, afterBuild);
 }
 
 GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& fileForErrors,
@@ -695,7 +703,9 @@ GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& file
 void CheckContentFile(const std::filesystem::path& file) {
     EngineState& s = EngineAccess::State();
     const std::string display = DisplayPath(file);
-    Json doc = ReadJsonFile(file, display);
+    ContentDocument parsed;
+    ReadJsonFile(file, display, parsed);
+    const Json& doc = parsed.root;
     // The folder says what a file must be, so a template saved under scenes/ is caught here
     // and not first by LoadScene.
     ContentKind kind = doc.is_object() && doc.contains("object") ? ContentKind::Template : ContentKind::Scene;

@@ -1,19 +1,22 @@
 #include "engine/core/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace engine {
 namespace {
 
-using Json = nlohmann::json;
-
 // nlohmann's lexer keeps every character it reads for its messages and reads
 // through an adapter; content is scanned here in runs instead. Whatever this
 // does not take goes back to nlohmann, so it takes only plain RFC 8259 JSON.
+template <class Json>
 class QuickParser {
 public:
     explicit QuickParser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
@@ -73,7 +76,7 @@ private:
         if (depth > kMaxDepth) return false;
         ++p_;
         out = Json::object();
-        Json::object_t& members = *out.get_ptr<Json::object_t*>();
+        auto& members = *out.template get_ptr<typename Json::object_t*>();
         SkipSpace();
         if (At('}')) {
             ++p_;
@@ -106,7 +109,7 @@ private:
         if (depth > kMaxDepth) return false;
         ++p_;
         out = Json::array();
-        Json::array_t& items = *out.get_ptr<Json::array_t*>();
+        auto& items = *out.template get_ptr<typename Json::array_t*>();
         SkipSpace();
         if (At(']')) {
             ++p_;
@@ -293,20 +296,58 @@ private:
     const char* end_;
 };
 
-}  // namespace
-
-bool ParseJsonQuick(std::string_view text, nlohmann::json& out) {
-    QuickParser parser(text);
+template <class Json>
+bool ParseQuick(std::string_view text, Json& out) {
+    QuickParser<Json> parser(text);
     Json parsed;
     if (!parser.Document(parsed)) return false;
     out = std::move(parsed);
     return true;
 }
 
+thread_local JsonArena* t_currentArena = nullptr;
+
+}  // namespace
+
+bool ParseJsonQuick(std::string_view text, nlohmann::json& out) { return ParseQuick(text, out); }
+
+bool ParseJsonQuick(std::string_view text, ContentJson& out) { return ParseQuick(text, out); }
+
 nlohmann::json ParseJsonOrDiscarded(std::string_view text) {
-    Json doc;
+    nlohmann::json doc;
     if (ParseJsonQuick(text, doc)) return doc;
-    return Json::parse(text, nullptr, false);
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+JsonArena::~JsonArena() {
+    for (void* block : blocks_) std::free(block);
+}
+
+void* JsonArena::Allocate(std::size_t bytes, std::size_t align) {
+    const auto end = reinterpret_cast<std::uintptr_t>(end_);
+    auto at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~std::uintptr_t(align - 1);
+    if (!next_ || at > end || bytes > end - at) {
+        // Blocks grow with the document, so a large one takes few.
+        const std::size_t size = std::max(bytes + align, blockSize_);
+        blockSize_ = std::min(blockSize_ * 2, kMaxBlock);
+        void* block = std::malloc(size);
+        if (!block) throw std::bad_alloc();
+        blocks_.push_back(block);
+        next_ = static_cast<char*>(block);
+        end_ = next_ + size;
+        at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~std::uintptr_t(align - 1);
+    }
+    next_ = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<void*>(at);
+}
+
+JsonArenaScope::JsonArenaScope(JsonArena& arena) : previous_(std::exchange(t_currentArena, &arena)) {}
+
+JsonArenaScope::~JsonArenaScope() { t_currentArena = previous_; }
+
+void* AllocateInCurrentArena(std::size_t bytes, std::size_t align) {
+    if (!t_currentArena) throw std::logic_error("content JSON made with no arena current");
+    return t_currentArena->Allocate(bytes, align);
 }
 
 }  // namespace engine

@@ -327,9 +327,7 @@ void* JsonArena::Allocate(std::size_t bytes, std::size_t align) {
     const auto end = reinterpret_cast<std::uintptr_t>(end_);
     auto at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~std::uintptr_t(align - 1);
     if (!next_ || at > end || bytes > end - at) {
-        // Blocks grow with the document, so a large one takes few.
-        const std::size_t size = std::max(bytes + align, blockSize_);
-        blockSize_ = std::min(blockSize_ * 2, kMaxBlock);
+        const std::size_t size = std::max(bytes + align, kBlock);
         void* block = std::malloc(size);
         if (!block) throw std::bad_alloc();
         blocks_.push_back(block);

@@ -27,11 +27,12 @@ public:
     void* Allocate(std::size_t bytes, std::size_t align);
 
 private:
-    static constexpr std::size_t kMaxBlock = std::size_t(1) << 20;
+    // Below the heap's mapping threshold: blocks come from the heap and go back
+    // to it, so what the next allocations take has been touched already.
+    static constexpr std::size_t kBlock = std::size_t(64) << 10;
     std::vector<void*> blocks_;
     char* next_ = nullptr;
     char* end_ = nullptr;
-    std::size_t blockSize_ = std::size_t(64) << 10;
 };
 
 // While one lives, ContentJson values made on this thread take their memory

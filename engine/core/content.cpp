@@ -600,6 +600,11 @@ private:
 
 // A content file's JSON and the arena its nodes live in.
 struct ContentDocument {
+    ContentDocument() = default;
+    ~ContentDocument() { ReleaseContentJson(root); }
+    ContentDocument(const ContentDocument&) = delete;
+    ContentDocument& operator=(const ContentDocument&) = delete;
+
     JsonArena arena;  // first, so it outlives the nodes
     Json root;
 };

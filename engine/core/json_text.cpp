@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -317,6 +319,30 @@ nlohmann::json ParseJsonOrDiscarded(std::string_view text) {
     nlohmann::json doc;
     if (ParseJsonQuick(text, doc)) return doc;
     return nlohmann::json::parse(text, nullptr, false);
+}
+
+void ReleaseContentJson(ContentJson& doc) {
+    // A stack, not recursion: a document nlohmann parsed may nest without bound.
+    std::vector<ContentJson*> pending{&doc};
+    while (!pending.empty()) {
+        ContentJson* j = pending.back();
+        pending.pop_back();
+        switch (j->type()) {
+            case nlohmann::json::value_t::string: std::destroy_at(j->get_ptr<ContentJson::string_t*>()); break;
+            case nlohmann::json::value_t::object:
+                for (auto& [key, value] : *j->get_ptr<ContentJson::object_t*>()) {
+                    std::destroy_at(&key);
+                    pending.push_back(&value);
+                }
+                break;
+            case nlohmann::json::value_t::array:
+                for (ContentJson& value : *j->get_ptr<ContentJson::array_t*>()) pending.push_back(&value);
+                break;
+            default: break;
+        }
+    }
+    // The old value's storage is reused: its remaining parts hold nothing but arena memory.
+    ::new (static_cast<void*>(&doc)) ContentJson(nullptr);
 }
 
 JsonArena::~JsonArena() {

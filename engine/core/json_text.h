@@ -78,6 +78,11 @@ using ContentJson = nlohmann::basic_json<std::map, std::vector, std::string, boo
 bool ParseJsonQuick(std::string_view text, nlohmann::json& out);
 bool ParseJsonQuick(std::string_view text, ContentJson& out);
 
+// Ends everything in `doc`, which becomes null, without nlohmann's teardown: the
+// containers' memory is their arena's, which must be freed after, so only the
+// strings, whose text is the heap's, are destroyed.
+void ReleaseContentJson(ContentJson& doc);
+
 // nlohmann::json::parse(text, nullptr, false): the document, or a discarded
 // value when the text is not JSON.
 nlohmann::json ParseJsonOrDiscarded(std::string_view text);

@@ -179,6 +179,27 @@ TEST(JsonArena, ScopesNestAndNothingIsMadeWithoutOne) {
     EXPECT_EQ(b.dump(), R"({"inner":[1,"two"]})");
 }
 
+// Run under valgrind or a leak checker, this shows the strings' own memory freed.
+TEST(JsonArena, ReleasingADocumentEndsItWhateverItsDepth) {
+    JsonArena arena;
+    ContentJson flat, deep;
+    const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+    {
+        const JsonArenaScope scope(arena);
+        flat = ContentJson::parse(R"({"a key longer than the short string buffer": ["a value longer than sixteen bytes",)"
+                                  R"( {"k": "v", "another long key for the heap": "x"}, 1, 2.5, null, true], "b": {}})");
+        deep = ContentJson::parse(nested);  // too deep for the quick parse: nlohmann's, unbounded
+    }
+    ASSERT_TRUE(flat.at("b").is_object());
+    ASSERT_EQ(flat.at("a key longer than the short string buffer").size(), 6u);
+    ReleaseContentJson(flat);
+    ReleaseContentJson(deep);
+    EXPECT_TRUE(flat.is_null());
+    EXPECT_TRUE(deep.is_null());
+    ReleaseContentJson(flat);
+    EXPECT_TRUE(flat.is_null()) << "releasing null leaves null";
+}
+
 TEST(JsonArena, AllocationsAreAlignedAndLargeOnesFit) {
     JsonArena arena;
     for (const std::size_t align : {1u, 8u, 16u}) {

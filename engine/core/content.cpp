@@ -566,15 +566,19 @@ private:
     std::vector<PendingCall> calls_;
 };
 
-// A content file's bytes mapped from the file cache for parsing: read into a
-// buffer of our own, every page of the buffer would be touched fresh.
+// A large content file's bytes mapped from the file cache for parsing: read
+// into a buffer of our own, every page of the buffer would be touched fresh.
+// A small one is read: heap memory that was touched already costs less than
+// mapping and unmapping.
 class MappedText {
 public:
+    static constexpr off_t kSmallest = 64 * 1024;
+
     explicit MappedText(const std::filesystem::path& file) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (off_t(1) << 30)) {
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kSmallest && st.st_size < (off_t(1) << 30)) {
             const auto size = static_cast<std::size_t>(st.st_size);
             void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
             if (p != MAP_FAILED) {
@@ -621,7 +625,7 @@ void ParseJsonText(std::string_view text, const std::string& display, ContentDoc
 
 void ReadJsonFile(const std::filesystem::path& file, const std::string& display, ContentDocument& doc) {
     if (const MappedText mapped(file); mapped.mapped()) return ParseJsonText(mapped.text(), display, doc);
-    // Empty files and what cannot be mapped are read.
+    // Small and empty files, and what cannot be mapped, are read.
     const std::optional<std::string> text = ReadContentText(file);
     if (!text) throw ContentError(display, "", "cannot read the file");
     ParseJsonText(*text, display, doc);

@@ -12,6 +12,11 @@
 #include <optional>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/internal/engine_state.h"
@@ -22,7 +27,7 @@
 
 namespace engine {
 
-using Json = nlohmann::json;
+using Json = ContentJson;
 
 ContentError::ContentError(std::string file, std::string jsonPath, std::string message)
     : std::runtime_error(file + ": " + (jsonPath.empty() ? std::string() : jsonPath + ": ") + message),
@@ -561,16 +566,69 @@ private:
     std::vector<PendingCall> calls_;
 };
 
-Json ReadJsonFile(const std::filesystem::path& file, const std::string& display) {
-    const std::optional<std::string> text = ReadContentText(file);
-    if (!text) throw ContentError(display, "", "cannot read the file");
-    Json doc;
-    if (ParseJsonQuick(*text, doc)) return doc;
+// A large content file's bytes mapped from the file cache for parsing: read
+// into a buffer of our own, every page of the buffer would be touched fresh.
+// A small one is read: heap memory that was touched already costs less than
+// mapping and unmapping.
+class MappedText {
+public:
+    static constexpr off_t kSmallest = 64 * 1024;
+
+    explicit MappedText(const std::filesystem::path& file) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kSmallest && st.st_size < (off_t(1) << 30)) {
+            const auto size = static_cast<std::size_t>(st.st_size);
+            void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p != MAP_FAILED) {
+                data_ = p;
+                size_ = size;
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedText() {
+        if (data_) ::munmap(data_, size_);
+    }
+    MappedText(const MappedText&) = delete;
+    MappedText& operator=(const MappedText&) = delete;
+
+    bool mapped() const { return data_ != nullptr; }
+    std::string_view text() const { return {static_cast<const char*>(data_), size_}; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A content file's JSON and the arena its nodes live in.
+struct ContentDocument {
+    ContentDocument() = default;
+    ~ContentDocument() { ReleaseContentJson(root); }
+    ContentDocument(const ContentDocument&) = delete;
+    ContentDocument& operator=(const ContentDocument&) = delete;
+
+    JsonArena arena;  // first, so it outlives the nodes
+    Json root;
+};
+
+void ParseJsonText(std::string_view text, const std::string& display, ContentDocument& doc) {
+    const JsonArenaScope scope(doc.arena);
+    if (ParseJsonQuick(text, doc.root)) return;
     try {
-        return Json::parse(*text);
+        doc.root = Json::parse(text);
     } catch (const Json::exception& e) {  // also a number too large for any type
         throw ContentError(display, "", std::string("invalid JSON: ") + e.what());
     }
+}
+
+void ReadJsonFile(const std::filesystem::path& file, const std::string& display, ContentDocument& doc) {
+    if (const MappedText mapped(file); mapped.mapped()) return ParseJsonText(mapped.text(), display, doc);
+    // Small and empty files, and what cannot be mapped, are read.
+    const std::optional<std::string> text = ReadContentText(file);
+    if (!text) throw ContentError(display, "", "cannot read the file");
+    ParseJsonText(*text, display, doc);
 }
 
 std::set<std::string>& TemplatesLoading() {
@@ -619,7 +677,9 @@ std::vector<GameObject*> LoadContentDocument(const Json& doc, const std::string&
 std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, ContentKind kind, SceneData& into,
                                          const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {
     const std::string display = DisplayPath(file);
-    return LoadContentDocument(ReadJsonFile(file, display), display, kind, into, afterBuild);
+    ContentDocument doc;
+    ReadJsonFile(file, display, doc);
+    return LoadContentDocument(doc.root, display, kind, into, afterBuild);
 }
 
 GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& fileForErrors,
@@ -652,7 +712,9 @@ GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& file
 void CheckContentFile(const std::filesystem::path& file) {
     EngineState& s = EngineAccess::State();
     const std::string display = DisplayPath(file);
-    Json doc = ReadJsonFile(file, display);
+    ContentDocument parsed;
+    ReadJsonFile(file, display, parsed);
+    const Json& doc = parsed.root;
     // The folder says what a file must be, so a template saved under scenes/ is caught here
     // and not first by LoadScene.
     ContentKind kind = doc.is_object() && doc.contains("object") ? ContentKind::Template : ContentKind::Scene;

@@ -1,19 +1,24 @@
 #include "engine/core/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace engine {
 namespace {
 
-using Json = nlohmann::json;
-
 // nlohmann's lexer keeps every character it reads for its messages and reads
 // through an adapter; content is scanned here in runs instead. Whatever this
 // does not take goes back to nlohmann, so it takes only plain RFC 8259 JSON.
+template <class Json>
 class QuickParser {
 public:
     explicit QuickParser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
@@ -73,7 +78,7 @@ private:
         if (depth > kMaxDepth) return false;
         ++p_;
         out = Json::object();
-        Json::object_t& members = *out.get_ptr<Json::object_t*>();
+        auto& members = *out.template get_ptr<typename Json::object_t*>();
         SkipSpace();
         if (At('}')) {
             ++p_;
@@ -106,7 +111,7 @@ private:
         if (depth > kMaxDepth) return false;
         ++p_;
         out = Json::array();
-        Json::array_t& items = *out.get_ptr<Json::array_t*>();
+        auto& items = *out.template get_ptr<typename Json::array_t*>();
         SkipSpace();
         if (At(']')) {
             ++p_;
@@ -293,20 +298,80 @@ private:
     const char* end_;
 };
 
-}  // namespace
-
-bool ParseJsonQuick(std::string_view text, nlohmann::json& out) {
-    QuickParser parser(text);
+template <class Json>
+bool ParseQuick(std::string_view text, Json& out) {
+    QuickParser<Json> parser(text);
     Json parsed;
     if (!parser.Document(parsed)) return false;
     out = std::move(parsed);
     return true;
 }
 
+thread_local JsonArena* t_currentArena = nullptr;
+
+}  // namespace
+
+bool ParseJsonQuick(std::string_view text, nlohmann::json& out) { return ParseQuick(text, out); }
+
+bool ParseJsonQuick(std::string_view text, ContentJson& out) { return ParseQuick(text, out); }
+
 nlohmann::json ParseJsonOrDiscarded(std::string_view text) {
-    Json doc;
+    nlohmann::json doc;
     if (ParseJsonQuick(text, doc)) return doc;
-    return Json::parse(text, nullptr, false);
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+void ReleaseContentJson(ContentJson& doc) {
+    // A stack, not recursion: a document nlohmann parsed may nest without bound.
+    std::vector<ContentJson*> pending{&doc};
+    while (!pending.empty()) {
+        ContentJson* j = pending.back();
+        pending.pop_back();
+        switch (j->type()) {
+            case nlohmann::json::value_t::string: std::destroy_at(j->get_ptr<ContentJson::string_t*>()); break;
+            case nlohmann::json::value_t::object:
+                for (auto& [key, value] : *j->get_ptr<ContentJson::object_t*>()) {
+                    std::destroy_at(&key);
+                    pending.push_back(&value);
+                }
+                break;
+            case nlohmann::json::value_t::array:
+                for (ContentJson& value : *j->get_ptr<ContentJson::array_t*>()) pending.push_back(&value);
+                break;
+            default: break;
+        }
+    }
+    // The old value's storage is reused: its remaining parts hold nothing but arena memory.
+    ::new (static_cast<void*>(&doc)) ContentJson(nullptr);
+}
+
+JsonArena::~JsonArena() {
+    for (void* block : blocks_) std::free(block);
+}
+
+void* JsonArena::Allocate(std::size_t bytes, std::size_t align) {
+    const auto end = reinterpret_cast<std::uintptr_t>(end_);
+    auto at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~std::uintptr_t(align - 1);
+    if (!next_ || at > end || bytes > end - at) {
+        const std::size_t size = std::max(bytes + align, kBlock);
+        void* block = std::malloc(size);
+        if (!block) throw std::bad_alloc();
+        blocks_.push_back(block);
+        next_ = static_cast<char*>(block);
+        end_ = next_ + size;
+        at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~std::uintptr_t(align - 1);
+    }
+    next_ = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<void*>(at);
+}
+
+JsonArenaScope::JsonArenaScope(JsonArena& arena) : previous_(std::exchange(t_currentArena, &arena)) {}
+
+JsonArenaScope::~JsonArenaScope() { t_currentArena = previous_; }
+
+void* AllocateInCurrentArena(std::size_t bytes, std::size_t align) {
+    if (!t_currentArena) throw std::logic_error("content JSON made with no arena current");
+    return t_currentArena->Allocate(bytes, align);
 }
 
 }  // namespace engine

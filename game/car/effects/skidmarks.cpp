@@ -120,12 +120,12 @@ int ForEachQuad(const std::vector<SkidMarkSection>& ring, int numMarks, Quad&& q
 }
 
 struct QuadArrays {
-    std::vector<Vec3>& vertices;
-    std::vector<Vec3>& normals;
-    std::vector<Vec4>& tangents;
-    std::vector<engine::Color>& colors;
-    std::vector<engine::Vec2>& uvs;
-    std::vector<std::uint32_t>& triangles;
+    engine::ZeroedArray<Vec3>& vertices;
+    engine::ZeroedArray<Vec3>& normals;
+    engine::ZeroedArray<Vec4>& tangents;
+    engine::ZeroedArray<engine::Color>& colors;
+    engine::ZeroedArray<engine::Vec2>& uvs;
+    engine::ZeroedArray<std::uint32_t>& triangles;
 
     void Write(int k, const SkidMarkSection& prev, const SkidMarkSection& mark) {
         const auto v = static_cast<std::size_t>(k) * 4;
@@ -203,12 +203,12 @@ void Skidmarks::Awake() {
     maxMarks = std::max(maxMarks, 1) * (quality + 1);
     const auto n = static_cast<std::size_t>(maxMarks);
     skidmarks.assign(n, markSection{});
-    vertices.assign(n * 4, Vec3{});
-    normals.assign(n * 4, Vec3{});
-    tangents.assign(n * 4, Vec4{});
-    colors.assign(n * 4, engine::Color{});
-    uvs.assign(n * 4, engine::Vec2{});
-    triangles.assign(n * 6, 0);
+    vertices = engine::ZeroedArray<Vec3>(n * 4);
+    normals = engine::ZeroedArray<Vec3>(n * 4);
+    tangents = engine::ZeroedArray<Vec4>(n * 4);
+    colors = engine::ZeroedArray<engine::Color>(n * 4);
+    uvs = engine::ZeroedArray<engine::Vec2>(n * 4);
+    triangles = engine::ZeroedArray<std::uint32_t>(n * 6);
     if (auto* filter = gameObject().GetComponent<engine::MeshFilter>()) {
         mesh = filter->GetSharedMesh();
         if (!mesh) {
@@ -262,11 +262,11 @@ void SmokeMaker::LateUpdate() {
     if (!mesh) return;
     const int quads = ForEachQuad(skidmarks, numMarks, [](int, const markSection&, const markSection&) {});
     const auto n = static_cast<std::size_t>(quads);
-    std::vector<Vec3> vertices(n * 4), normals(n * 4);
-    std::vector<Vec4> tangents(n * 4);
-    std::vector<engine::Color> colors(n * 4);
-    std::vector<engine::Vec2> uvs(n * 4);
-    std::vector<std::uint32_t> triangles(n * 6);
+    engine::ZeroedArray<Vec3> vertices(n * 4), normals(n * 4);
+    engine::ZeroedArray<Vec4> tangents(n * 4);
+    engine::ZeroedArray<engine::Color> colors(n * 4);
+    engine::ZeroedArray<engine::Vec2> uvs(n * 4);
+    engine::ZeroedArray<std::uint32_t> triangles(n * 6);
     QuadArrays arrays{vertices, normals, tangents, colors, uvs, triangles};
     ForEachQuad(skidmarks, numMarks, [&](int k, const markSection& prev, const markSection& mark) {
         arrays.Write(k, prev, mark);

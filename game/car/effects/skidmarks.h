@@ -9,6 +9,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "engine/core/zeroed_array.h"
 #include "engine/math/color.h"
 #include "engine/math/vec.h"
 
@@ -44,11 +45,12 @@ public:
     int numMarks = 0;                            // sections ever added
     std::shared_ptr<engine::Mesh> mesh;
     std::vector<markSection> skidmarks;
-    std::vector<engine::Vec3> vertices, normals;
-    std::vector<engine::Vec4> tangents;
-    std::vector<engine::Color> colors;
-    std::vector<engine::Vec2> uvs;
-    std::vector<std::uint32_t> triangles;
+    // Room for the whole ring; pages no quad was ever written to stay untouched.
+    engine::ZeroedArray<engine::Vec3> vertices, normals;
+    engine::ZeroedArray<engine::Vec4> tangents;
+    engine::ZeroedArray<engine::Color> colors;
+    engine::ZeroedArray<engine::Vec2> uvs;
+    engine::ZeroedArray<std::uint32_t> triangles;
     bool updated = false;                        // marks added since the last rebuild
     bool skidmake = false;
 

@@ -141,5 +141,76 @@ TEST(JsonQuickParse, DamagedTextAgreesWithNlohmann) {
     EXPECT_GT(taken, 400) << "the damage should leave many copies valid";
 }
 
+// Content documents are made in an arena: the same document as nlohmann's,
+// readable for as long as the arena lives, whether or not it is still current.
+TEST(JsonArena, ContentFilesParseInAnArenaAsNlohmannReadsThem) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(GAME_CONTENT_DIR)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        JsonArena arena;
+        ContentJson doc;
+        {
+            const JsonArenaScope scope(arena);
+            ASSERT_TRUE(ParseJsonQuick(text.str(), doc)) << entry.path();
+        }
+        ASSERT_EQ(doc.dump(), Json::parse(text.str()).dump()) << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 50);
+}
+
+TEST(JsonArena, ScopesNestAndNothingIsMadeWithoutOne) {
+    EXPECT_THROW(ContentJson::parse("[1, 2]"), std::logic_error);
+    JsonArena outer, inner;
+    ContentJson a, b, c;
+    {
+        const JsonArenaScope first(outer);
+        {
+            const JsonArenaScope second(inner);
+            b = ContentJson::parse(R"({"inner": [1, "two"]})");
+        }
+        a = ContentJson::parse(R"({"outer": {"x": 1.5}})");
+    }
+    EXPECT_THROW(c = ContentJson::parse("{}"), std::logic_error) << "the outer scope ended too";
+    EXPECT_EQ(a.dump(), R"({"outer":{"x":1.5}})");
+    EXPECT_EQ(b.dump(), R"({"inner":[1,"two"]})");
+}
+
+// Run under valgrind or a leak checker, this shows the strings' own memory freed.
+TEST(JsonArena, ReleasingADocumentEndsItWhateverItsDepth) {
+    JsonArena arena;
+    ContentJson flat, deep;
+    const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+    {
+        const JsonArenaScope scope(arena);
+        flat = ContentJson::parse(R"({"a key longer than the short string buffer": ["a value longer than sixteen bytes",)"
+                                  R"( {"k": "v", "another long key for the heap": "x"}, 1, 2.5, null, true], "b": {}})");
+        deep = ContentJson::parse(nested);  // too deep for the quick parse: nlohmann's, unbounded
+    }
+    ASSERT_TRUE(flat.at("b").is_object());
+    ASSERT_EQ(flat.at("a key longer than the short string buffer").size(), 6u);
+    ReleaseContentJson(flat);
+    ReleaseContentJson(deep);
+    EXPECT_TRUE(flat.is_null());
+    EXPECT_TRUE(deep.is_null());
+    ReleaseContentJson(flat);
+    EXPECT_TRUE(flat.is_null()) << "releasing null leaves null";
+}
+
+TEST(JsonArena, AllocationsAreAlignedAndLargeOnesFit) {
+    JsonArena arena;
+    for (const std::size_t align : {1u, 8u, 16u}) {
+        for (const std::size_t bytes : {1u, 7u, 24u, 100000u, 3000000u}) {
+            void* p = arena.Allocate(bytes, align);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % align, 0u) << bytes << " " << align;
+            std::memset(p, 0xAB, bytes);  // the whole block is ours
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -12,11 +12,6 @@
 #include <optional>
 #include <set>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/internal/engine_state.h"
@@ -566,42 +561,6 @@ private:
     std::vector<PendingCall> calls_;
 };
 
-// A large content file's bytes mapped from the file cache for parsing: read
-// into a buffer of our own, every page of the buffer would be touched fresh.
-// A small one is read: heap memory that was touched already costs less than
-// mapping and unmapping.
-class MappedText {
-public:
-    static constexpr off_t kSmallest = 64 * 1024;
-
-    explicit MappedText(const std::filesystem::path& file) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kSmallest && st.st_size < (off_t(1) << 30)) {
-            const auto size = static_cast<std::size_t>(st.st_size);
-            void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p != MAP_FAILED) {
-                data_ = p;
-                size_ = size;
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedText() {
-        if (data_) ::munmap(data_, size_);
-    }
-    MappedText(const MappedText&) = delete;
-    MappedText& operator=(const MappedText&) = delete;
-
-    bool mapped() const { return data_ != nullptr; }
-    std::string_view text() const { return {static_cast<const char*>(data_), size_}; }
-
-private:
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
-};
-
 // A content file's JSON and the arena its nodes live in.
 struct ContentDocument {
     ContentDocument() = default;
@@ -624,8 +583,6 @@ void ParseJsonText(std::string_view text, const std::string& display, ContentDoc
 }
 
 void ReadJsonFile(const std::filesystem::path& file, const std::string& display, ContentDocument& doc) {
-    if (const MappedText mapped(file); mapped.mapped()) return ParseJsonText(mapped.text(), display, doc);
-    // Small and empty files, and what cannot be mapped, are read.
     const std::optional<std::string> text = ReadContentText(file);
     if (!text) throw ContentError(display, "", "cannot read the file");
     ParseJsonText(*text, display, doc);

@@ -171,7 +171,11 @@ ColliderDef Definition(const Collider& c, const ColliderDef& shape, const Rigidb
 }  // namespace
 
 PhysicsSystem::PhysicsSystem() = default;
-PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsSystem::~PhysicsSystem() {
+    for (const Ref<Rigidbody>& ref : bodies_)
+        if (Rigidbody* rb = ref.Get()) rb->system_ = nullptr;
+}
 
 PhysicsSystem& PhysicsSystem::Get() { return Engine::Current().GetOrAddSubsystem<PhysicsSystem>(); }
 
@@ -242,11 +246,13 @@ Collider* PhysicsSystem::FindCollider(ColliderId id) const {
 
 void PhysicsSystem::Add(Rigidbody& body) {
     AddOnce(bodies_, body);
+    body.system_ = this;
     structureChanged_ = true;
 }
 
 void PhysicsSystem::Remove(Rigidbody& body) {
     RemoveAndPrune(bodies_, body);
+    body.system_ = nullptr;
     if (body.body_) {
         // The world drops the body's colliders, wheels and joints with it; their
         // components find their handles stale and attach again in Rebuild.
@@ -417,8 +423,21 @@ void PhysicsSystem::SyncBodies() {
 }
 
 void PhysicsSystem::SyncBody(Rigidbody& body) {
+    if (world_.IsValid(body.body_)) PushBody(body);
+}
+
+PhysicsWorld* PhysicsSystem::WorldFor(Rigidbody& body) {
+    if (world_.IsValid(body.body_)) {
+        PushBody(body);
+        return &world_;
+    }
+    // A body added this frame joins the world on first use.
+    Sync();
+    return world_.IsValid(body.body_) ? &world_ : nullptr;
+}
+
+void PhysicsSystem::PushBody(Rigidbody& body) {
     Rigidbody* rb = &body;
-    if (!world_.IsValid(rb->body_)) return;
     {
         const BodyId id = rb->body_;
         if (rb->mass != rb->sentMass_) world_.SetMass(id, rb->sentMass_ = rb->mass);

@@ -254,10 +254,13 @@ void PhysicsSystem::Remove(Rigidbody& body) {
     RemoveAndPrune(bodies_, body);
     body.system_ = nullptr;
     if (body.body_) {
-        // The world drops the body's colliders, wheels and joints with it; their
-        // components find their handles stale and attach again in Rebuild.
+        // The world drops the body's colliders, wheels and joints with it; wheels
+        // and joints find their handles stale and attach again in Rebuild.
         world_.DestroyBody(body.body_);
         body.body_ = {};
+        // Colliders let go of theirs here, so that a held handle is a live one.
+        for (const Ref<Collider>& ref : colliders_)
+            if (Collider* c = ref.Get(); c && c->id_ && !world_.IsValid(c->id_)) DestroyCollider(*c);
     }
     structureChanged_ = true;
 }
@@ -474,9 +477,9 @@ void PhysicsSystem::SyncColliders() {
 
 void PhysicsSystem::SyncCollider(Collider& collider) {
     Collider* c = &collider;
-    if (!world_.IsValid(c->id_)) {
+    if (!c->id_) {
         // Its body went (or it never built): attach again.
-        if (c->id_ || c->body_) structureChanged_ = true;
+        if (c->body_) structureChanged_ = true;
         return;
     }
     Rigidbody* body = c->body_.Get();

@@ -487,30 +487,36 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
     // shape's own values changed: static scenery is never re-posed. Meshes and
     // height fields are compared only on request: copying them each step costs.
     const bool moved = ChainStamp(c->transform(), body ? &body->transform() : nullptr) > c->syncedStamp_;
-    if (c->shapeChanged_ || moved || c->ShapeDiffers(c->described_)) {
-        const std::uint64_t stamp = Transform::CurrentChangeStamp();
-        ColliderDef shape;
-        const bool cheap = c->CheapShape();
-        if (cheap) c->DescribeShape(shape);
-        ColliderDef def = Definition(*c, shape, body);
-        if (c->shapeChanged_ || (cheap && !SameShape(def, c->sent_))) {
-            DestroyCollider(*c);
-            CreateCollider(*c, body);
-            return;
-        }
-        if (!Same(def.center, c->sent_.center) || !Same(def.rotation, c->sent_.rotation)) {
-            world_.SetColliderPose(c->id_, def.center, def.rotation);
-            c->sent_.center = def.center;
-            c->sent_.rotation = def.rotation;
-        }
-        c->described_ = std::move(shape);
-        c->syncedStamp_ = stamp;
-    }
+    if ((c->shapeChanged_ || moved || c->ShapeDiffers(c->described_)) && !Rederive(*c, body)) return;
     const int layer = std::clamp(c->gameObject().layer, 0, kLayerCount - 1);
     if (layer != c->sent_.layer) world_.SetColliderLayer(c->id_, c->sent_.layer = layer);
     if (c->isTrigger != c->sent_.isTrigger) world_.SetColliderTrigger(c->id_, c->sent_.isTrigger = c->isTrigger);
     const PhysicMaterialDef material{c->dynamicFriction, c->staticFriction, c->bounciness};
     if (!SameMaterial(material, c->sent_.material)) world_.SetColliderMaterial(c->id_, c->sent_.material = material);
+}
+
+// Out of line: the definitions it builds would weigh on the check above,
+// which is all most colliders need. False when the collider was rebuilt.
+bool PhysicsSystem::Rederive(Collider& collider, Rigidbody* body) {
+    Collider* c = &collider;
+    const std::uint64_t stamp = Transform::CurrentChangeStamp();
+    ColliderDef shape;
+    const bool cheap = c->CheapShape();
+    if (cheap) c->DescribeShape(shape);
+    ColliderDef def = Definition(*c, shape, body);
+    if (c->shapeChanged_ || (cheap && !SameShape(def, c->sent_))) {
+        DestroyCollider(*c);
+        CreateCollider(*c, body);
+        return false;
+    }
+    if (!Same(def.center, c->sent_.center) || !Same(def.rotation, c->sent_.rotation)) {
+        world_.SetColliderPose(c->id_, def.center, def.rotation);
+        c->sent_.center = def.center;
+        c->sent_.rotation = def.rotation;
+    }
+    c->described_ = std::move(shape);
+    c->syncedStamp_ = stamp;
+    return true;
 }
 
 void PhysicsSystem::SyncForQuery(Collider& collider) {

@@ -79,6 +79,7 @@ private:
     void PushBody(Rigidbody& body);   // SyncBody for a body known to be in the world
     void SyncColliders();
     void SyncCollider(Collider& collider);
+    [[gnu::noinline]] bool Rederive(Collider& collider, Rigidbody* body);
     void SyncJoints();
     void SyncWheels();
     void WriteBack();

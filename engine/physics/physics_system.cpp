@@ -171,7 +171,11 @@ ColliderDef Definition(const Collider& c, const ColliderDef& shape, const Rigidb
 }  // namespace
 
 PhysicsSystem::PhysicsSystem() = default;
-PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsSystem::~PhysicsSystem() {
+    for (const Ref<Rigidbody>& ref : bodies_)
+        if (Rigidbody* rb = ref.Get()) rb->system_ = nullptr;
+}
 
 PhysicsSystem& PhysicsSystem::Get() { return Engine::Current().GetOrAddSubsystem<PhysicsSystem>(); }
 
@@ -242,16 +246,21 @@ Collider* PhysicsSystem::FindCollider(ColliderId id) const {
 
 void PhysicsSystem::Add(Rigidbody& body) {
     AddOnce(bodies_, body);
+    body.system_ = this;
     structureChanged_ = true;
 }
 
 void PhysicsSystem::Remove(Rigidbody& body) {
     RemoveAndPrune(bodies_, body);
+    body.system_ = nullptr;
     if (body.body_) {
-        // The world drops the body's colliders, wheels and joints with it; their
-        // components find their handles stale and attach again in Rebuild.
+        // The world drops the body's colliders, wheels and joints with it; wheels
+        // and joints find their handles stale and attach again in Rebuild.
         world_.DestroyBody(body.body_);
         body.body_ = {};
+        // Colliders let go of theirs here, so that a held handle is a live one.
+        for (const Ref<Collider>& ref : colliders_)
+            if (Collider* c = ref.Get(); c && c->id_ && !world_.IsValid(c->id_)) DestroyCollider(*c);
     }
     structureChanged_ = true;
 }
@@ -417,8 +426,21 @@ void PhysicsSystem::SyncBodies() {
 }
 
 void PhysicsSystem::SyncBody(Rigidbody& body) {
+    if (world_.IsValid(body.body_)) PushBody(body);
+}
+
+PhysicsWorld* PhysicsSystem::WorldFor(Rigidbody& body) {
+    if (world_.IsValid(body.body_)) {
+        PushBody(body);
+        return &world_;
+    }
+    // A body added this frame joins the world on first use.
+    Sync();
+    return world_.IsValid(body.body_) ? &world_ : nullptr;
+}
+
+void PhysicsSystem::PushBody(Rigidbody& body) {
     Rigidbody* rb = &body;
-    if (!world_.IsValid(rb->body_)) return;
     {
         const BodyId id = rb->body_;
         if (rb->mass != rb->sentMass_) world_.SetMass(id, rb->sentMass_ = rb->mass);
@@ -455,9 +477,9 @@ void PhysicsSystem::SyncColliders() {
 
 void PhysicsSystem::SyncCollider(Collider& collider) {
     Collider* c = &collider;
-    if (!world_.IsValid(c->id_)) {
+    if (!c->id_) {
         // Its body went (or it never built): attach again.
-        if (c->id_ || c->body_) structureChanged_ = true;
+        if (c->body_) structureChanged_ = true;
         return;
     }
     Rigidbody* body = c->body_.Get();
@@ -465,30 +487,36 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
     // shape's own values changed: static scenery is never re-posed. Meshes and
     // height fields are compared only on request: copying them each step costs.
     const bool moved = ChainStamp(c->transform(), body ? &body->transform() : nullptr) > c->syncedStamp_;
-    if (c->shapeChanged_ || moved || c->ShapeDiffers(c->described_)) {
-        const std::uint64_t stamp = Transform::CurrentChangeStamp();
-        ColliderDef shape;
-        const bool cheap = c->CheapShape();
-        if (cheap) c->DescribeShape(shape);
-        ColliderDef def = Definition(*c, shape, body);
-        if (c->shapeChanged_ || (cheap && !SameShape(def, c->sent_))) {
-            DestroyCollider(*c);
-            CreateCollider(*c, body);
-            return;
-        }
-        if (!Same(def.center, c->sent_.center) || !Same(def.rotation, c->sent_.rotation)) {
-            world_.SetColliderPose(c->id_, def.center, def.rotation);
-            c->sent_.center = def.center;
-            c->sent_.rotation = def.rotation;
-        }
-        c->described_ = std::move(shape);
-        c->syncedStamp_ = stamp;
-    }
+    if ((c->shapeChanged_ || moved || c->ShapeDiffers(c->described_)) && !Rederive(*c, body)) return;
     const int layer = std::clamp(c->gameObject().layer, 0, kLayerCount - 1);
     if (layer != c->sent_.layer) world_.SetColliderLayer(c->id_, c->sent_.layer = layer);
     if (c->isTrigger != c->sent_.isTrigger) world_.SetColliderTrigger(c->id_, c->sent_.isTrigger = c->isTrigger);
     const PhysicMaterialDef material{c->dynamicFriction, c->staticFriction, c->bounciness};
     if (!SameMaterial(material, c->sent_.material)) world_.SetColliderMaterial(c->id_, c->sent_.material = material);
+}
+
+// Out of line: the definitions it builds would weigh on the check above,
+// which is all most colliders need. False when the collider was rebuilt.
+bool PhysicsSystem::Rederive(Collider& collider, Rigidbody* body) {
+    Collider* c = &collider;
+    const std::uint64_t stamp = Transform::CurrentChangeStamp();
+    ColliderDef shape;
+    const bool cheap = c->CheapShape();
+    if (cheap) c->DescribeShape(shape);
+    ColliderDef def = Definition(*c, shape, body);
+    if (c->shapeChanged_ || (cheap && !SameShape(def, c->sent_))) {
+        DestroyCollider(*c);
+        CreateCollider(*c, body);
+        return false;
+    }
+    if (!Same(def.center, c->sent_.center) || !Same(def.rotation, c->sent_.rotation)) {
+        world_.SetColliderPose(c->id_, def.center, def.rotation);
+        c->sent_.center = def.center;
+        c->sent_.rotation = def.rotation;
+    }
+    c->described_ = std::move(shape);
+    c->syncedStamp_ = stamp;
+    return true;
 }
 
 void PhysicsSystem::SyncForQuery(Collider& collider) {

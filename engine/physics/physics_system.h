@@ -45,6 +45,9 @@ public:
 
     // Pushes one body's settings and moved transform into the world now.
     void SyncBody(Rigidbody& body);
+    // The world with `body` in it, brought up to date for reading or driving
+    // it; null while it has no world body.
+    PhysicsWorld* WorldFor(Rigidbody& body);
     // Enough for a query on one collider alone: its body and itself. Between
     // steps nothing else is re-derived; the step's own sync stays valid.
     void SyncForQuery(Collider& collider);
@@ -73,8 +76,10 @@ public:
 private:
     void Rebuild();
     void SyncBodies();
+    void PushBody(Rigidbody& body);   // SyncBody for a body known to be in the world
     void SyncColliders();
     void SyncCollider(Collider& collider);
+    [[gnu::noinline]] bool Rederive(Collider& collider, Rigidbody* body);
     void SyncJoints();
     void SyncWheels();
     void WriteBack();

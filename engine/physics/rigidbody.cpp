@@ -27,13 +27,8 @@ void Rigidbody::OnDisable() {
 void Rigidbody::OnDestroy() { OnDisable(); }
 
 PhysicsWorld* Rigidbody::World() const {
-    PhysicsSystem* system = PhysicsSystem::Find();
-    if (!system) return nullptr;
-    // A body added this frame joins the world on first use.
-    if (!system->world().IsValid(body_)) system->Sync();
     // Settings written this frame (kinematic flag, mass, a moved transform) apply first.
-    else system->SyncBody(const_cast<Rigidbody&>(*this));
-    return system->world().IsValid(body_) ? &system->world() : nullptr;
+    return system_ ? system_->WorldFor(const_cast<Rigidbody&>(*this)) : nullptr;
 }
 
 Vec3 Rigidbody::velocity() const {

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class PhysicsSystem;
 class PhysicsWorld;
 
 class Rigidbody final : public Behaviour {
@@ -71,6 +72,8 @@ private:
     // The world with this body in it, or null while it has none.
     PhysicsWorld* World() const;
     BodyId body_;
+    // The system this component is registered with while enabled; null otherwise.
+    PhysicsSystem* system_ = nullptr;
     // Values last given to the world, to push only changes.
     float sentMass_ = -1, sentDrag_ = -1, sentAngularDrag_ = -1;
     bool sentGravity_ = true, sentKinematic_ = false, sentCanSleep_ = true;

@@ -235,5 +235,50 @@ TEST(ColliderSync, AStaticColliderLeftAloneStaysWhereItWas) {
     EXPECT_EQ(hit->collider.Get(), chain.collider);
 }
 
+// A body that leaves the world takes its world colliders with it; its collider
+// components stay, static where they are, and join the body again when it comes
+// back, whether it is disabled, deactivated or destroyed.
+TEST(ColliderSync, CollidersOutliveTheirBodyAndJoinItAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(Chain&)> leave, back;
+    };
+    const std::vector<Case> cases{
+        {"body disabled", [](Chain& c) { c.body->SetEnabled(false); }, [](Chain& c) { c.body->SetEnabled(true); }},
+        {"body destroyed", [](Chain& c) { Object::DestroyImmediate(c.body); },
+         [](Chain& c) {
+             c.body = c.grand->AddComponent<Rigidbody>();
+             c.body->isKinematic = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine(OneStepPerFrame());
+        Chain chain = Build("", true);
+        engine.RunFrames(3);
+        ASSERT_TRUE(PhysicsSystem::Get().world().IsValid(chain.collider->colliderId()));
+        const Vec3 probe{10, 0, 0};
+        const Vec3 before = chain.collider->ClosestPoint(probe);
+        c.leave(chain);
+        engine.RunFrame();
+        EXPECT_EQ(chain.collider->attachedRigidbody(), nullptr);
+        const ColliderId alone = chain.collider->colliderId();
+        ASSERT_TRUE(PhysicsSystem::Get().world().IsValid(alone)) << "static in the world";
+        EXPECT_EQ(PhysicsSystem::Get().FindCollider(alone), chain.collider);
+        const Vec3 still = chain.collider->ClosestPoint(probe);
+        EXPECT_NEAR(still.x, before.x, 1e-4f);
+        EXPECT_NEAR(still.y, before.y, 1e-4f);
+        EXPECT_NEAR(still.z, before.z, 1e-4f);
+        c.back(chain);
+        chain.grand->transform().SetPosition({-6, 2, 3});
+        engine.RunFrame();
+        EXPECT_EQ(chain.collider->attachedRigidbody(), chain.body) << "on the body again";
+        Chain fresh = Mirror(chain, true);
+        ExpectSamePlace(chain, fresh);
+        engine.RunFrames(2);
+        ExpectSamePlace(chain, fresh);
+    }
+}
+
 }  // namespace
 }  // namespace engine

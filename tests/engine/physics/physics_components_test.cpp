@@ -555,5 +555,33 @@ TEST(PhysicsBodies, TransformMovesTeleportAndKinematicBodiesFollowTheirTransform
     EXPECT_NEAR(ball->velocity().z, 10 / (1 + 5 * 0.02f), 1e-3f);
 }
 
+// Reads and pushes between steps see the body as game code left it, through
+// every change of its registration: a body that was away comes back whole.
+TEST(PhysicsBodies, ReadsBetweenStepsSeeTheBodyAsItIsNow) {
+    PhysicsFixture f;
+    Rigidbody* ball = Ball({0, 0, 0}, {0, 0, 2}, false);
+    f.Run(0.2f);
+    ball->transform().SetPosition({7, 1, 0});
+    EXPECT_EQ(ball->position(), (Vec3{7, 1, 0})) << "a move is read before the next step";
+    EXPECT_NEAR(ball->velocity().z, 2, 1e-4f);
+    ball->isKinematic = true;
+    EXPECT_EQ(ball->velocity(), Vec3{}) << "the kinematic flag applies before the read";
+    ball->isKinematic = false;
+    ball->SetEnabled(false);
+    EXPECT_FALSE(ball->bodyId());
+    EXPECT_EQ(ball->velocity(), Vec3{}) << "out of the world";
+    EXPECT_EQ(ball->position(), (Vec3{7, 1, 0})) << "read from the transform";
+    ball->SetEnabled(true);
+    ball->SetVelocity({3, 0, 0});
+    EXPECT_TRUE(ball->bodyId()) << "back in the world on first use";
+    EXPECT_NEAR(ball->velocity().x, 3, 1e-4f);
+    f.Run(0.5f);
+    EXPECT_NEAR(ball->position().x, 7 + 1.5f, 0.05f) << "and driven by the next steps";
+    ball->gameObject().SetActive(false);
+    EXPECT_EQ(ball->velocity(), Vec3{});
+    ball->gameObject().SetActive(true);
+    EXPECT_NEAR(ball->velocity().x, 0, 1e-4f) << "a new body starts at rest";
+}
+
 }  // namespace
 }  // namespace engine

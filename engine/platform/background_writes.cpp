@@ -35,7 +35,11 @@ public:
             std::atexit([] { WaitForAllBackgroundWrites(); });
             // A forked child has none of its parent's threads: its parent's
             // writes are the parent's, and the child starts a writer of its own.
-            ::pthread_atfork([] { instance.load()->mutex_.lock(); }, [] { instance.load()->mutex_.unlock(); },
+            // The fork waits for the writing thread to park (its start-up or
+            // a write in progress done), so that it holds none of the
+            // allocator's or the C library's locks, which the child would
+            // inherit taken.
+            ::pthread_atfork([] { instance.load()->BeforeFork(); }, [] { instance.load()->AfterForkInParent(); },
                              [] {
                                  queuedWrites.store(0);
                                  instance.store(new BackgroundWriter);  // the parent's, locked, is left alone
@@ -79,6 +83,19 @@ public:
         });
     }
 
+    void BeforeFork() {
+        std::unique_lock lock(mutex_);
+        forking_ = true;
+        landed_.wait(lock, [this] { return !started_ || parked_; });
+        lock.release();  // held through the fork
+    }
+
+    void AfterForkInParent() {
+        forking_ = false;
+        mutex_.unlock();
+        wake_.notify_one();
+    }
+
 private:
     struct Job {
         std::string key;
@@ -90,7 +107,10 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return !queue_.empty(); });
+            parked_ = true;
+            landed_.notify_all();  // a fork may be waiting for this
+            wake_.wait(lock, [this] { return !queue_.empty() && !forking_; });
+            parked_ = false;
             Job job = std::move(queue_.front());
             queue_.pop_front();
             writing_ = job.key;
@@ -113,6 +133,8 @@ private:
     std::deque<Job> queue_;
     std::string writing_;             // the key of the job being written; empty when none
     bool started_ = false;            // the writing thread runs
+    bool parked_ = false;             // the writing thread waits for work
+    bool forking_ = false;            // a fork waits: no new job is started
     static std::atomic<BackgroundWriter*> instance;
 };
 

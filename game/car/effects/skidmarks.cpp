@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
@@ -120,12 +122,12 @@ int ForEachQuad(const std::vector<SkidMarkSection>& ring, int numMarks, Quad&& q
 }
 
 struct QuadArrays {
-    engine::ZeroedArray<Vec3>& vertices;
-    engine::ZeroedArray<Vec3>& normals;
-    engine::ZeroedArray<Vec4>& tangents;
-    engine::ZeroedArray<engine::Color>& colors;
-    engine::ZeroedArray<engine::Vec2>& uvs;
-    engine::ZeroedArray<std::uint32_t>& triangles;
+    std::span<Vec3> vertices;
+    std::span<Vec3> normals;
+    std::span<Vec4> tangents;
+    std::span<engine::Color> colors;
+    std::span<engine::Vec2> uvs;
+    std::span<std::uint32_t> triangles;
 
     void Write(int k, const SkidMarkSection& prev, const SkidMarkSection& mark) {
         const auto v = static_cast<std::size_t>(k) * 4;
@@ -262,11 +264,13 @@ void SmokeMaker::LateUpdate() {
     if (!mesh) return;
     const int quads = ForEachQuad(skidmarks, numMarks, [](int, const markSection&, const markSection&) {});
     const auto n = static_cast<std::size_t>(quads);
-    engine::ZeroedArray<Vec3> vertices(n * 4), normals(n * 4);
-    engine::ZeroedArray<Vec4> tangents(n * 4);
-    engine::ZeroedArray<engine::Color> colors(n * 4);
-    engine::ZeroedArray<engine::Vec2> uvs(n * 4);
-    engine::ZeroedArray<std::uint32_t> triangles(n * 6);
+    // Every element is written, and a frame's arrays are made again the next:
+    // the heap's reused pages serve them better than fresh ones.
+    std::vector<Vec3> vertices(n * 4), normals(n * 4);
+    std::vector<Vec4> tangents(n * 4);
+    std::vector<engine::Color> colors(n * 4);
+    std::vector<engine::Vec2> uvs(n * 4);
+    std::vector<std::uint32_t> triangles(n * 6);
     QuadArrays arrays{vertices, normals, tangents, colors, uvs, triangles};
     ForEachQuad(skidmarks, numMarks, [&](int k, const markSection& prev, const markSection& mark) {
         arrays.Write(k, prev, mark);

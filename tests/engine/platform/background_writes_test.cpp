@@ -76,10 +76,9 @@ TEST(BackgroundWrites, AForkedChildReadsAndWritesWithAWriterOfItsOwn) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // A child stuck on its parent's queue dies, and the test fails. The
-            // limit is generous: a fresh machine still flushing a build can take
-            // seconds over one fsync.
-            ::alarm(120);
+            // A child stuck on its parent's queue, or on a lock the parent's
+            // writing thread held at the fork, dies, and the test fails.
+            ::alarm(60);
             (void)ReadWholeFile(file);
             auto own = WriteFileInBackground(dir / "child", "child");
             WaitForAllBackgroundWrites();

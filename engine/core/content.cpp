@@ -593,10 +593,6 @@ std::set<std::string>& TemplatesLoading() {
     return loading;
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<GameObject*> LoadContentDocument(const Json& doc, const std::string& display, ContentKind kind,
                                              SceneData& into,
                                              const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {

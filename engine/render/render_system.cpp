@@ -153,9 +153,20 @@ std::vector<RenderItem> RenderSystem::CollectRenderItems() const {
 }
 
 std::vector<Camera*> RenderSystem::ActiveCameras() const {
-    auto cams = Live(cameras_.slots());
-    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*> cams;
+    CollectActiveCameras(cams);
     return cams;
+}
+
+void RenderSystem::CollectActiveCameras(std::vector<Camera*>& out) const {
+    // By depth; inserting each after its equals keeps their join order.
+    out.clear();
+    for (const Ref<Camera>& r : cameras_.slots())
+        if (Camera* c = r.Get(); c && c->isActiveAndEnabled()) {
+            auto at = out.end();
+            while (at != out.begin() && c->depth < (*(at - 1))->depth) --at;
+            out.insert(at, c);
+        }
 }
 
 Camera* RenderSystem::MainCamera() const {
@@ -221,15 +232,7 @@ void RenderSystem::AfterLateUpdate() {
     // Enabled cameras draw each frame; any camera draws once per Render() asked of it.
     // A window backend draws the pixels in this same order; headless, the draws are
     // only counted, which is what the game can observe.
-    // ActiveCameras()'s order, in a list kept from frame to frame. Inserting each
-    // after its equals keeps the join order among them, as the stable sort does.
-    drawOrder_.clear();
-    for (const Ref<Camera>& r : cameras_.slots())
-        if (Camera* c = r.Get(); c && c->isActiveAndEnabled()) {
-            auto at = drawOrder_.end();
-            while (at != drawOrder_.begin() && c->depth < (*(at - 1))->depth) --at;
-            drawOrder_.insert(at, c);
-        }
+    CollectActiveCameras(drawOrder_);   // into a list kept from frame to frame
     Camera* last = nullptr;
     for (Camera* c : drawOrder_) {
         c->ServeDraw();

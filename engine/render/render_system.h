@@ -113,6 +113,7 @@ public:
 
 private:
     template <class T> static std::vector<T*> Live(const std::vector<Ref<T>>& list);
+    void CollectActiveCameras(std::vector<Camera*>& out) const;   // ActiveCameras() into `out`
 
     AssetTable<Mesh> meshes_;
     AssetTable<Material> materials_;

@@ -104,11 +104,11 @@ TEST(Camera, TheLastDrawnIsTheDeepestScreenCameraAndTheLastJoinedOfEquals) {
     f.render().renderTextures().Add("Shot", std::make_shared<RenderTexture>(64, 64));
     for (const Case& c : cases) {
         std::vector<Camera*> made;
-        for (const Cam& spec : c.cams) {
-            Camera* cam = MakeCamera(spec.name);
-            cam->depth = spec.depth;
-            if (spec.toTexture) cam->targetTexture = "Shot";
-            cam->SetEnabled(spec.enabled);
+        for (const Cam& want : c.cams) {
+            Camera* cam = MakeCamera(want.name);
+            cam->depth = want.depth;
+            if (want.toTexture) cam->targetTexture = "Shot";
+            cam->SetEnabled(want.enabled);
             made.push_back(cam);
         }
         f.engine.RunFrames(1);

@@ -72,7 +72,7 @@ std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
         LogError("Texture file \"" + path + "\" cannot be opened");
         return nullptr;
     }
-    // One read of the file's size: a stream iterator's byte at a time cost more than learning the image's size.
+    // Read in one call: a stream iterator, a byte at a time, cost more than finding the image's size.
     std::vector<std::uint8_t> bytes;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);

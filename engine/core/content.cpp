@@ -41,6 +41,17 @@ std::string DisplayPath(const std::filesystem::path& file) {
     return file.generic_string();
 }
 
+ContentFileName ContentFileName::Of(const std::filesystem::path& file) {
+    ContentFileName name;
+    name.file_ = file;
+    return name;
+}
+
+const std::string& ContentFileName::str() const {
+    if (!name_) name_ = DisplayPath(file_);
+    return *name_;
+}
+
 std::optional<std::string> ReadContentText(const std::filesystem::path& file) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) return std::nullopt;
@@ -106,10 +117,10 @@ class Loader {
 public:
     static constexpr int kMaxDepth = 100;
 
-    Loader(std::string file, SceneData& into) : file_(std::move(file)), into_(into) {}
+    Loader(const ContentFileName& file, SceneData& into) : file_(file), into_(into) {}
 
     [[noreturn]] void Fail(const std::string& jsonPath, const std::string& message) const {
-        throw ContentError(file_, jsonPath, message);
+        throw ContentError(file_.str(), jsonPath, message);
     }
 
     void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<std::string_view> allowed) const {
@@ -554,7 +565,7 @@ public:
     std::vector<GameObject*>& roots() { return roots_; }
 
 private:
-    std::string file_;
+    const ContentFileName& file_;
     SceneData& into_;
     std::vector<GameObject*> roots_;
     std::vector<PendingRef> refs_;
@@ -572,20 +583,20 @@ struct ContentDocument {
     Json root;
 };
 
-void ParseJsonText(std::string_view text, const std::string& display, ContentDocument& doc) {
+void ParseJsonText(std::string_view text, const ContentFileName& name, ContentDocument& doc) {
     const JsonArenaScope scope(doc.arena);
     if (ParseJsonQuick(text, doc.root)) return;
     try {
         doc.root = Json::parse(text);
     } catch (const Json::exception& e) {  // also a number too large for any type
-        throw ContentError(display, "", std::string("invalid JSON: ") + e.what());
+        throw ContentError(name.str(), "", std::string("invalid JSON: ") + e.what());
     }
 }
 
-void ReadJsonFile(const std::filesystem::path& file, const std::string& display, ContentDocument& doc) {
+void ReadJsonFile(const std::filesystem::path& file, const ContentFileName& name, ContentDocument& doc) {
     const std::optional<std::string> text = ReadContentText(file);
-    if (!text) throw ContentError(display, "", "cannot read the file");
-    ParseJsonText(*text, display, doc);
+    if (!text) throw ContentError(name.str(), "", "cannot read the file");
+    ParseJsonText(*text, name, doc);
 }
 
 std::set<std::string>& TemplatesLoading() {
@@ -593,10 +604,10 @@ std::set<std::string>& TemplatesLoading() {
     return loading;
 }
 
-std::vector<GameObject*> LoadContentDocument(const Json& doc, const std::string& display, ContentKind kind,
+std::vector<GameObject*> LoadContentDocument(const Json& doc, const ContentFileName& name, ContentKind kind,
                                              SceneData& into,
                                              const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {
-    Loader loader(display, into);
+    Loader loader(name, into);
     try {
         if (!doc.is_object()) loader.Fail("", "expected a JSON object");
         if (kind == ContentKind::Scene) {
@@ -629,13 +640,13 @@ std::vector<GameObject*> LoadContentDocument(const Json& doc, const std::string&
 
 std::vector<GameObject*> LoadContentFile(const std::filesystem::path& file, ContentKind kind, SceneData& into,
                                          const std::function<void(const std::vector<GameObject*>&)>& afterBuild) {
-    const std::string display = DisplayPath(file);
+    const ContentFileName name = ContentFileName::Of(file);
     ContentDocument doc;
-    ReadJsonFile(file, display, doc);
-    return LoadContentDocument(doc.root, display, kind, into, afterBuild);
+    ReadJsonFile(file, name, doc);
+    return LoadContentDocument(doc.root, name, kind, into, afterBuild);
 }
 
-GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& fileForErrors,
+GameObject* LoadTemplateOrThrow(const std::string& path, const ContentFileName& fileForErrors,
                                 const std::string& jsonPathForErrors) {
     EngineState& s = EngineAccess::State();
     if (auto it = s.resourceCache.find(path); it != s.resourceCache.end())
@@ -643,9 +654,10 @@ GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& file
     const std::filesystem::path file = s.engine.contentDirectory() / "resources" / (path + ".json");
     std::error_code ec;
     if (path.empty() || path.find("..") != std::string::npos || !std::filesystem::is_regular_file(file, ec))
-        throw ContentError(fileForErrors, jsonPathForErrors, "no resource \"" + path + "\" under content/resources");
+        throw ContentError(fileForErrors.str(), jsonPathForErrors, "no resource \"" + path + "\" under content/resources");
     if (TemplatesLoading().count(path))
-        throw ContentError(fileForErrors, jsonPathForErrors, "resource \"" + path + "\" refers back to itself while loading");
+        throw ContentError(fileForErrors.str(), jsonPathForErrors,
+                           "resource \"" + path + "\" refers back to itself while loading");
     TemplatesLoading().insert(path);
     try {
         auto roots = LoadContentFile(file, ContentKind::Template, *s.templates, [&](const std::vector<GameObject*>& built) {
@@ -664,9 +676,9 @@ GameObject* LoadTemplateOrThrow(const std::string& path, const std::string& file
 
 void CheckContentFile(const std::filesystem::path& file) {
     EngineState& s = EngineAccess::State();
-    const std::string display = DisplayPath(file);
+    const ContentFileName name = ContentFileName::Of(file);
     ContentDocument parsed;
-    ReadJsonFile(file, display, parsed);
+    ReadJsonFile(file, name, parsed);
     const Json& doc = parsed.root;
     // The folder says what a file must be, so a template saved under scenes/ is caught here
     // and not first by LoadScene.
@@ -680,7 +692,7 @@ void CheckContentFile(const std::filesystem::path& file) {
     }
     SceneData* scratch = s.NewScene("(content check)", false);
     try {
-        auto roots = LoadContentDocument(doc, display, kind, *scratch, {});
+        auto roots = LoadContentDocument(doc, name, kind, *scratch, {});
         for (GameObject* root : roots)
             if (s.store.Resolve(root->handle()) == root) EngineAccess::DestroyNow(*root);
     } catch (...) {

@@ -114,20 +114,15 @@ void TypeInfo::Describe() const {
     std::lock_guard lock(DescribeMutex());
     if (described_.load(std::memory_order_relaxed)) return;
     if (describeAs_) describeAs_(*this, describe_);
+    // The base by its registration, not base(): that would ask for this description again.
+    if (const TypeInfo* b = baseType_ ? Find(*baseType_) : nullptr; b && b != this) allFields_ = b->AllFields();
+    for (const FieldInfo& f : fields_) allFields_.push_back(&f);
     described_.store(true, std::memory_order_release);
 }
 
 const TypeInfo* TypeInfo::base() const {
     EnsureDescribed();
     return baseType_ ? Find(*baseType_) : nullptr;
-}
-
-std::vector<const FieldInfo*> TypeInfo::AllFields() const {
-    EnsureDescribed();
-    std::vector<const FieldInfo*> out;
-    if (const TypeInfo* b = base(); b && b != this) out = b->AllFields();
-    for (const FieldInfo& f : fields_) out.push_back(&f);
-    return out;
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {

@@ -135,7 +135,10 @@ public:
         return fields_;
     }
     // Base fields first, then own.
-    std::vector<const FieldInfo*> AllFields() const;
+    const std::vector<const FieldInfo*>& AllFields() const {
+        EnsureDescribed();
+        return allFields_;
+    }
     const FieldInfo* FindField(std::string_view name) const;
     const MethodInfo* FindMethod(std::string_view name) const;
 
@@ -179,6 +182,8 @@ private:
     mutable std::atomic<bool> described_{false};
     mutable std::vector<FieldInfo> fields_;
     mutable std::vector<MethodInfo> methods_;
+    // Made with the description: copying an object asks for it once per component.
+    mutable std::vector<const FieldInfo*> allFields_;
 };
 
 // Registry entry points used by the macros; a second registration of a name is an error.

@@ -72,7 +72,17 @@ std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
         LogError("Texture file \"" + path + "\" cannot be opened");
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one call: a stream iterator, a byte at a time, cost more than finding the image's size.
+    std::vector<std::uint8_t> bytes;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size < (std::uintmax_t(1) << 31)) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     auto tex = std::make_shared<Texture2D>(1, 1);
     tex->name = std::filesystem::path(path).stem().string();
     int w = 0, h = 0;

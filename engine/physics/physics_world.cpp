@@ -76,7 +76,9 @@ void PhysicsWorld::SetGravity(Vec3 g) {
         if (Body* b = impl_->bodies.AtIndex(i)) impl_->ApplyBodyFlags(*b);
 }
 
-std::span<const CollisionEvent> PhysicsWorld::CollisionEvents() const { return impl_->collisionEvents; }
+std::span<const CollisionEvent> PhysicsWorld::CollisionEvents() const {
+    return std::span<const CollisionEvent>(impl_->collisionEvents).first(impl_->collisionEventCount);
+}
 std::span<const TriggerEvent> PhysicsWorld::TriggerEvents() const { return impl_->triggerEvents; }
 
 void PhysicsWorld::Step(float dt) {

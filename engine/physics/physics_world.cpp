@@ -353,7 +353,8 @@ bool PhysicsWorld::IsValid(BodyId id) const { return impl_->bodies.Get(id) != nu
 
 Vec3 PhysicsWorld::GetPosition(BodyId id) const {
     BODY_OR({});
-    return FromBt(impl_->OriginTransform(*b).getOrigin());
+    // The origin alone: the same sums as OriginTransform's, without its rotation product.
+    return FromBt(b->rb->getWorldTransform()(-b->comLocal));
 }
 
 Quat PhysicsWorld::GetRotation(BodyId id) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <span>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -644,25 +645,44 @@ void PhysicsSystem::PoseVisual(WheelPhysics& wheel, Transform& visual, const Whe
 // --- callbacks --------------------------------------------------------------
 
 void PhysicsSystem::Deliver() {
-    // Copies: callbacks may add, remove or query colliders.
-    const std::vector<CollisionEvent> collisions(world_.CollisionEvents().begin(), world_.CollisionEvents().end());
-    const std::vector<TriggerEvent> triggers(world_.TriggerEvents().begin(), world_.TriggerEvents().end());
-    std::vector<Ref<Behaviour>> listeners;   // one event's, refilled for the next
+    // A callback that steps the world again delivers that step from buffers of
+    // its own; the outer delivery's stay untouched under it.
+    if (delivering_) {
+        DeliveryBuffers nested;
+        Deliver(nested);
+        return;
+    }
+    delivering_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{delivering_};
+    Deliver(delivery_);
+}
 
-    for (const CollisionEvent& e : collisions) {
+void PhysicsSystem::Deliver(DeliveryBuffers& buffers) {
+    // Copies: callbacks may add, remove or query colliders. Assigned over the
+    // kept events, so that their contact lists keep their room from step to step.
+    const std::span<const CollisionEvent> worldCollisions = world_.CollisionEvents();
+    const std::span<const TriggerEvent> worldTriggers = world_.TriggerEvents();
+    buffers.collisions.assign(worldCollisions.begin(), worldCollisions.end());
+    buffers.triggers.assign(worldTriggers.begin(), worldTriggers.end());
+    std::vector<Ref<Behaviour>>& listeners = buffers.listeners;   // one event's, refilled for the next
+    Collision& collision = buffers.collision;
+
+    for (const CollisionEvent& e : buffers.collisions) {
         const Ref<Collider> a = FindCollider(e.colliderA), b = FindCollider(e.colliderB);
         auto send = [&](const Ref<Collider>& self, const Ref<Collider>& other, float sign) {
             Collider* me = self.Get();
             Collider* them = other.Get();
             if (!me || !them) return;
-            Collision collision;
             collision.collider = them;
             collision.rigidbody = them->attachedRigidbody();
             collision.gameObject = &them->gameObject();
             collision.transform = &them->transform();
             collision.relativeVelocity = e.relativeVelocity * sign;
             collision.impulse = e.impulse * sign;
-            collision.contacts.reserve(e.contacts.size());
+            collision.contacts.clear();
             for (const ContactPoint& p : e.contacts)
                 collision.contacts.push_back({p.point, p.normal * sign, me, them, p.separation});
             for (const Ref<Behaviour>& listener : Listeners(*me, listeners)) {
@@ -685,7 +705,7 @@ void PhysicsSystem::Deliver() {
         send(b, a, -1);
     }
 
-    for (const TriggerEvent& e : triggers) {
+    for (const TriggerEvent& e : buffers.triggers) {
         const Ref<Collider> a = FindCollider(e.colliderA), b = FindCollider(e.colliderB);
         auto send = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
             Collider* me = self.Get();

@@ -11,6 +11,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/subsystem.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -84,7 +85,15 @@ private:
     void SyncWheels();
     void WriteBack();
     void PoseVisual(WheelPhysics& wheel, Transform& visual, const WheelState& state);
+    // The step's events and the listeners of one, kept from step to step.
+    struct DeliveryBuffers {
+        std::vector<CollisionEvent> collisions;
+        std::vector<TriggerEvent> triggers;
+        std::vector<Ref<Behaviour>> listeners;
+        Collision collision;
+    };
     void Deliver();
+    void Deliver(DeliveryBuffers& buffers);
     Rigidbody* BodyFor(const Behaviour& component) const;
     void CreateCollider(Collider& collider, Rigidbody* body);
     void DestroyCollider(Collider& collider);
@@ -102,6 +111,8 @@ private:
     };
     std::vector<Owner> owners_;
     bool structureChanged_ = false;
+    DeliveryBuffers delivery_;
+    bool delivering_ = false;
 };
 
 }  // namespace engine

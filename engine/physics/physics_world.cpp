@@ -76,7 +76,9 @@ void PhysicsWorld::SetGravity(Vec3 g) {
         if (Body* b = impl_->bodies.AtIndex(i)) impl_->ApplyBodyFlags(*b);
 }
 
-std::span<const CollisionEvent> PhysicsWorld::CollisionEvents() const { return impl_->collisionEvents; }
+std::span<const CollisionEvent> PhysicsWorld::CollisionEvents() const {
+    return std::span<const CollisionEvent>(impl_->collisionEvents).first(impl_->collisionEventCount);
+}
 std::span<const TriggerEvent> PhysicsWorld::TriggerEvents() const { return impl_->triggerEvents; }
 
 void PhysicsWorld::Step(float dt) {
@@ -351,7 +353,8 @@ bool PhysicsWorld::IsValid(BodyId id) const { return impl_->bodies.Get(id) != nu
 
 Vec3 PhysicsWorld::GetPosition(BodyId id) const {
     BODY_OR({});
-    return FromBt(impl_->OriginTransform(*b).getOrigin());
+    // The origin alone: the same sums as OriginTransform's, without its rotation product.
+    return FromBt(b->rb->getWorldTransform()(-b->comLocal));
 }
 
 Quat PhysicsWorld::GetRotation(BodyId id) const {

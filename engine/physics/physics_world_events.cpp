@@ -17,8 +17,18 @@ constexpr float kTouchDistance = 0.01f;
 
 }  // namespace
 
+CollisionEvent& PhysicsWorld::Impl::NextCollisionEvent() {
+    if (collisionEventCount == collisionEvents.size()) collisionEvents.emplace_back();
+    CollisionEvent& event = collisionEvents[collisionEventCount++];
+    std::vector<ContactPoint> contacts = std::move(event.contacts);
+    contacts.clear();
+    event = CollisionEvent{};
+    event.contacts = std::move(contacts);
+    return event;
+}
+
 void PhysicsWorld::Impl::CollectEvents() {
-    collisionEvents.clear();
+    collisionEventCount = 0;
     triggerEvents.clear();
 
     // The touching points by pair, each pair's in the order Bullet holds them:
@@ -62,7 +72,7 @@ void PhysicsWorld::Impl::CollectEvents() {
             first = last;
             continue;
         }
-        CollisionEvent event;
+        CollisionEvent& event = NextCollisionEvent();
         event.phase = phase;
         event.colliderA = info.a;
         event.colliderB = info.b;
@@ -93,7 +103,6 @@ void PhysicsWorld::Impl::CollectEvents() {
             event.impulse += FromBt(normalOnA * pt.getAppliedImpulse());
             event.contacts.push_back(cp);
         }
-        collisionEvents.push_back(std::move(event));
         first = last;
     }
 
@@ -111,13 +120,12 @@ void PhysicsWorld::Impl::CollectEvents() {
         if (info.trigger) {
             triggerEvents.push_back({ContactPhase::Exit, info.a, info.b});
         } else {
-            CollisionEvent e;
+            CollisionEvent& e = NextCollisionEvent();
             e.phase = ContactPhase::Exit;
             e.colliderA = info.a;
             e.colliderB = info.b;
             e.bodyA = a->body;
             e.bodyB = b->body;
-            collisionEvents.push_back(std::move(e));
         }
     }
     touching.swap(touchingNow);

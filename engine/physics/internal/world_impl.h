@@ -215,7 +215,10 @@ struct PhysicsWorld::Impl {
         bool swap;             // a is Bullet's object 1
     };
     std::vector<TouchPoint> touchPoints;
+    // The step's collision events are the first collisionEventCount; the spent
+    // ones after them are kept so that their contact lists keep their room.
     std::vector<CollisionEvent> collisionEvents;
+    std::size_t collisionEventCount = 0;
     std::vector<TriggerEvent> triggerEvents;
     float lastDt = 0.02f;
 
@@ -248,6 +251,7 @@ struct PhysicsWorld::Impl {
 
     // Events.
     void CollectEvents();
+    CollisionEvent& NextCollisionEvent();   // a blank event after the step's others
 
     // Queries used by the wheels too.
     struct RayFilter {

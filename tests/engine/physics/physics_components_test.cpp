@@ -435,6 +435,40 @@ TEST(PhysicsCallbacks, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     EXPECT_NEAR(a->transform().position().y, 0.3f, 0.02f) << "the world still steps";
 }
 
+// Lifts `other` and steps the world from inside its first Stay callback.
+class Restepper final : public Behaviour {
+public:
+    Transform* other = nullptr;
+    bool done = false;
+    void OnCollisionStay(const Collision&) override {
+        if (done) return;
+        done = true;
+        other->SetPosition({3, 5, 0});
+        PhysicsSystem::Get().Step(0.02f);
+    }
+};
+
+// A callback that steps the world hears that step's events, and the rest of
+// the outer step's events still reach their listeners, each once.
+TEST(PhysicsCallbacks, AStepInsideACallbackLeavesTheOuterStepsEventsWhole) {
+    PhysicsFixture f;
+    GameObject::Create("Ground")->AddComponent<PlaneCollider>();
+    Rigidbody* a = Ball({0, 0.3f, 0}, {}, true);
+    Rigidbody* b = Ball({3, 0.3f, 0}, {}, true);
+    f.Run(0.5f);
+    auto* journalA = a->GetComponent<ContactJournal>();
+    auto* journalB = b->GetComponent<ContactJournal>();
+    const int staysA = journalA->collisionStays, staysB = journalB->collisionStays;
+    auto* restepper = a->gameObject().AddComponent<Restepper>();
+    restepper->other = &b->transform();
+    f.engine.RunFrame();
+    ASSERT_TRUE(restepper->done);
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(journalB->lines, (Lines{"CollisionEnter Ground", "CollisionExit Ground"})) << "one exit, from the inner step";
+    EXPECT_EQ(journalA->collisionStays, staysA + 2) << "the outer step's and the inner one's";
+    EXPECT_EQ(journalB->collisionStays, staysB + 1) << "the outer step's, resting before the lift";
+}
+
 TEST(PhysicsQueries, RaycastFromAboveHitsTheTopOfABox) {
     PhysicsFixture f;
     GameObject* crate = GameObject::Create("Crate");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -299,6 +300,38 @@ TEST(PhysicsWorld, CollisionEventsCarryContactsImpulseAndRelativeVelocity) {
     int exits = 0;
     for (const CollisionEvent& e : w.world.CollisionEvents()) exits += e.phase == ContactPhase::Exit;
     EXPECT_EQ(exits, 1);
+}
+
+// Each step's events are its own: an Exit after steps of touching carries no
+// contacts, impulse or speed, and a pair still resting reports one step's impulse.
+TEST(PhysicsWorld, EventsOfAStepCarryNothingOfTheStepsBefore) {
+    World w;
+    ColliderId stays, leaves;
+    w.Box({0, 0.5f, 0}, {1, 1, 1}, 2, 0, &stays);
+    BodyId leaving = w.Box({3, 0.5f, 0}, {1, 1, 1}, 2, 0, &leaves);
+    w.Run(1);
+    ASSERT_EQ(w.world.CollisionEvents().size(), 2u);
+    for (const CollisionEvent& e : w.world.CollisionEvents()) ASSERT_FALSE(e.contacts.empty());
+    w.world.SetPose(leaving, {3, 5, 0}, Quat::identity);
+    w.world.Step(kDt);
+    const std::span<const CollisionEvent> events = w.world.CollisionEvents();
+    ASSERT_EQ(events.size(), 2u);
+    for (const CollisionEvent& e : events) {
+        const bool stay = e.colliderA == stays || e.colliderB == stays;
+        EXPECT_TRUE(stay || e.colliderA == leaves || e.colliderB == leaves);
+        if (stay) {
+            EXPECT_EQ(e.phase, ContactPhase::Stay);
+            EXPECT_FALSE(e.contacts.empty());
+            EXPECT_NEAR(std::fabs(e.impulse.y), 2 * 9.81f * kDt, 0.02f) << "one step's weight";
+        } else {
+            EXPECT_EQ(e.phase, ContactPhase::Exit);
+            EXPECT_TRUE(e.contacts.empty());
+            EXPECT_EQ(e.impulse, Vec3{});
+            EXPECT_EQ(e.relativeVelocity, Vec3{});
+        }
+    }
+    w.Run(0.1f);
+    ASSERT_EQ(w.world.CollisionEvents().size(), 1u) << "the lifted box is still falling";
 }
 
 TEST(PhysicsWorld, DisabledColliderStopsCollidingAndEndsItsPairsSilently) {

@@ -435,35 +435,38 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
 }
 
 void PhysicsWorld::Impl::UpdateWheelVisuals() {
-    // Body by body: the body's pose is read once for all its wheels.
     for (std::uint32_t b = 1; b < bodies.Capacity(); ++b) {
         const Body* body = bodies.AtIndex(b);
-        if (!body || body->wheels.empty()) continue;
-        const btTransform origin = OriginTransform(*body);
-        const Vec3 position = FromBt(origin.getOrigin());
-        const Quat rotation = FromBt(origin.getRotation());
-        for (WheelId id : body->wheels) {
-            Wheel* wheel = wheels.Get(id);
-            if (!wheel) continue;
-            const WheelDef& def = wheel->def;
-            WheelState& st = wheel->state;
-            const Wheel::Mount& mounted = wheel->MountNow();
-            const Quat& mount = mounted.rotation;
-            const Quat frame = rotation * mount;
-            const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
-            const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
-            const float compression = def.enabled ? st.compression : 0;
-            const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
-            const Quat& steer = wheel->steer.By(def.steerAngle, Vec3::up).rotation;
-            const Quat& tilt = wheel->camber.By(-outward * camber, Vec3::forward).rotation;
-            const Quat spin = Quat::AngleAxis(st.spinAngle, Vec3::right);
-            const float offset = outward * def.rimOffset;
-            st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
-                                (frame * Vec3::right) * offset;
-            st.visualRotation = frame * steer * tilt * spin;
-            st.visualLocalPosition = def.localPosition - mounted.up * length + mounted.right * offset;
-            st.visualLocalRotation = mount * steer * tilt * spin;
-        }
+        if (body && !body->wheels.empty()) UpdateBodyWheelVisuals(*body);
+    }
+}
+
+void PhysicsWorld::Impl::UpdateBodyWheelVisuals(const Body& body) {
+    // The body's pose is read once for all its wheels.
+    const btTransform origin = OriginTransform(body);
+    const Vec3 position = FromBt(origin.getOrigin());
+    const Quat rotation = FromBt(origin.getRotation());
+    for (WheelId id : body.wheels) {
+        Wheel* wheel = wheels.Get(id);
+        if (!wheel) continue;
+        const WheelDef& def = wheel->def;
+        WheelState& st = wheel->state;
+        const Wheel::Mount& mounted = wheel->MountNow();
+        const Quat& mount = mounted.rotation;
+        const Quat frame = rotation * mount;
+        const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
+        const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
+        const float compression = def.enabled ? st.compression : 0;
+        const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
+        const Quat& steer = wheel->steer.By(def.steerAngle, Vec3::up).rotation;
+        const Quat& tilt = wheel->camber.By(-outward * camber, Vec3::forward).rotation;
+        const Quat spin = Quat::AngleAxis(st.spinAngle, Vec3::right);
+        const float offset = outward * def.rimOffset;
+        st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
+                            (frame * Vec3::right) * offset;
+        st.visualRotation = frame * steer * tilt * spin;
+        st.visualLocalPosition = def.localPosition - mounted.up * length + mounted.right * offset;
+        st.visualLocalRotation = mount * steer * tilt * spin;
     }
 }
 
@@ -479,7 +482,7 @@ WheelId PhysicsWorld::CreateWheel(const WheelDef& def) {
     WheelId id = impl_->wheels.Add(std::move(wheel));
     impl_->wheels.Get(id)->id = id;
     body->wheels.push_back(id);
-    impl_->UpdateWheelVisuals();
+    impl_->UpdateBodyWheelVisuals(*body);
     return id;
 }
 

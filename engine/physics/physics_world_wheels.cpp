@@ -81,6 +81,9 @@ struct WheelWork {
     // Fixed through the passes: the brake's and the grip's impulse caps, and
     // kx for a wheel the brake holds (the spin takes no share).
     float brakeCap = 0, capX = 0, capY = 0, kxHeld = 0;
+    // What an impulse across the tyre takes from the spin, as the general
+    // update computes it: zero, but NaN for an infinite radius.
+    float spinAcross = 0;
     float suspensionImpulse = 0;
     float length = 0;
     ColliderId groundCollider;
@@ -328,6 +331,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         it.kx = prepare(it, kAlong, it.fwd) + spinShare;
         it.ky = prepare(it, kAcross, it.side);
         it.kxHeld = it.kx - spinShare;
+        it.spinAcross = 0.0f * it.radius / it.inertia;
         it.capX = it.limitX * dt;
         it.capY = it.limitY * dt;
     }
@@ -349,7 +353,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                 it.spin = next == wanted ? 0.0f : it.spin + (next - it.pb) / it.inertia;
                 it.pb = next;
             };
-            if (pass > 0) SolveMotor(it);
+            if (pass > 0 && it.motor != 0) SolveMotor(it);
             if (it.grounded) {
                 const bool held = it.spin == 0 && std::fabs(it.pb) < brake;
                 const float kx = held ? it.kxHeld : it.kx;
@@ -361,13 +365,29 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                     it.spin -= dx * it.radius / it.inertia;
                     largest = std::max({largest, std::fabs(dx) * kx, std::fabs(dy) * it.ky});
                 };
+                // apply(dx, 0) and apply(0, dy) without their zero halves. Adding
+                // +0 leaves px and py as they are (a sum is -0 only from two -0,
+                // and they start at +0), and a zero half's share of `largest`,
+                // 0 or NaN, never beats a largest that is at least 0.
+                auto applyAlong = [&](float dx) {
+                    it.px += dx;
+                    if (dx != 0) push(it, kAlong, dx);
+                    it.spin -= dx * it.radius / it.inertia;
+                    largest = std::max(largest, std::fabs(dx) * kx);
+                };
+                auto applyAcross = [&](float dy) {
+                    it.py += dy;
+                    if (dy != 0) push(it, kAcross, dy);
+                    it.spin -= it.spinAcross;
+                    largest = std::max(largest, std::fabs(dy) * it.ky);
+                };
                 const float ux = along(it, kAlong) - it.spin * it.radius;
                 const float capX = it.capX, capY = it.capY;
-                if (kx > 1e-9f) apply(std::clamp(it.px - ux / kx, -capX, capX) - it.px, 0);
+                if (kx > 1e-9f) applyAlong(std::clamp(it.px - ux / kx, -capX, capX) - it.px);
                 if (held) applyBrake();
                 if (it.ky > 1e-9f) {
                     const float uy = along(it, kAcross);
-                    apply(0, std::clamp(it.py - uy / it.ky, -capY, capY) - it.py);
+                    applyAcross(std::clamp(it.py - uy / it.ky, -capY, capY) - it.py);
                 }
                 if (it.ellipse && capX > 0 && capY > 0) {
                     // Holding: grip spent along the tyre is not there across it.

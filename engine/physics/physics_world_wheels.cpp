@@ -56,6 +56,26 @@ float Dot(Lanes a, Lanes b) {
     return p[0] + p[1] + p[2];
 }
 
+// A matrix by its columns in lanes. Each element of a product is summed as
+// btMatrix3x3's own products sum it, (a0 * b0 + a1 * b1) + a2 * b2.
+struct Columns {
+    Lanes c[3];
+};
+
+Columns ColumnsOf(const btMatrix3x3& m) {
+    Columns out;
+    for (int j = 0; j < 3; ++j) out.c[j] = Lanes{m[0][j], m[1][j], m[2][j], 0};
+    return out;
+}
+
+Lanes Times(const Columns& m, const btVector3& v) { return (m.c[0] * v[0] + m.c[1] * v[1]) + m.c[2] * v[2]; }
+
+Columns Times(const Columns& a, const btMatrix3x3& b) {
+    Columns out;
+    for (int j = 0; j < 3; ++j) out.c[j] = Times(a, btVector3(b[0][j], b[1][j], b[2][j]));
+    return out;
+}
+
 struct WheelWork {
     Wheel* wheel = nullptr;
     bool grounded = false;
@@ -217,6 +237,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
     // Suspension rays: the broadphase is asked once for everything near the
     // body's rays, and each ray tests only those objects.
     btVector3 raysMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), raysMax = -raysMin;
+    const Columns originBasis = ColumnsOf(origin.getBasis());
     for (WheelId id : body.wheels) {
         Wheel* wheel = wheels.Get(id);
         if (!wheel || !wheel->def.enabled) continue;
@@ -231,11 +252,13 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         it.motorTarget = it.motor > 0 ? def.motorSpeedLimit : -def.motorSpeedLimit;
         it.brakeCap = std::max(0.0f, def.brakeTorque) * dt;
         const float travel = std::max(0.0f, def.suspensionTravel);
-        const btTransform frame = origin * wheel->MountNow().frame;
-        const btMatrix3x3 steered = frame.getBasis() * wheel->steer.By(def.steerAngle, Vec3::up).basis;
-        it.up = frame.getBasis() * btVector3(0, 1, 0);
-        it.heading = steered * ToBt(Vec3::forward);
-        it.rayFrom = frame.getOrigin();
+        // origin * mount, and the mount's frame steered.
+        const btTransform& mount = wheel->MountNow().frame;
+        const Columns frame = Times(originBasis, mount.getBasis());
+        const Columns steered = Times(frame, wheel->steer.By(def.steerAngle, Vec3::up).basis);
+        it.up = FromLanes(Times(frame, btVector3(0, 1, 0)));
+        it.heading = FromLanes(Times(steered, ToBt(Vec3::forward)));
+        it.rayFrom = FromLanes(Times(originBasis, mount.getOrigin()) + ToLanes(origin.getOrigin()));
         it.rayTo = it.rayFrom - it.up * (travel + it.radius);
         it.length = travel;
         raysMin.setMin(it.rayFrom);

@@ -42,9 +42,9 @@ constexpr int kSuspensionIterations = 8;
 constexpr float kConverged = 1e-3f;   // m/s
 constexpr float kPi = 3.14159265358979f;
 
-// A vector in four float lanes, the fourth unused. The passes' sums run lane by
-// lane, each lane rounded as btVector3's own operations round it, in a quarter
-// of the instructions.
+// A vector in four float lanes, the fourth unused. Sums and products run lane
+// by lane, each lane rounded as btVector3's own operations round it, in one
+// instruction for the three.
 using Lanes = float __attribute__((vector_size(16)));
 
 Lanes ToLanes(const btVector3& v) { return Lanes{v.x(), v.y(), v.z(), 0}; }

@@ -42,6 +42,40 @@ constexpr int kSuspensionIterations = 8;
 constexpr float kConverged = 1e-3f;   // m/s
 constexpr float kPi = 3.14159265358979f;
 
+// A vector in four float lanes, the fourth unused. Sums and products run lane
+// by lane, each lane rounded as btVector3's own operations round it, in one
+// instruction for the three.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes ToLanes(const btVector3& v) { return Lanes{v.x(), v.y(), v.z(), 0}; }
+btVector3 FromLanes(Lanes l) { return {l[0], l[1], l[2]}; }
+
+// In btVector3::dot's order: (x + y) + z.
+float Dot(Lanes a, Lanes b) {
+    const Lanes p = a * b;
+    return p[0] + p[1] + p[2];
+}
+
+// A matrix by its columns in lanes. Each element of a product is summed as
+// btMatrix3x3's own products sum it, (a0 * b0 + a1 * b1) + a2 * b2.
+struct Columns {
+    Lanes c[3];
+};
+
+Columns ColumnsOf(const btMatrix3x3& m) {
+    Columns out;
+    for (int j = 0; j < 3; ++j) out.c[j] = Lanes{m[0][j], m[1][j], m[2][j], 0};
+    return out;
+}
+
+Lanes Times(const Columns& m, const btVector3& v) { return (m.c[0] * v[0] + m.c[1] * v[1]) + m.c[2] * v[2]; }
+
+Columns Times(const Columns& a, const btMatrix3x3& b) {
+    Columns out;
+    for (int j = 0; j < 3; ++j) out.c[j] = Times(a, btVector3(b[0][j], b[1][j], b[2][j]));
+    return out;
+}
+
 struct WheelWork {
     Wheel* wheel = nullptr;
     bool grounded = false;
@@ -55,15 +89,21 @@ struct WheelWork {
     float limitX = 0, limitY = 0;
     bool ellipse = false;      // holding: the two limits bound the force together
     float kx = 0, ky = 0, kz = 0;   // inverse effective masses
-    // Per direction (along, across, up): the contact's angular arm rel x dir,
-    // and the body's linear and angular velocity per unit impulse along it, so
-    // that a pass costs dot products rather than matrix products.
-    btVector3 arm[3], lin[3], ang[3];
+    // Per direction (along, across, up): the direction, the contact's angular
+    // arm rel x dir, and the body's linear and angular velocity per unit
+    // impulse along it, so that a pass costs dot products rather than matrix products.
+    Lanes dir[3], arm[3], lin[3], ang[3];
     float groundAlong[3] = {0, 0, 0};   // the ground's velocity along each direction
     float px = 0, py = 0, pb = 0, pm = 0;
+    // The motor's impulse this step, and the spin it drives toward when it has a speed limit.
+    float motor = 0, motorTarget = 0;
+    bool motorLimited = false;
     // Fixed through the passes: the brake's and the grip's impulse caps, and
     // kx for a wheel the brake holds (the spin takes no share).
     float brakeCap = 0, capX = 0, capY = 0, kxHeld = 0;
+    // What an impulse across the tyre takes from the spin, as the general
+    // update computes it: zero, but NaN for an infinite radius.
+    float spinAcross = 0;
     float suspensionImpulse = 0;
     float length = 0;
     ColliderId groundCollider;
@@ -93,14 +133,12 @@ float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, c.extremumValue 
 float Extremum(const WheelFrictionCurve& c) { return std::max(1e-3f, c.extremumSlip); }
 
 // The motor's impulse this pass: up to its torque, only while the spin is below the limit.
-void SolveMotor(WheelWork& it, float dt) {
-    const WheelDef& def = it.wheel->def;
-    const float torque = def.motorTorque * dt;
+void SolveMotor(WheelWork& it) {
+    const float torque = it.motor;
     if (torque == 0) return;
     float next = torque;
-    if (def.motorSpeedLimit > 0) {
-        const float target = torque > 0 ? def.motorSpeedLimit : -def.motorSpeedLimit;
-        const float wanted = it.pm + (target - it.spin) * it.inertia;
+    if (it.motorLimited) {
+        const float wanted = it.pm + (it.motorTarget - it.spin) * it.inertia;
         next = torque > 0 ? std::clamp(wanted, 0.0f, torque) : std::clamp(wanted, torque, 0.0f);
     }
     it.spin += (next - it.pm) / it.inertia;
@@ -159,23 +197,28 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         v += (rb.getTotalForce() * invMass + rb.getGravity()) * linFactor * dt;
         w += (invI * rb.getTotalTorque()) * angFactor * dt;
     }
-    btVector3 totalImpulse(0, 0, 0), totalAngular(0, 0, 0);
+    // The passes work on these lanes; v and w take them back after the passes.
+    Lanes linear = ToLanes(v), angular = ToLanes(w);
+    Lanes totalImpulse{0, 0, 0, 0}, totalAngular{0, 0, 0, 0};
     enum { kAlong = 0, kAcross = 1, kUp = 2 };
     auto prepare = [&](WheelWork& it, int d, const btVector3& dir) {
-        it.arm[d] = it.rel.cross(dir);
-        it.lin[d] = dir * invMass * linFactor;
-        it.ang[d] = (invI * it.arm[d]) * angFactor;
+        const btVector3 arm = it.rel.cross(dir);
+        const btVector3 turn = invI * arm;   // once for the velocity and the effective mass
+        it.dir[d] = ToLanes(dir);
+        it.arm[d] = ToLanes(arm);
+        it.lin[d] = ToLanes(dir * invMass * linFactor);
+        it.ang[d] = ToLanes(turn * angFactor);
         it.groundAlong[d] = float(it.groundVelocity.dot(dir));
-        return float(invMass + (invI * it.arm[d]).dot(it.arm[d]));
+        return float(invMass + turn.dot(arm));
     };
     // The contact's velocity along a direction, relative to the ground.
-    auto along = [&](const WheelWork& it, int d, const btVector3& dir) {
-        return float(v.dot(dir) + w.dot(it.arm[d])) - it.groundAlong[d];
+    auto along = [&](const WheelWork& it, int d) {
+        return (Dot(linear, it.dir[d]) + Dot(angular, it.arm[d])) - it.groundAlong[d];
     };
-    auto push = [&](WheelWork& it, int d, const btVector3& dir, float dp) {
-        v += it.lin[d] * dp;
-        w += it.ang[d] * dp;
-        totalImpulse += dir * dp;
+    auto push = [&](WheelWork& it, int d, float dp) {
+        linear += it.lin[d] * dp;
+        angular += it.ang[d] * dp;
+        totalImpulse += it.dir[d] * dp;
         totalAngular += it.arm[d] * dp;
     };
 
@@ -194,6 +237,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
     // Suspension rays: the broadphase is asked once for everything near the
     // body's rays, and each ray tests only those objects.
     btVector3 raysMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), raysMax = -raysMin;
+    const Columns originBasis = ColumnsOf(origin.getBasis());
     for (WheelId id : body.wheels) {
         Wheel* wheel = wheels.Get(id);
         if (!wheel || !wheel->def.enabled) continue;
@@ -203,12 +247,18 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         it.radius = std::max(0.01f, def.radius);
         it.inertia = 0.5f * std::max(0.1f, def.mass) * it.radius * it.radius;
         it.spin = std::isfinite(wheel->state.angularVelocity) ? wheel->state.angularVelocity : 0;
+        it.motor = def.motorTorque * dt;
+        it.motorLimited = def.motorSpeedLimit > 0;
+        it.motorTarget = it.motor > 0 ? def.motorSpeedLimit : -def.motorSpeedLimit;
+        it.brakeCap = std::max(0.0f, def.brakeTorque) * dt;
         const float travel = std::max(0.0f, def.suspensionTravel);
-        const btTransform frame = origin * wheel->MountNow().frame;
-        const btMatrix3x3 steered = frame.getBasis() * wheel->steer.By(def.steerAngle, Vec3::up).basis;
-        it.up = frame.getBasis() * btVector3(0, 1, 0);
-        it.heading = steered * ToBt(Vec3::forward);
-        it.rayFrom = frame.getOrigin();
+        // origin * mount, and the mount's frame steered.
+        const btTransform& mount = wheel->MountNow().frame;
+        const Columns frame = Times(originBasis, mount.getBasis());
+        const Columns steered = Times(frame, wheel->steer.By(def.steerAngle, Vec3::up).basis);
+        it.up = FromLanes(Times(frame, btVector3(0, 1, 0)));
+        it.heading = FromLanes(Times(steered, ToBt(Vec3::forward)));
+        it.rayFrom = FromLanes(Times(originBasis, mount.getOrigin()) + ToLanes(origin.getOrigin()));
         it.rayTo = it.rayFrom - it.up * (travel + it.radius);
         it.length = travel;
         raysMin.setMin(it.rayFrom);
@@ -258,11 +308,11 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             if (!it.grounded) continue;
             const WheelDef& def = it.wheel->def;
             const float damper = std::max(0.0f, def.damper);
-            const float extending = along(it, kUp, it.up);
+            const float extending = along(it, kUp);
             const float wanted = dt * (def.spring * (def.suspensionRestLength - it.length) - damper * extending);
             const float a = dt * damper * it.kz;
             const float next = std::max(0.0f, (wanted + a * it.suspensionImpulse) / (1 + a));
-            push(it, kUp, it.up, next - it.suspensionImpulse);
+            push(it, kUp, next - it.suspensionImpulse);
             largest = std::max(largest, std::fabs(next - it.suspensionImpulse) * it.kz);
             it.suspensionImpulse = next;
         }
@@ -274,7 +324,7 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
     for (std::size_t i = 0; i < count; ++i) {
         WheelWork& it = items[i];
         const WheelDef& def = it.wheel->def;
-        SolveMotor(it, dt);
+        SolveMotor(it);
         if (!it.grounded) continue;
         const WheelGrip unit;
         const WheelGrip& fg = def.forwardGrip ? *def.forwardGrip : unit;
@@ -300,13 +350,14 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
             it.limitX = fx * (std::fabs(slipX) <= 1 ? Peak(def.forwardFriction) : def.forwardFriction.Evaluate(slipX));
             it.limitY = fy * (std::fabs(slipY) <= 1 ? Peak(def.sidewaysFriction) : def.sidewaysFriction.Evaluate(slipY));
         }
-        it.kx = prepare(it, kAlong, it.fwd) + it.radius * it.radius / it.inertia;
+        const float spinShare = it.radius * it.radius / it.inertia;
+        it.kx = prepare(it, kAlong, it.fwd) + spinShare;
         it.ky = prepare(it, kAcross, it.side);
-        it.kxHeld = it.kx - it.radius * it.radius / it.inertia;
+        it.kxHeld = it.kx - spinShare;
+        it.spinAcross = 0.0f * it.radius / it.inertia;
         it.capX = it.limitX * dt;
         it.capY = it.limitY * dt;
     }
-    for (std::size_t i = 0; i < count; ++i) items[i].brakeCap = std::max(0.0f, items[i].wheel->def.brakeTorque) * dt;
 
     // Friction, motors and brakes, solved together. A wheel the brake holds
     // still passes the road's pull straight into the brake, so its friction
@@ -325,25 +376,41 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
                 it.spin = next == wanted ? 0.0f : it.spin + (next - it.pb) / it.inertia;
                 it.pb = next;
             };
-            if (pass > 0) SolveMotor(it, dt);
+            if (pass > 0 && it.motor != 0) SolveMotor(it);
             if (it.grounded) {
                 const bool held = it.spin == 0 && std::fabs(it.pb) < brake;
                 const float kx = held ? it.kxHeld : it.kx;
                 auto apply = [&](float dx, float dy) {
                     it.px += dx;
                     it.py += dy;
-                    if (dx != 0) push(it, kAlong, it.fwd, dx);
-                    if (dy != 0) push(it, kAcross, it.side, dy);
+                    if (dx != 0) push(it, kAlong, dx);
+                    if (dy != 0) push(it, kAcross, dy);
                     it.spin -= dx * it.radius / it.inertia;
                     largest = std::max({largest, std::fabs(dx) * kx, std::fabs(dy) * it.ky});
                 };
-                const float ux = along(it, kAlong, it.fwd) - it.spin * it.radius;
+                // apply(dx, 0) and apply(0, dy) without their zero halves. Adding
+                // +0 leaves px and py as they are (a sum is -0 only from two -0,
+                // and they start at +0), and a zero half's share of `largest`,
+                // 0 or NaN, never beats a largest that is at least 0.
+                auto applyAlong = [&](float dx) {
+                    it.px += dx;
+                    if (dx != 0) push(it, kAlong, dx);
+                    it.spin -= dx * it.radius / it.inertia;
+                    largest = std::max(largest, std::fabs(dx) * kx);
+                };
+                auto applyAcross = [&](float dy) {
+                    it.py += dy;
+                    if (dy != 0) push(it, kAcross, dy);
+                    it.spin -= it.spinAcross;
+                    largest = std::max(largest, std::fabs(dy) * it.ky);
+                };
+                const float ux = along(it, kAlong) - it.spin * it.radius;
                 const float capX = it.capX, capY = it.capY;
-                if (kx > 1e-9f) apply(std::clamp(it.px - ux / kx, -capX, capX) - it.px, 0);
+                if (kx > 1e-9f) applyAlong(std::clamp(it.px - ux / kx, -capX, capX) - it.px);
                 if (held) applyBrake();
                 if (it.ky > 1e-9f) {
-                    const float uy = along(it, kAcross, it.side);
-                    apply(0, std::clamp(it.py - uy / it.ky, -capY, capY) - it.py);
+                    const float uy = along(it, kAcross);
+                    applyAcross(std::clamp(it.py - uy / it.ky, -capY, capY) - it.py);
                 }
                 if (it.ellipse && capX > 0 && capY > 0) {
                     // Holding: grip spent along the tyre is not there across it.
@@ -363,6 +430,8 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
     }
 
     // Results.
+    v = FromLanes(linear);
+    w = FromLanes(angular);
     for (std::size_t i = 0; i < count; ++i) {
         WheelWork& it = items[i];
         Wheel& wheel = *it.wheel;
@@ -403,41 +472,44 @@ void PhysicsWorld::Impl::SolveBodyWheels(Body& body, float dt) {
         }
     }
     if (movable && count > 0) {
-        rb.applyCentralForce(totalImpulse / dt);
-        rb.applyTorque(totalAngular / dt);
+        rb.applyCentralForce(FromLanes(totalImpulse) / dt);
+        rb.applyTorque(FromLanes(totalAngular) / dt);
     }
 }
 
 void PhysicsWorld::Impl::UpdateWheelVisuals() {
-    // Body by body: the body's pose is read once for all its wheels.
     for (std::uint32_t b = 1; b < bodies.Capacity(); ++b) {
         const Body* body = bodies.AtIndex(b);
-        if (!body || body->wheels.empty()) continue;
-        const btTransform origin = OriginTransform(*body);
-        const Vec3 position = FromBt(origin.getOrigin());
-        const Quat rotation = FromBt(origin.getRotation());
-        for (WheelId id : body->wheels) {
-            Wheel* wheel = wheels.Get(id);
-            if (!wheel) continue;
-            const WheelDef& def = wheel->def;
-            WheelState& st = wheel->state;
-            const Wheel::Mount& mounted = wheel->MountNow();
-            const Quat& mount = mounted.rotation;
-            const Quat frame = rotation * mount;
-            const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
-            const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
-            const float compression = def.enabled ? st.compression : 0;
-            const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
-            const Quat& steer = wheel->steer.By(def.steerAngle, Vec3::up).rotation;
-            const Quat& tilt = wheel->camber.By(-outward * camber, Vec3::forward).rotation;
-            const Quat spin = Quat::AngleAxis(st.spinAngle, Vec3::right);
-            const float offset = outward * def.rimOffset;
-            st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
-                                (frame * Vec3::right) * offset;
-            st.visualRotation = frame * steer * tilt * spin;
-            st.visualLocalPosition = def.localPosition - mounted.up * length + mounted.right * offset;
-            st.visualLocalRotation = mount * steer * tilt * spin;
-        }
+        if (body && !body->wheels.empty()) UpdateBodyWheelVisuals(*body);
+    }
+}
+
+void PhysicsWorld::Impl::UpdateBodyWheelVisuals(const Body& body) {
+    // The body's pose is read once for all its wheels.
+    const btTransform origin = OriginTransform(body);
+    const Vec3 position = FromBt(origin.getOrigin());
+    const Quat rotation = FromBt(origin.getRotation());
+    for (WheelId id : body.wheels) {
+        Wheel* wheel = wheels.Get(id);
+        if (!wheel) continue;
+        const WheelDef& def = wheel->def;
+        WheelState& st = wheel->state;
+        const Wheel::Mount& mounted = wheel->MountNow();
+        const Quat& mount = mounted.rotation;
+        const Quat frame = rotation * mount;
+        const float outward = def.localPosition.x >= 0 ? 1.0f : -1.0f;
+        const float length = def.enabled ? st.suspensionLength : std::max(0.0f, def.suspensionTravel);
+        const float compression = def.enabled ? st.compression : 0;
+        const float camber = def.camberBottom + (def.camberTop - def.camberBottom) * compression;
+        const Quat& steer = wheel->steer.By(def.steerAngle, Vec3::up).rotation;
+        const Quat& tilt = wheel->camber.By(-outward * camber, Vec3::forward).rotation;
+        const Quat spin = Quat::AngleAxis(st.spinAngle, Vec3::right);
+        const float offset = outward * def.rimOffset;
+        st.visualPosition = position + rotation * def.localPosition - (frame * Vec3::up) * length +
+                            (frame * Vec3::right) * offset;
+        st.visualRotation = frame * steer * tilt * spin;
+        st.visualLocalPosition = def.localPosition - mounted.up * length + mounted.right * offset;
+        st.visualLocalRotation = mount * steer * tilt * spin;
     }
 }
 
@@ -453,7 +525,7 @@ WheelId PhysicsWorld::CreateWheel(const WheelDef& def) {
     WheelId id = impl_->wheels.Add(std::move(wheel));
     impl_->wheels.Get(id)->id = id;
     body->wheels.push_back(id);
-    impl_->UpdateWheelVisuals();
+    impl_->UpdateBodyWheelVisuals(*body);
     return id;
 }
 

@@ -248,6 +248,7 @@ struct PhysicsWorld::Impl {
     void SolveWheels(float dt);
     void SolveBodyWheels(Body& body, float dt);
     void UpdateWheelVisuals();
+    void UpdateBodyWheelVisuals(const Body& body);
 
     // Events.
     void CollectEvents();

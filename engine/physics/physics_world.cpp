@@ -915,10 +915,11 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     PhysicsWorld::Impl* impl;
     const PhysicsWorld::Impl::RayFilter* filter;
     using Hit = RayCallbackHit;
-    // Every hit, when given: the caller's list, so that a cast each frame
+    bool all = false;
+    // Every hit, when `all`: into the caller's list, so that a cast each frame
     // allocates nothing. Otherwise only the nearest.
-    std::vector<RaycastHit>* all = nullptr;
-    btVector3 from, to;   // the ray, for the hits in `all`
+    std::vector<RaycastHit>* hits = nullptr;
+    btVector3 from, to;   // the ray, for `hits`
     Hit closest{};
     bool hasClosest = false;
 
@@ -949,7 +950,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (all) {
-            all->push_back(ToRaycastHit(from, to, {float(r.m_hitFraction), n, c}));
+            hits->push_back(ToRaycastHit(from, to, {float(r.m_hitFraction), n, c}));
             m_collisionObject = r.m_collisionObject;
             return m_closestHitFraction;
         }
@@ -1060,6 +1061,7 @@ std::optional<RaycastHit> PhysicsWorld::Impl::CastRayAmongCandidates(const btVec
     RayCallback cb;
     cb.impl = const_cast<Impl*>(this);
     cb.filter = &filter;
+    cb.all = false;
     BroadphaseRay ray(from, to, cb);
     // The leaves the walk would reach: each passes the walk's own ray-box test
     // (its parents' boxes contain its box, so they pass too).
@@ -1097,7 +1099,8 @@ void PhysicsWorld::Impl::CastRayAll(const btVector3& from, const btVector3& to, 
     RayCallback cb;
     cb.impl = const_cast<Impl*>(this);
     cb.filter = &filter;
-    cb.all = &out;
+    cb.all = true;
+    cb.hits = &out;
     cb.from = from;
     cb.to = to;
     RayTest(from, to, cb);

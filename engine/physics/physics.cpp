@@ -44,12 +44,14 @@ std::optional<RayHit> Physics::Raycast(const Ray& ray, float maxDistance, int la
 }
 
 std::vector<RayHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggers triggers) {
-    PhysicsSystem& system = Synced();
     std::vector<RayHit> out;
-    for (const RaycastHit& hit :
-         system.world().RaycastAll(ray, maxDistance, LayerMask{std::uint32_t(layerMask)}, triggers))
-        out.push_back(ToRayHit(system, hit));
+    RaycastAll(ray, maxDistance, out, nullptr, layerMask, triggers);
     return out;
+}
+
+void Physics::RaycastAll(const Ray& ray, float maxDistance, std::vector<RayHit>& hits, const Rigidbody* ignore,
+                         int layerMask, QueryTriggers triggers) {
+    PhysicsSystem::Get().RaycastAll(ray, maxDistance, LayerMask{std::uint32_t(layerMask)}, triggers, ignore, hits);
 }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {

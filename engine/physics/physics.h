@@ -46,6 +46,12 @@ public:
     static std::vector<RayHit> RaycastAll(const Ray& ray, float maxDistance = 1e6f,
                                           int layerMask = kDefaultRaycastLayers,
                                           QueryTriggers triggers = QueryTriggers::Ignore);
+    // The same into `hits` (cleared first), kept by the caller so that a cast
+    // each frame allocates nothing, without the colliders below `ignore`'s
+    // object that move with it.
+    static void RaycastAll(const Ray& ray, float maxDistance, std::vector<RayHit>& hits,
+                           const Rigidbody* ignore = nullptr, int layerMask = kDefaultRaycastLayers,
+                           QueryTriggers triggers = QueryTriggers::Ignore);
 
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layer1, int layer2);

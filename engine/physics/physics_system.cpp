@@ -14,6 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/joints.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/physics/wheel_physics.h"
@@ -236,6 +237,21 @@ void PhysicsSystem::SyncShapes() {
     if (structureChanged_) Rebuild();
     SyncBodies();
     SyncColliders();
+}
+
+void PhysicsSystem::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggers triggers,
+                               const Rigidbody* ignore, std::vector<RayHit>& out) {
+    SyncShapes();
+    // The world leaves out all of the body's colliders, which are those below
+    // it unless a stray is about; then they are sorted out here.
+    const bool sortOut = ignore && strays_;
+    world_.RaycastAll(ray, maxDistance, queryHits_, mask, triggers, ignore && !sortOut ? ignore->body_ : BodyId{});
+    out.clear();
+    for (const RaycastHit& hit : queryHits_) {
+        Collider* c = FindCollider(hit.collider);
+        if (sortOut && c && c->body_.Get() == ignore && c->transform().IsChildOf(ignore->transform())) continue;
+        out.push_back(RayHit{hit.point, hit.normal, hit.distance, Ref<Collider>(c)});
+    }
 }
 
 Collider* PhysicsSystem::FindCollider(ColliderId id) const {
@@ -471,6 +487,7 @@ void PhysicsSystem::PushBody(Rigidbody& body) {
 }
 
 void PhysicsSystem::SyncColliders() {
+    strays_ = false;
     for (const Ref<Collider>& ref : colliders_)
         if (Collider* c = ref.Get()) SyncCollider(*c);
     if (structureChanged_) Rebuild();
@@ -487,7 +504,9 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
     // Pose and scale are derived only when a transform they come from or the
     // shape's own values changed: static scenery is never re-posed. Meshes and
     // height fields are compared only on request: copying them each step costs.
-    const bool moved = ChainStamp(c->transform(), body ? &body->transform() : nullptr) > c->syncedStamp_;
+    const std::uint64_t stamp = ChainStamp(c->transform(), body ? &body->transform() : nullptr);
+    if (stamp == UINT64_MAX && body) strays_ = true;
+    const bool moved = stamp > c->syncedStamp_;
     if ((c->shapeChanged_ || moved || c->ShapeDiffers(c->described_)) && !Rederive(*c, body)) return;
     const int layer = std::clamp(c->gameObject().layer, 0, kLayerCount - 1);
     if (layer != c->sent_.layer) world_.SetColliderLayer(c->id_, c->sent_.layer = layer);

@@ -20,6 +20,7 @@ class Behaviour;
 class Collider;
 class Joint;
 class Rigidbody;
+struct RayHit;
 class Transform;
 class WheelCollider;
 class WheelPhysics;
@@ -52,6 +53,12 @@ public:
     // Enough for a query on one collider alone: its body and itself. Between
     // steps nothing else is re-derived; the step's own sync stays valid.
     void SyncForQuery(Collider& collider);
+
+    // Every hit along the ray, nearest first, into `out` (cleared first), the
+    // shapes brought up to date before; colliders that move with `ignore`
+    // (below its object) are left out.
+    void RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggers triggers, const Rigidbody* ignore,
+                    std::vector<RayHit>& out);
 
     // The collider component behind a world collider, or null.
     Collider* FindCollider(ColliderId id) const;
@@ -113,6 +120,10 @@ private:
     bool structureChanged_ = false;
     DeliveryBuffers delivery_;
     bool delivering_ = false;
+    // Some collider is in the world on a body that is no longer above it: a
+    // body's colliders are then not only those below it. Found by each SyncColliders.
+    bool strays_ = false;
+    std::vector<RaycastHit> queryHits_;   // one query's world hits, kept from query to query
 };
 
 }  // namespace engine

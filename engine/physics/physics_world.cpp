@@ -897,17 +897,33 @@ PhysicsWorld::Impl::Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionOb
 
 namespace {
 
+struct RayCallbackHit {
+    float fraction;
+    btVector3 normal;
+    PhysicsWorld::Impl::Collider* collider;
+};
+
+RaycastHit ToRaycastHit(const btVector3& from, const btVector3& to, const RayCallbackHit& h) {
+    RaycastHit hit;
+    hit.point = FromBt(from.lerp(to, h.fraction));
+    hit.normal = FromBt(h.normal.normalized());
+    hit.distance = h.fraction * float((to - from).length());
+    hit.collider = h.collider->id;
+    hit.body = h.collider->body;
+    hit.colliderUserData = h.collider->def.userData;
+    return hit;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     PhysicsWorld::Impl* impl;
     const PhysicsWorld::Impl::RayFilter* filter;
-    bool all;
-    struct Hit {
-        float fraction;
-        btVector3 normal;
-        PhysicsWorld::Impl::Collider* collider;
-    };
-    std::vector<Hit> hits;   // every hit, when `all`
-    Hit closest{};            // otherwise only the nearest, so that a closest-hit cast never allocates
+    using Hit = RayCallbackHit;
+    bool all = false;
+    // Every hit, when `all`: into the caller's list, so that a cast each frame
+    // allocates nothing. Otherwise only the nearest.
+    std::vector<RaycastHit>* hits = nullptr;
+    btVector3 from, to;   // the ray, for `hits`
+    Hit closest{};
     bool hasClosest = false;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -937,7 +953,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (all) {
-            hits.push_back({float(r.m_hitFraction), n, c});
+            hits->push_back(ToRaycastHit(from, to, {float(r.m_hitFraction), n, c}));
             m_collisionObject = r.m_collisionObject;
             return m_closestHitFraction;
         }
@@ -989,14 +1005,7 @@ struct BroadphaseRay final : btBroadphaseRayCallback, btDbvt::ICollide {
 std::optional<RaycastHit> MakeRayHit(const btVector3& from, const btVector3& to, bool found,
                                      const RayCallback::Hit& h) {
     if (!found) return std::nullopt;
-    RaycastHit hit;
-    hit.point = FromBt(from.lerp(to, h.fraction));
-    hit.normal = FromBt(h.normal.normalized());
-    hit.distance = h.fraction * float((to - from).length());
-    hit.collider = h.collider->id;
-    hit.body = h.collider->body;
-    hit.colliderUserData = h.collider->def.userData;
-    return hit;
+    return ToRaycastHit(from, to, h);
 }
 
 }  // namespace
@@ -1078,22 +1087,27 @@ std::optional<RaycastHit> PhysicsWorld::Impl::CastRayAmongCandidates(const btVec
     return MakeRayHit(from, to, cb.hasClosest, cb.closest);
 }
 
-std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to,
-                                                    const RayFilter& filter, bool all) const {
+std::optional<RaycastHit> PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to,
+                                                      const RayFilter& filter) const {
     RayCallback cb;
     cb.impl = const_cast<Impl*>(this);
     cb.filter = &filter;
-    cb.all = all;
     RayTest(from, to, cb);
-    std::vector<RaycastHit> out;
-    if (!all) {
-        if (auto hit = MakeRayHit(from, to, cb.hasClosest, cb.closest)) out.push_back(*hit);
-        return out;
-    }
-    out.reserve(cb.hits.size());
-    for (auto& h : cb.hits) out.push_back(*MakeRayHit(from, to, true, h));
+    return MakeRayHit(from, to, cb.hasClosest, cb.closest);
+}
+
+void PhysicsWorld::Impl::CastRayAll(const btVector3& from, const btVector3& to, const RayFilter& filter,
+                                    std::vector<RaycastHit>& out) const {
+    out.clear();
+    RayCallback cb;
+    cb.impl = const_cast<Impl*>(this);
+    cb.filter = &filter;
+    cb.all = true;
+    cb.hits = &out;
+    cb.from = from;
+    cb.to = to;
+    RayTest(from, to, cb);
     std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return out;
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask,
@@ -1102,18 +1116,25 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
     if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return std::nullopt;
     maxDistance = std::min(maxDistance, 1e6f);
     Impl::RayFilter filter{mask, triggers, nullptr};
-    auto hits = impl_->CastRay(ToBt(ray.origin), ToBt(ray.origin + dir * maxDistance), filter, false);
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
+    return impl_->CastRay(ToBt(ray.origin), ToBt(ray.origin + dir * maxDistance), filter);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
                                                  QueryTriggers triggers) const {
+    std::vector<RaycastHit> out;
+    RaycastAll(ray, maxDistance, out, mask, triggers);
+    return out;
+}
+
+void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, std::vector<RaycastHit>& out, LayerMask mask,
+                              QueryTriggers triggers, BodyId ignore) const {
+    out.clear();
     Vec3 dir = ray.direction.normalized();
-    if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return {};
+    if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return;
     maxDistance = std::min(maxDistance, 1e6f);
-    Impl::RayFilter filter{mask, triggers, nullptr};
-    return impl_->CastRay(ToBt(ray.origin), ToBt(ray.origin + dir * maxDistance), filter, true);
+    const Impl::Body* left = impl_->bodies.Get(ignore);
+    Impl::RayFilter filter{mask, triggers, left ? left->rb.get() : nullptr};
+    impl_->CastRayAll(ToBt(ray.origin), ToBt(ray.origin + dir * maxDistance), filter, out);
 }
 
 }  // namespace engine

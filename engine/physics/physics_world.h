@@ -156,6 +156,10 @@ public:
     // Every hit along the ray, nearest first.
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, LayerMask mask = LayerMask::All(),
                                        QueryTriggers triggers = QueryTriggers::Ignore) const;
+    // The same into `out` (cleared first), kept by the caller so that a cast
+    // each frame allocates nothing; the colliders of `ignore` are left out.
+    void RaycastAll(const Ray& ray, float maxDistance, std::vector<RaycastHit>& out, LayerMask mask = LayerMask::All(),
+                    QueryTriggers triggers = QueryTriggers::Ignore, BodyId ignore = {}) const;
 
     // --- joints ---------------------------------------------------------------
     [[nodiscard]] JointId CreateJoint(const JointDef& def);

@@ -254,7 +254,12 @@ void CameraFollow::Follow(float dt) {
     if (length > 1e-5f) {
         const engine::Vec3 direction = ray / length;
         const engine::Transform* root = CarRoot();
-        for (const engine::RayHit& hit : engine::Physics::RaycastAll(engine::Ray(aim, direction), length)) {
+        // The car's body is left out of the cast itself: its hits would be passed over below anyway.
+        const VehicleController* car = vehicleController.Get();
+        const engine::Rigidbody* body = car && root ? car->carRigidbody.Get() : nullptr;
+        if (body && !body->transform().IsChildOf(*root)) body = nullptr;
+        engine::Physics::RaycastAll(engine::Ray(aim, direction), length, rayHits_, body);
+        for (const engine::RayHit& hit : rayHits_) {
             const engine::Transform* struck = hit.transform();
             if (!struck || (root && struck->IsChildOf(*root))) continue;
             const engine::Vec3 inside = hit.point - direction * std::min(kWallMargin, hit.distance);

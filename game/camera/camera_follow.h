@@ -15,6 +15,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
+#include "engine/physics/physics.h"
 #include "game/camera/camera_types.h"
 
 namespace engine {
@@ -86,4 +87,6 @@ private:
     bool Usable(const CameraPositions& entry) const;
     bool AnyUsable() const;
     engine::Transform* CarRoot() const;
+
+    std::vector<engine::RayHit> rayHits_;   // the follow ray's, kept from frame to frame
 };

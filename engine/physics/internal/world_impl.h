@@ -280,8 +280,10 @@ struct PhysicsWorld::Impl {
     std::vector<RayCandidate> rayCandidates;
     std::vector<physics_internal::PlaneRayFrame> rayPlanes;
     btAlignedObjectArray<const btDbvtNode*> gatherStack;
-    std::vector<RaycastHit> CastRay(const btVector3& from, const btVector3& to, const RayFilter& filter,
-                                    bool all) const;
+    std::optional<RaycastHit> CastRay(const btVector3& from, const btVector3& to, const RayFilter& filter) const;
+    // Every hit, nearest first, into `out`.
+    void CastRayAll(const btVector3& from, const btVector3& to, const RayFilter& filter,
+                    std::vector<RaycastHit>& out) const;
 };
 
 }  // namespace engine

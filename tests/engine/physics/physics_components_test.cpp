@@ -505,6 +505,57 @@ TEST(PhysicsQueries, RaycastFromAboveHitsTheTopOfABox) {
     EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vec3::down, 100)) << "a destroyed collider leaves the world";
 }
 
+// A cast that leaves a body out drops only the colliders below it that move
+// with it; what is left comes as the full cast has it, nearest first, into a
+// list kept by the caller.
+TEST(PhysicsQueries, RaycastAllLeavesOutTheCollidersOfTheIgnoredBody) {
+    PhysicsFixture f;
+    auto crate = [](const std::string& name, float z, Transform* parent) {
+        GameObject* go = GameObject::Create(name);
+        if (parent) go->transform().SetParent(parent, false);
+        go->transform().SetPosition({0, 0, z});
+        go->AddComponent<BoxCollider>();
+        return go;
+    };
+    GameObject* car = GameObject::Create("Car");
+    auto* body = car->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    GameObject* bonnet = crate("Bonnet", 2, &car->transform());
+    GameObject* boot = crate("Boot", 4, &car->transform());
+    GameObject* wall = crate("Wall", 6, nullptr);
+    GameObject* other = GameObject::Create("Other");
+    other->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* post = crate("Post", 8, &other->transform());
+    f.engine.RunFrames(2);
+
+    const Ray ray({0, 0, 0}, Vec3::forward);
+    auto names = [](const std::vector<RayHit>& hits) {
+        std::vector<std::string> out;
+        for (const RayHit& h : hits) out.push_back(h.gameObject() ? h.gameObject()->name : "?");
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    std::vector<RayHit> hits{RayHit{}};   // what was in the list goes
+    Physics::RaycastAll(ray, 20, hits, body);
+    EXPECT_EQ(names(hits), (Names{"Wall", "Post"}));
+    const std::vector<RayHit> full = Physics::RaycastAll(ray, 20);
+    ASSERT_EQ(names(full), (Names{"Bonnet", "Boot", "Wall", "Post"}));
+    EXPECT_EQ(hits[0].distance, full[2].distance);
+    EXPECT_EQ(hits[1].point.z, full[3].point.z);
+    Physics::RaycastAll(ray, 20, hits, nullptr);
+    EXPECT_EQ(names(hits), names(full));
+
+    // The boot taken out from under the car stays on the car's body in the
+    // world until the structure changes, but is no longer the car's.
+    boot->transform().SetParent(nullptr, true);
+    Physics::RaycastAll(ray, 20, hits, body);
+    EXPECT_EQ(names(hits), (Names{"Boot", "Wall", "Post"}));
+    f.engine.RunFrames(1);
+    Physics::RaycastAll(ray, 20, hits, body);
+    EXPECT_EQ(names(hits), (Names{"Boot", "Wall", "Post"}));
+    (void)bonnet, (void)wall, (void)post;
+}
+
 TEST(PhysicsQueries, IgnoredLayersPassThroughEachOther) {
     struct Case { bool ignore; bool rests; } cases[] = {{false, true}, {true, false}};
     for (auto [ignore, rests] : cases) {

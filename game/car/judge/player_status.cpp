@@ -247,8 +247,9 @@ void PlayerStatus::SetGUI() {
         }
     }
     if (tachometerDrive) tachometerDrive->text = driveTrain;
-    if (tachometerNeedle) tachometerNeedle->transform().SetLocalEulerAngles({0, 0, -180 - rpmAngle});
-    if (TempNeedle) TempNeedle->transform().SetLocalEulerAngles({0, 0, -engineTemperature});
+    const auto turnAboutZ = [](engine::Transform& needle, float degrees) { needle.SetLocalEulerAngles({0, 0, degrees}); };
+    if (tachometerNeedle) tachometerTurn_.Apply(tachometerNeedle->transform(), -180 - rpmAngle, turnAboutZ);
+    if (TempNeedle) temperatureTurn_.Apply(TempNeedle->transform(), -engineTemperature, turnAboutZ);
     SetTyreIcon(TyreFrontLeft, tireHealth_FL);
     SetTyreIcon(TyreFrontRight, tireHealth_FR);
     SetTyreIcon(TyreRearLeft, tireHealth_RL);

@@ -11,6 +11,12 @@ namespace engine {
 
 namespace {
 void LogError(const std::string& m) { Log::Error(m); }
+
+// std::fmin and std::fmax without a call per component: the C library answers a
+// comparable pair with the first if it is lower (higher) and else the second, so a
+// tie of zeros keeps the second's sign; a NaN goes to the library itself.
+float Lower(float a, float b) { return a < b ? a : b <= a ? b : std::fmin(a, b); }
+float Higher(float a, float b) { return a > b ? a : b >= a ? b : std::fmax(a, b); }
 }  // namespace
 
 void Bounds::SetMinMax(Vec3 lo, Vec3 hi) {
@@ -182,8 +188,8 @@ void Mesh::RecalculateBounds() {
     } else {
         Vec3 lo = vertices_[0], hi = vertices_[0];
         for (Vec3 v : vertices_) {
-            lo = Vec3::Min(lo, v);
-            hi = Vec3::Max(hi, v);
+            lo = {Lower(lo.x, v.x), Lower(lo.y, v.y), Lower(lo.z, v.z)};
+            hi = {Higher(hi.x, v.x), Higher(hi.y, v.y), Higher(hi.z, v.z)};
         }
         bounds_.SetMinMax(lo, hi);
     }

@@ -343,30 +343,4 @@ void ParticleSimulation::Step(const ParticleModules& m, float dt, const EmitterP
     AdvanceClock(duration, m.main.loop, dt);
 }
 
-void ParticleSimulation::AdvanceClock(float duration, bool loop, float dt) {
-    time_ += dt;
-    if (loop) {
-        // fmod returns a time already inside the cycle as it is; most steps end inside it.
-        if (!(std::fabs(time_) < duration)) time_ = std::fmod(time_, duration);
-    } else if (time_ >= duration) {
-        time_ = duration;
-        cycleDone_ = true;
-    }
-    if (cycleDone_ && particles_.count() == 0) playing_ = false;
-}
-
-void ParticleSimulation::StepClock(float dt, float duration, bool loop, float simulationSpeed) {
-    if (paused_ || !(dt > 0)) return;
-    dt *= std::max(simulationSpeed, 0.0f);
-    if (dt <= 0) return;
-    // Nothing alive: nothing to move, colour or size; spent ones still held age and go.
-    colourDue_.pending = sizeDue_.pending = false;
-    if (particles_.stored() != 0) {
-        particles_.Age(dt);
-        particles_.DropSpent();
-    }
-    if (!playing_) return;
-    AdvanceClock(std::max(duration, 0.0001f), loop, dt);
-}
-
 }  // namespace engine

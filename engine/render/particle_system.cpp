@@ -4,7 +4,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
-#include "engine/core/time.h"
 #include "engine/render/render_system.h"
 
 namespace engine {
@@ -138,11 +137,6 @@ void ParticleSystem::Simulate(float dt) {
         return;
     }
     sim_.Step(Modules(), dt, EmitterPose(transform()));
-}
-
-void ParticleSystem::StepFrame() {
-    if (sim_.isStopped()) return;                          // nothing alive, nothing to emit
-    Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
 }
 
 std::shared_ptr<Material> ParticleSystem::GetMaterial() const {

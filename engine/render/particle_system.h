@@ -81,8 +81,10 @@ public:
     ParticleView particles() const { return sim_.particles(); }
     std::shared_ptr<Material> GetMaterial() const;
 
-    // The frame step the render system runs.
-    void StepFrame();
+    // The frame step the render system runs, given the frame's scaled and unscaled times.
+    void StepFrame(float deltaTime, float unscaledDeltaTime) {
+        if (!sim_.isStopped()) Simulate(useUnscaledTime ? unscaledDeltaTime : deltaTime);   // else nothing to do
+    }
 
 private:
     const ParticleModules& Modules();

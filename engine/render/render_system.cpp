@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/ref_list.h"
 #include "engine/core/resources.h"
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -210,10 +211,11 @@ void RenderSystem::AfterUpdate() {
     // meanwhile, and Remove only empties a slot. Systems step on their own clocks
     // and draws, so the order they step in changes nothing.
     const std::vector<Ref<ParticleSystem>>& slots = awakeParticles_.slots();
+    const float dt = Time::deltaTime(), unscaledDt = Time::unscaledDeltaTime();
     for (std::size_t i = 0; i < slots.size(); ++i) {
         ParticleSystem* p = slots[i].Get();
         if (!p || !p->isActiveAndEnabled()) continue;
-        p->StepFrame();
+        p->StepFrame(dt, unscaledDt);
         if (p->isStopped()) awakeParticles_.Remove(*p);
     }
 }

@@ -93,7 +93,7 @@ void GaugeNeedle::Update() {
     if (!car) return;
     // A car without a rev limit would turn the needle by inf or NaN.
     rpmratio = car->maxRPM > 0 ? car->engineRPM / car->maxRPM : 0.0f;
-    TurnAboutY(transform(), rpmratio * static_cast<float>(MaxAngle));
+    turn_.Apply(transform(), rpmratio * static_cast<float>(MaxAngle), TurnAboutY);
 }
 
 void GaugeNeedleSpeed::Start() { vehicleController = GetComponentInParent<VehicleController>(); }
@@ -102,7 +102,7 @@ void GaugeNeedleSpeed::Update() {
     const VehicleController* car = vehicleController.Get();
     if (!car) return;
     speedratio = car->wheelSpeed / kFullScale;
-    TurnAboutY(transform(), speedratio * static_cast<float>(MaxAngle));
+    turn_.Apply(transform(), speedratio * static_cast<float>(MaxAngle), TurnAboutY);
 }
 
 // The figure's animator is the engine's named-state player: the waves are states of it.

@@ -7,6 +7,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "game/car/effects/needle_turn.h"
 
 namespace engine {
 class Button;
@@ -48,6 +49,9 @@ public:
 
     void Start() override;
     void Update() override;
+
+private:
+    NeedleTurn turn_;
 };
 
 // Speed needle: turns about its local y with the gauge speed.
@@ -60,6 +64,9 @@ public:
 
     void Start() override;
     void Update() override;
+
+private:
+    NeedleTurn turn_;
 };
 
 // The driver figure: waves on the hand-brake key (space) and on left Alt.

@@ -117,11 +117,13 @@ void PlayerStatus::CalculateTiresHealth() {
     for (int wheel = FL; wheel <= RR; ++wheel)
         if (*health[static_cast<std::size_t>(wheel)] <= 5) BurstTyre(wheel, *health[static_cast<std::size_t>(wheel)]);
 
+    VehicleController* car = CarController.Get();
+    if (!car || tirePoppedLeft != 1 || tirePoppedRight != 1 || tirePoppedApplied != 0) return;
+    // The scene's name only once both rear tyres are gone: not a look-up every frame.
     const engine::Scene active = engine::SceneManager::GetActiveScene();  // held: its name is read in place
     const std::string& scene = active.name();
     const bool freeRoam = scene.find("Practice Arena") != std::string::npos || scene.find("Freeroam") != std::string::npos;
-    VehicleController* car = CarController.Get();
-    if (freeRoam && car && tirePoppedLeft == 1 && tirePoppedRight == 1 && tirePoppedApplied == 0) {
+    if (freeRoam) {
         engine::Prefs& prefs = engine::Prefs::Current();
         prefs.SetInt(TyreSlapKey(), std::min(car->TyreSlapLevel + 1, 4));
         CurrentTypeSlapLevel = engine::Mathf::Clamp(prefs.GetInt(TyreSlapKey(), 0), 0, 4);
@@ -247,8 +249,9 @@ void PlayerStatus::SetGUI() {
         }
     }
     if (tachometerDrive) tachometerDrive->text = driveTrain;
-    if (tachometerNeedle) tachometerNeedle->transform().SetLocalEulerAngles({0, 0, -180 - rpmAngle});
-    if (TempNeedle) TempNeedle->transform().SetLocalEulerAngles({0, 0, -engineTemperature});
+    const auto turnAboutZ = [](engine::Transform& needle, float degrees) { needle.SetLocalEulerAngles({0, 0, degrees}); };
+    if (tachometerNeedle) tachometerTurn_.Apply(tachometerNeedle->transform(), -180 - rpmAngle, turnAboutZ);
+    if (TempNeedle) temperatureTurn_.Apply(TempNeedle->transform(), -engineTemperature, turnAboutZ);
     SetTyreIcon(TyreFrontLeft, tireHealth_FL);
     SetTyreIcon(TyreFrontRight, tireHealth_FR);
     SetTyreIcon(TyreRearLeft, tireHealth_RL);

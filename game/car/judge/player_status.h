@@ -12,6 +12,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "game/car/effects/needle_turn.h"
 
 namespace engine {
 class Text;
@@ -118,6 +119,7 @@ private:
     void SumScore();
 
     int lastShownGear_ = -1000;
+    NeedleTurn tachometerTurn_, temperatureTurn_;
     int lastShownSpeed_ = -1000;
     // The score as its text shows it: formatting anew only when the shown figure
     // changes, not at every step of the score beneath it.

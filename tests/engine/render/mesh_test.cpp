@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 #include "engine/math/quat.h"
 
 using namespace engine;
@@ -36,6 +42,42 @@ TEST(Mesh, RecalculateBoundsAndTangents) {
     ASSERT_EQ(m->tangents().size(), 4u);
     // u runs along +x on this quad.
     for (Vec4 t : m->tangents()) EXPECT_TRUE(t.xyz() == Vec3(1, 0, 0));
+}
+
+// The bounds are the ones a fold of std::fmin and std::fmax over the vertices
+// gives, bit for bit: ties of signed zeros and NaNs included.
+TEST(Mesh, RecalculateBoundsIsTheLibraryMinimumAndMaximumFold) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<Vec3>> cases = {
+        {{0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {0, 0, 0}},
+        {{-0.0f, 0, -0.0f}, {0, -0.0f, 0}},
+        {{1, -2, 3}, {-4, 5, -6}, {0.5f, 0.25f, -0.125f}},
+        {{nan, 1, 2}, {3, nan, 4}, {-1, -1, nan}},
+        {{2, 2, 2}, {nan, nan, nan}},
+        {{1e30f, -1e30f, 0}, {-1e-30f, 1e-30f, -0.0f}},
+    };
+    const auto bits = [](Vec3 v) {
+        return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
+                                          std::bit_cast<std::uint32_t>(v.z)};
+    };
+    // Called through pointers: the compiler takes fmin for symmetric and may swap a
+    // direct call's operands, which decides the sign of a tie of zeros.
+    float (*volatile lower)(float, float) = static_cast<float (*)(float, float)>(std::fmin);
+    float (*volatile higher)(float, float) = static_cast<float (*)(float, float)>(std::fmax);
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        Vec3 lo = cases[c][0], hi = cases[c][0];
+        for (Vec3 v : cases[c]) {
+            lo = {lower(lo.x, v.x), lower(lo.y, v.y), lower(lo.z, v.z)};
+            hi = {higher(hi.x, v.x), higher(hi.y, v.y), higher(hi.z, v.z)};
+        }
+        Bounds expected;
+        expected.SetMinMax(lo, hi);
+        Mesh m("Points");
+        ASSERT_TRUE(m.SetVertices(cases[c]));
+        m.RecalculateBounds();
+        EXPECT_EQ(bits(m.bounds().center), bits(expected.center)) << "case " << c;
+        EXPECT_EQ(bits(m.bounds().extents), bits(expected.extents)) << "case " << c;
+    }
 }
 
 TEST(Mesh, InconsistentStreamsAreRejectedAndLeaveTheMeshAlone) {

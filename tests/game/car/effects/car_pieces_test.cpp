@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,6 +118,39 @@ TEST(Gauges, NeedlesTurnAboutYByTheirRatio) {
             << "rev needle at " << c.rpm << " rpm";
         EXPECT_TRUE(SameRotation(d.speed->transform().localRotation(), Quat::Euler(10, c.speedAngle, 20)))
             << "speed needle at " << c.gaugeSpeed;
+    }
+}
+
+// Frame after frame at one ratio, or turned by someone else meanwhile, a needle
+// holds exactly the rotation that writing its angle every frame would give.
+TEST(Gauges, NeedlesHoldTheRotationEveryFramesWriteWouldGive) {
+    Dashboard d;
+    d.rev->MaxAngle = 240;
+    d.car->maxRPM = 8000;
+    engine::Transform& reference = GameObject::Create("Reference")->transform();
+    reference.SetLocalEulerAngles({10, 0, 20});
+    const auto write = [&](float degrees) {
+        const Vec3 e = reference.localEulerAngles();
+        reference.SetLocalEulerAngles({e.x, degrees, e.z});
+    };
+    const auto bits = [](Quat q) {
+        return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                                          std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+    };
+    struct Step { float rpm; int frames; bool turnedBetween; };
+    const Step steps[] = {{3000, 6, false}, {3000, 4, true}, {5000, 5, false}, {3000, 3, true}, {3000, 3, false}};
+    for (const Step& s : steps) {
+        if (s.turnedBetween) {
+            d.rev->transform().SetLocalEulerAngles({35, 50, -15});
+            reference.SetLocalEulerAngles({35, 50, -15});
+        }
+        d.car->engineRPM = s.rpm;
+        for (int f = 0; f < s.frames; ++f) {
+            d.engine.RunFrames(1);
+            write(s.rpm / 8000 * 240);
+            ASSERT_EQ(bits(d.rev->transform().localRotation()), bits(reference.localRotation()))
+                << s.rpm << " rpm, frame " << f << (s.turnedBetween ? ", after another turn" : "");
+        }
     }
 }
 

@@ -264,6 +264,9 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
             s << frames << " frames, " << elapsed << " s";
             return s.str();
         };
+        // Kept across frames so reading the scene's name each frame reuses its room;
+        // a copy, as a step may load another scene while the runner still reads it.
+        std::string activeScene;
         for (;;) {
             if (platform.application().quitRequested()) {
                 if (scripted_run && runner.status() == ScriptRunner::Status::Running && runner.currentStep() != 0) {
@@ -274,7 +277,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err, const 
                 return SaveFailed(err) ? kExitFailed : platform.application().exitCode();
             }
             if (scripted_run) {
-                ScriptRunner::Status status = runner.Advance(engine::SceneManager::GetActiveScene().name(), frameTime);
+                activeScene = engine::SceneManager::GetActiveSceneName();
+                ScriptRunner::Status status = runner.Advance(activeScene, frameTime);
                 if (status == ScriptRunner::Status::Failed) {
                     err << "game: script " << options.script->string() << ": " << runner.failure() << "\n";
                     return kExitFailed;

@@ -101,6 +101,8 @@ AsyncOperation SceneManager::LoadSceneAsync(std::string_view name) {
 
 Scene SceneManager::GetActiveScene() { return EngineAccess::MakeScene(*EngineAccess::State().active); }
 
+const std::string& SceneManager::GetActiveSceneName() { return EngineAccess::State().active->name; }
+
 void SceneManager::ReloadActiveScene() { LoadScene(EngineAccess::State().active->name); }
 
 bool SceneManager::Exists(std::string_view name) {

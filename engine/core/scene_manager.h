@@ -23,6 +23,8 @@ public:
     // operation with an error.
     static AsyncOperation LoadSceneAsync(std::string_view name);
     static Scene GetActiveScene();
+    // The active scene's name without copying it; good until the next load.
+    static const std::string& GetActiveSceneName();
     // Loads the active scene again, as LoadScene.
     static void ReloadActiveScene();
     // A scene file of that name exists.

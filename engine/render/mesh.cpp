@@ -57,7 +57,7 @@ bool Mesh::CheckStreamLength(std::size_t n, const char* stream) const {
     return false;
 }
 
-bool Mesh::SetVertices(std::vector<Vec3> v) {
+bool Mesh::AcceptVertexCount(std::size_t n) {
     std::uint32_t highest = 0;
     bool any = false;
     for (const auto& sub : subMeshes_)
@@ -65,14 +65,14 @@ bool Mesh::SetVertices(std::vector<Vec3> v) {
             highest = std::max(highest, i);
             any = true;
         }
-    if (any && highest >= v.size()) {
-        LogError("Mesh \"" + name + "\": " + std::to_string(v.size()) +
+    if (any && highest >= n) {
+        LogError("Mesh \"" + name + "\": " + std::to_string(n) +
                  " vertices are fewer than the triangles refer to; clear the mesh or set the triangles first");
         return false;
     }
     // Other streams of a different length no longer fit and are dropped, so the mesh
     // never holds streams that disagree.
-    if (v.size() != vertices_.size()) {
+    if (n != vertices_.size()) {
         normals_.clear();
         tangents_.clear();
         colors_.clear();
@@ -80,7 +80,19 @@ bool Mesh::SetVertices(std::vector<Vec3> v) {
         uv2_.clear();
         uv3_.clear();
     }
+    return true;
+}
+
+bool Mesh::SetVertices(std::vector<Vec3> v) {
+    if (!AcceptVertexCount(v.size())) return false;
     vertices_ = std::move(v);
+    Touch();
+    return true;
+}
+
+bool Mesh::AssignVertices(std::span<const Vec3> v) {
+    if (!AcceptVertexCount(v.size())) return false;
+    vertices_.assign(v.begin(), v.end());
     Touch();
     return true;
 }
@@ -92,9 +104,23 @@ bool Mesh::SetNormals(std::vector<Vec3> v) {
     return true;
 }
 
+bool Mesh::AssignNormals(std::span<const Vec3> v) {
+    if (!CheckStreamLength(v.size(), "normals")) return false;
+    normals_.assign(v.begin(), v.end());
+    Touch();
+    return true;
+}
+
 bool Mesh::SetTangents(std::vector<Vec4> v) {
     if (!CheckStreamLength(v.size(), "tangents")) return false;
     tangents_ = std::move(v);
+    Touch();
+    return true;
+}
+
+bool Mesh::AssignTangents(std::span<const Vec4> v) {
+    if (!CheckStreamLength(v.size(), "tangents")) return false;
+    tangents_.assign(v.begin(), v.end());
     Touch();
     return true;
 }
@@ -106,14 +132,34 @@ bool Mesh::SetColors(std::vector<Color> v) {
     return true;
 }
 
-bool Mesh::SetUVs(int channel, std::vector<Vec2> v) {
+bool Mesh::AssignColors(std::span<const Color> v) {
+    if (!CheckStreamLength(v.size(), "colors")) return false;
+    colors_.assign(v.begin(), v.end());
+    Touch();
+    return true;
+}
+
+std::vector<Vec2>* Mesh::AcceptUVs(int channel, std::size_t n) {
     std::vector<Vec2>* target = channel == 0 ? &uv_ : channel == 1 ? &uv2_ : channel == 2 ? &uv3_ : nullptr;
     if (!target) {
         LogError("Mesh \"" + name + "\": uv channel " + std::to_string(channel) + " does not exist (0 to 2)");
-        return false;
+        return nullptr;
     }
-    if (!CheckStreamLength(v.size(), "uv")) return false;
+    return CheckStreamLength(n, "uv") ? target : nullptr;
+}
+
+bool Mesh::SetUVs(int channel, std::vector<Vec2> v) {
+    std::vector<Vec2>* target = AcceptUVs(channel, v.size());
+    if (!target) return false;
     *target = std::move(v);
+    Touch();
+    return true;
+}
+
+bool Mesh::AssignUVs(int channel, std::span<const Vec2> v) {
+    std::vector<Vec2>* target = AcceptUVs(channel, v.size());
+    if (!target) return false;
+    target->assign(v.begin(), v.end());
     Touch();
     return true;
 }
@@ -128,7 +174,7 @@ void Mesh::SetSubMeshCount(int count) {
     Touch();
 }
 
-bool Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
+bool Mesh::AcceptTriangles(std::span<const std::uint32_t> indices, int subMesh) const {
     if (subMesh < 0 || subMesh >= subMeshCount()) {
         LogError("Mesh \"" + name + "\": sub-mesh " + std::to_string(subMesh) + " out of range (" +
                  std::to_string(subMeshCount()) + " sub-meshes); raise the sub-mesh count first");
@@ -145,7 +191,19 @@ bool Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
                      std::to_string(vertices_.size()) + " vertices)");
             return false;
         }
+    return true;
+}
+
+bool Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
+    if (!AcceptTriangles(indices, subMesh)) return false;
     subMeshes_[static_cast<std::size_t>(subMesh)] = std::move(indices);
+    Touch();
+    return true;
+}
+
+bool Mesh::AssignTriangles(std::span<const std::uint32_t> indices, int subMesh) {
+    if (!AcceptTriangles(indices, subMesh)) return false;
+    subMeshes_[static_cast<std::size_t>(subMesh)].assign(indices.begin(), indices.end());
     Touch();
     return true;
 }

@@ -65,12 +65,20 @@ public:
     bool SetTangents(std::vector<Vec4> v);
     bool SetColors(std::vector<Color> v);
     bool SetUVs(int channel, std::vector<Vec2> v);         // channel 0, 1 or 2
+    // The same, copied into the storage the mesh already has: a mesh rewritten
+    // every frame keeps its room instead of taking a new buffer each time.
+    bool AssignVertices(std::span<const Vec3> v);
+    bool AssignNormals(std::span<const Vec3> v);
+    bool AssignTangents(std::span<const Vec4> v);
+    bool AssignColors(std::span<const Color> v);
+    bool AssignUVs(int channel, std::span<const Vec2> v);
     const std::vector<Vec2>& GetUVs(int channel) const;    // empty for an unknown channel
 
     // Sub-meshes: each a triangle list.
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
     void SetSubMeshCount(int count);                       // new sub-meshes start empty
     bool SetTriangles(std::vector<std::uint32_t> indices, int subMesh = 0);
+    bool AssignTriangles(std::span<const std::uint32_t> indices, int subMesh = 0);
     const std::vector<std::uint32_t>& GetTriangles(int subMesh) const;  // empty when out of range
     std::vector<std::uint32_t> triangles() const;          // all sub-meshes, in order
     std::size_t triangleCount() const;                     // over all sub-meshes
@@ -98,6 +106,9 @@ public:
 
 private:
     bool CheckStreamLength(std::size_t n, const char* stream) const;
+    bool AcceptVertexCount(std::size_t n);                 // drops streams that no longer fit
+    std::vector<Vec2>* AcceptUVs(int channel, std::size_t n);
+    bool AcceptTriangles(std::span<const std::uint32_t> indices, int subMesh) const;
     void Touch() { ++version_; }
 
     std::vector<Vec3> vertices_;

@@ -150,18 +150,15 @@ struct QuadArrays {
 // whole ring, and past the quads drawn now they keep older quads: once the ring
 // has wrapped those belong to overwritten strips and must not be drawn.
 void Upload(engine::Mesh& mesh, const QuadArrays& a, int quads) {
-    const auto v = static_cast<std::ptrdiff_t>(quads) * 4;
-    const auto t = static_cast<std::ptrdiff_t>(quads) * 6;
-    auto prefix = [](const auto& array, std::ptrdiff_t n) {
-        return std::vector<typename std::decay_t<decltype(array)>::value_type>(array.begin(), array.begin() + n);
-    };
+    const auto v = static_cast<std::size_t>(quads) * 4;
+    const auto t = static_cast<std::size_t>(quads) * 6;
     mesh.Clear();
-    mesh.SetVertices(prefix(a.vertices, v));
-    mesh.SetNormals(prefix(a.normals, v));
-    mesh.SetTangents(prefix(a.tangents, v));
-    mesh.SetTriangles(prefix(a.triangles, t));
-    mesh.SetColors(prefix(a.colors, v));
-    mesh.SetUVs(0, prefix(a.uvs, v));
+    mesh.AssignVertices(a.vertices.first(v));
+    mesh.AssignNormals(a.normals.first(v));
+    mesh.AssignTangents(a.tangents.first(v));
+    mesh.AssignTriangles(a.triangles.first(t));
+    mesh.AssignColors(a.colors.first(v));
+    mesh.AssignUVs(0, a.uvs.first(v));
     mesh.RecalculateBounds();
 }
 

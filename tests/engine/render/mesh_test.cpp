@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/math/quat.h"
@@ -95,6 +96,52 @@ TEST(Mesh, InconsistentStreamsAreRejectedAndLeaveTheMeshAlone) {
     EXPECT_EQ(m->vertexCount(), 4);
     EXPECT_EQ(m->GetTriangles(0).size(), 6u);
     EXPECT_TRUE(m->GetTriangles(7).empty());
+}
+
+// A mesh rewritten from the caller's arrays every frame: the copies pass the same
+// checks as the setters and land in the room the mesh already has.
+TEST(Mesh, AssignedStreamsAreCheckedAndReuseTheMeshsStorage) {
+    auto m = Quad();
+    const std::vector<Vec3> one{{0, 0, 1}};
+    const std::vector<Color> two{Color::red, Color::red};
+    const std::vector<std::uint32_t> outside{0, 1, 9}, pair{0, 1}, tri{0, 1, 2};
+    struct Case { const char* what; bool ok; } rejected[] = {
+        {"normals of wrong length", m->AssignNormals(one)},
+        {"colours of wrong length", m->AssignColors(two)},
+        {"uv channel 3", m->AssignUVs(3, {})},
+        {"index out of range", m->AssignTriangles(outside)},
+        {"list not in threes", m->AssignTriangles(pair)},
+        {"sub-mesh out of range", m->AssignTriangles(tri, 4)},
+        {"fewer vertices than indexed", m->AssignVertices(one)},
+    };
+    for (auto c : rejected) EXPECT_FALSE(c.ok) << c.what;
+    EXPECT_EQ(m->vertexCount(), 4);
+    EXPECT_EQ(m->GetTriangles(0).size(), 6u);
+
+    const std::vector<Vec3> ring{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}};
+    const std::vector<std::uint32_t> quads{0, 1, 2, 0, 2, 3, 3, 2, 5, 3, 5, 4};
+    const std::vector<Vec2> uv(6, Vec2{0.5f, 0.25f});
+    const std::vector<Color> tint(6, Color::red);
+    Mesh mesh("Strip");
+    ASSERT_TRUE(mesh.AssignVertices(ring));
+    ASSERT_TRUE(mesh.AssignTriangles(quads));
+    ASSERT_TRUE(mesh.AssignUVs(0, uv));
+    ASSERT_TRUE(mesh.AssignColors(tint));
+    const Vec3* vertexRoom = mesh.vertices().data();
+    const std::uint32_t* indexRoom = mesh.GetTriangles(0).data();
+    const std::uint64_t before = mesh.version();
+    // A frame with fewer quads: the first one only.
+    mesh.Clear();
+    ASSERT_TRUE(mesh.AssignVertices(std::span(ring).first(4)));
+    ASSERT_TRUE(mesh.AssignTriangles(std::span(quads).first(6)));
+    ASSERT_TRUE(mesh.AssignUVs(0, std::span(uv).first(4)));
+    EXPECT_EQ(mesh.vertices(), std::vector<Vec3>(ring.begin(), ring.begin() + 4));
+    EXPECT_EQ(mesh.GetTriangles(0), std::vector<std::uint32_t>(quads.begin(), quads.begin() + 6));
+    EXPECT_EQ(mesh.uv().size(), 4u);
+    EXPECT_TRUE(mesh.colors().empty());
+    EXPECT_EQ(mesh.vertices().data(), vertexRoom);
+    EXPECT_EQ(mesh.GetTriangles(0).data(), indexRoom);
+    EXPECT_GT(mesh.version(), before);
 }
 
 TEST(Mesh, SubMeshesKeepTheirOwnTriangles) {

@@ -11,13 +11,6 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(Transform) {}
 
-namespace {
-std::atomic<std::uint64_t> g_changeStamp{1};
-}  // namespace
-
-std::uint64_t Transform::NextChangeStamp() { return g_changeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
-std::uint64_t Transform::CurrentChangeStamp() { return g_changeStamp.load(std::memory_order_relaxed); }
-
 Transform& Transform::root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;
@@ -185,11 +178,10 @@ Vec3 Transform::lossyScale() const {
     return parent_ ? localToWorldMatrix().lossyScale() : localScale_;
 }
 
-const Transform::WorldMatrix& Transform::World() const {
+const Transform::WorldMatrix& Transform::Rederive() const {
     static std::atomic<std::uint64_t> versions{0};
     WorldMatrix& w = world_;
     const std::uint64_t now = CurrentChangeStamp();
-    if (w.version != 0 && w.checked == now) return w;
     const WorldMatrix* up = parent_ ? &parent_->World() : nullptr;
     if (w.version != 0 && w.parent == parent_ && (!up || up->version == w.parentVersion) &&
         poseStamp_ <= w.stamp && scaleStamp_ <= w.stamp) {

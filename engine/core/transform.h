@@ -3,6 +3,7 @@
 // component of its object; a subclass (the UI's rectangle transform) may take its
 // place. Local values are stored; world values are computed from the parents.
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -74,8 +75,9 @@ public:
     // stamp it was derived at and derives again only when a larger one appears.
     // Pose stamps move with position, rotation and parent; scale stamps with
     // scale and parent.
-    static std::uint64_t NextChangeStamp();
-    static std::uint64_t CurrentChangeStamp();   // no change has a larger stamp yet
+    static std::uint64_t NextChangeStamp() { return changeStamp_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // No change has a larger stamp yet.
+    static std::uint64_t CurrentChangeStamp() { return changeStamp_.load(std::memory_order_relaxed); }
     std::uint64_t poseStamp() const { return poseStamp_; }
     std::uint64_t scaleStamp() const { return scaleStamp_; }
 
@@ -135,7 +137,13 @@ private:
         const Transform* parent = nullptr;
         std::uint64_t parentVersion = 0;
     };
-    const WorldMatrix& World() const;
+    // Inline for the common read: nothing changed anywhere since the last check.
+    const WorldMatrix& World() const {
+        if (world_.version != 0 && world_.checked == CurrentChangeStamp()) return world_;
+        return Rederive();
+    }
+    const WorldMatrix& Rederive() const;
+    static inline std::atomic<std::uint64_t> changeStamp_{1};
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -618,6 +618,23 @@ TEST(PhysicsBodies, BadShapeDataIsLoggedOnceAndLeftOut) {
     }
 }
 
+// A read syncs the body; a move after it, of the body or of a parent, shows
+// at the next read without a step in between.
+TEST(PhysicsBodies, ReadsBetweenStepsSeeEveryMoveSinceTheLastRead) {
+    PhysicsFixture f;
+    Rigidbody* ball = Ball({0, 0, 0}, {0, 0, 2}, false);
+    GameObject* holder = GameObject::Create("Holder");
+    ball->transform().SetParent(&holder->transform());
+    f.Run(0.1f);
+    const Vec3 start = ball->position();
+    EXPECT_EQ(ball->position(), start) << "a read with nothing moved";
+    ball->transform().SetPosition(start + Vec3{3, 0, 0});
+    EXPECT_NEAR(ball->position().x, start.x + 3, 1e-4f) << "the body itself moved";
+    holder->transform().SetPosition(holder->transform().position() + Vec3{0, 0, 4});
+    EXPECT_NEAR(ball->position().z, start.z + 4, 1e-4f) << "its parent moved";
+    EXPECT_NEAR(ball->velocity().z, 2, 1e-3f) << "velocity kept across both";
+}
+
 TEST(PhysicsBodies, TransformMovesTeleportAndKinematicBodiesFollowTheirTransform) {
     PhysicsFixture f;
     Rigidbody* ball = Ball({0, 0, 0}, {0, 0, 2}, false);

@@ -376,9 +376,20 @@ inline void PrintTable(const ManoeuvreRun& run, std::FILE* out) {
                      s.frontSlip[2], s.frontSlip[3], s.sideSlip[0], s.sideSlip[1], s.sideSlip[2], s.sideSlip[3],
                      s.health[2], s.health[3], s.rearSmoke, s.skidSections, s.driftAngle, s.spins);
     }
-    if (run.manoeuvre == Manoeuvre::Launch || run.manoeuvre == Manoeuvre::TopSpeed)
-        std::fprintf(out, "0-100 km/h %.2f s, grip regained at %.0f km/h in gear %d, 100-0 km/h %.1f m, top %.0f km/h\n",
-                     run.zeroTo100, run.gripRegainedSpeed, run.gripRegainedGear, run.braking100To0, run.topSpeed);
+    if (run.manoeuvre != Manoeuvre::Launch && run.manoeuvre != Manoeuvre::TopSpeed) return;
+    // A figure the run was too short to reach says so rather than printing its -1.
+    const auto figure = [](float value, const char* format) {
+        if (value < 0) return std::string("not reached");
+        char text[32];
+        std::snprintf(text, sizeof text, format, value);
+        return std::string(text);
+    };
+    const std::string grip = run.gripRegainedSpeed < 0 ? std::string("not regained")
+                                                       : figure(run.gripRegainedSpeed, "at %.0f km/h") +
+                                                             " in gear " + std::to_string(run.gripRegainedGear);
+    std::fprintf(out, "0-100 km/h %s, grip regained %s, 100-0 km/h %s, top %.0f km/h\n",
+                 figure(run.zeroTo100, "%.2f s").c_str(), grip.c_str(), figure(run.braking100To0, "%.1f m").c_str(),
+                 run.topSpeed);
 }
 
 }  // namespace drive_test

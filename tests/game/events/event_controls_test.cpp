@@ -151,6 +151,9 @@ TEST(EventControls, RewardBonusAndBadges) {
         EXPECT_EQ(ShownSelf(f.status->imgMultiplier), c.multiplier);
         EXPECT_EQ(ShownSelf(f.status->imgMultiplierDriverBonus), c.multiplierDriver);
         EXPECT_EQ(ShownSelf(f.status->imgDriverBonus), c.driver);
+        // A bare "+$" over no bonus must not stand on the results by itself.
+        f.status->FinishPanel->SetActive(true);
+        EXPECT_EQ(f.status->txtBonusAmount->gameObject().activeInHierarchy(), c.driver);
     }
 }
 

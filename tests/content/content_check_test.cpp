@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <stb/stb_truetype.h>
 
 #include "engine/core/content.h"
 #include "engine/core/engine.h"
@@ -97,6 +98,73 @@ TEST(ContentCheck, TheResourceWalkSeesAMissingImage) {
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].key, "UI/Gone");
     EXPECT_EQ(keys[0].where, "scenes/A.json/objects/0/components/0/fields/sprite");
+}
+
+// Fields whose words the interface draws as they stand in the file.
+const std::set<std::string> kShownFields = {"text", "CarName", "CarDescription", "Description"};
+
+struct Shown {
+    std::string text, where;
+};
+
+void CollectShown(const nlohmann::json& j, const std::string& where, std::vector<Shown>& out) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.value().is_string() && kShownFields.count(it.key()))
+                out.push_back({it.value().get<std::string>(), where + "/" + it.key()});
+            else
+                CollectShown(it.value(), where + "/" + it.key(), out);
+        }
+    } else if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i) CollectShown(j[i], where + "/" + std::to_string(i), out);
+    }
+}
+
+// The characters of `shown` that the interface font has no glyph for, each
+// with where it is shown; a missing glyph is drawn as the font's fallback "?".
+std::vector<std::string> MissingGlyphs(const std::filesystem::path& fontFile, const std::vector<Shown>& shown) {
+    std::ifstream in(fontFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo font;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.empty() || !stbtt_InitFont(&font, data, stbtt_GetFontOffsetForIndex(data, 0)))
+        return {fontFile.string() + ": not a font"};
+    std::vector<std::string> missing;
+    for (const Shown& s : shown)
+        for (const char c : s.text) {
+            const auto ch = static_cast<unsigned char>(c);
+            if (ch == '\n' || ch == ' ') continue;
+            if (ch >= 0x80 || stbtt_FindGlyphIndex(&font, ch) == 0)
+                missing.push_back(s.where + ": \"" + s.text + "\" has no glyph for '" + std::string(1, c) + "'");
+        }
+    return missing;
+}
+
+std::filesystem::path InterfaceFont(const Engine& engine) {
+    return engine.contentDirectory() / "resources" / "Fonts" / "GameSans.ttf";
+}
+
+TEST(ContentCheck, EveryAuthoredTextHasItsGlyphsInTheInterfaceFont) {
+    Engine engine;
+    std::vector<Shown> shown;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(engine.contentDirectory())) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        if (entry.path().parent_path().filename() == "scripts") continue;   // a script's texts are what it expects
+        std::ifstream in(entry.path());
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (!j.is_discarded())
+            CollectShown(j, std::filesystem::relative(entry.path(), engine.contentDirectory()).string(), shown);
+    }
+    ASSERT_GT(shown.size(), 100u) << "the walk found too few texts to be reading the content";
+    for (const std::string& m : MissingGlyphs(InterfaceFont(engine), shown)) ADD_FAILURE() << m;
+}
+
+TEST(ContentCheck, TheGlyphCheckSeesACharacterTheFontLacks) {
+    Engine engine;
+    const std::vector<std::string> missing =
+        MissingGlyphs(InterfaceFont(engine), {{"Big V8; built for smoke", "a"}, {"tilde ~ here", "b"}});
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0], "b: \"tilde ~ here\" has no glyph for '~'");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ import sys
 import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", "content", "resources"))
+PICTURES = os.path.join(ROOT, "Icons", "Cars")
 
 # ---------------------------------------------------------------------------
 # Engines: root power and reliability, ideal tune, class, then per-slot parts.
@@ -558,6 +559,9 @@ def car_template(name, car):
                "DefaultEngineType": car["engine"], "EngineInductionType": car["induction"],
                "Gears": len(car["gears"]) - 1, "BaseWeight": car["mass"], "AvailabilityDOW": car["days"],
                "CarYardColor": car["yard"]}
+    # The list picture, where tools/content/car_pictures.py has photographed the car.
+    if os.path.exists(os.path.join(PICTURES, name + ".png")):
+        details["CarImage"] = "Icons/Cars/" + name
     assembler = {"MaterialCarPaintGeneric": "Materials/CarPaintGeneric", "MaterialEngineBay": "Materials/EngineBay",
                  "MaterialWheelsFront": "Materials/WheelCentre", "MaterialWheelsRear": "Materials/WheelCentre",
                  "MaterialEngine": "Materials/ToonGeneric", "MaterialTyres": "Materials/Tyre",

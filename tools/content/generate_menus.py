@@ -663,7 +663,8 @@ def car_records(names, garage=False):
             template = json.load(f)["object"]
         fields = next(c["fields"] for c in template["components"] if c["type"] == "CarDetails")
         fields = {k: fields[k] for k in ("CarType", "CarName", "CarDescription", "Price", "EngineType",
-                                         "DefaultEngineType", "AvailabilityDOW", "CarYardColor") if k in fields}
+                                         "DefaultEngineType", "AvailabilityDOW", "CarYardColor", "CarImage")
+                  if k in fields}
         if garage:
             fields = {"CarName": fields["CarName"], "CarType": GARAGE_TYPES.get(fields["CarType"], fields["CarType"])}
         records.append({"name": name, "components": [{"type": "CarDetails", "fields": fields}]})
@@ -698,7 +699,7 @@ def car_selection_button():
         {"type": "CarSelectionButton", "fields": {"mainImage": root + "/mainImage", "cashImage": root + "/cashImage",
                                                   "priceText": root + "/priceText", "newFlag": root + "/newFlag"}}],
         "children": [
-            image("mainImage", (-118, 0), (56, 48), color=[0.3, 0.32, 0.38, 1]),
+            image("mainImage", (-118, 0), (56, 48)),   # the car's picture, untinted
             text("txtCarName", "", (10, 12), (180, 28), font=20, align="MiddleLeft"),
             image("cashImage", (-70, -14), (16, 16), color=GOLD),
             text("priceText", "", (20, -14), (160, 24), font=18, align="MiddleLeft", color=GOLD),

@@ -17,6 +17,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/line_graph.h"
 #include "engine/ui/raw_image.h"
@@ -175,6 +176,23 @@ void DrawImage(ImDrawList& dl, ImFont* font, const Image& image, const Placement
     } else {
         dl.AddQuadFilled(q->p[0], q->p[1], q->p[2], q->p[3], col);
     }
+}
+
+// A drop-down's arrow at the right end of its box, so it reads as a choice that
+// opens rather than as one more button; faded while it cannot be used.
+void DrawDropdownArrow(ImDrawList& dl, const Dropdown& dropdown, const Placement& place) {
+    const RectTransform* rt = dropdown.rectTransform();
+    if (!rt) return;
+    const auto q = MapCorners(rt->GetWorldCorners(), place);
+    if (!q) return;
+    const float right = std::max(q->p[2].x, q->p[3].x);
+    const float top = std::min(q->p[1].y, q->p[2].y), bottom = std::max(q->p[0].y, q->p[3].y);
+    const float h = bottom - top;
+    if (h <= 0) return;
+    const float half = h * 0.14f, cx = right - h * 0.45f, cy = (top + bottom) * 0.5f;
+    const ImU32 col = dropdown.interactable ? IM_COL32(240, 242, 246, 230) : IM_COL32(240, 242, 246, 90);
+    dl.AddTriangleFilled(ImVec2(cx - half, cy - half * 0.6f), ImVec2(cx + half, cy - half * 0.6f),
+                         ImVec2(cx, cy + half * 0.8f), col);
 }
 
 void DrawRawImage(ImDrawList& dl, const RawImage& image, const Placement& place, internal::GpuCache& cache) {
@@ -364,6 +382,8 @@ void UiDrawer::Draw(int width, int height) {
                 else continue;
                 ++graphicsDrawn_;
             }
+            if (const Dropdown* dropdown = t.gameObject().GetComponent<Dropdown>(); dropdown && dropdown->enabled())
+                DrawDropdownArrow(dl, *dropdown, place);
         });
     }
     DrawDialog(width, height);

@@ -21,6 +21,7 @@
 #include "engine/render/primitives.h"
 #include "engine/render/render_system.h"
 #include "engine/render/text_mesh.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -421,6 +422,30 @@ TEST_F(WindowFixture, OutlinesCullingAndRenderTargets) {
     for (Color32 p : target->pixels()) colours.insert(std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b);
     EXPECT_GT(colours.size(), 3u) << "the render texture holds the camera's view";
     EXPECT_EQ(cam->drawCount(), 1);
+}
+
+TEST_F(WindowFixture, ADropdownShowsItsArrowAtTheRightEndOfItsBox) {
+    const Rect r{300, 120, 200, 40};
+    GameObject* box = CreateUiObject("Quality", &GameObject::Find("Canvas")->transform());
+    static_cast<RectTransform&>(box->transform())
+        .SetPlacement({0, 0}, {0, 0}, {r.x + r.width / 2, r.y + r.height / 2}, {r.width, r.height});
+    box->AddComponent<Image>()->color = {0.08f, 0.08f, 0.1f, 1};
+    auto* dropdown = box->AddComponent<Dropdown>();
+    engine->RunFrame();
+    const auto brightness = [&](const window::CapturedImage& img, float x) {
+        const Color32 p = At(img, static_cast<int>(x), static_cast<int>(r.y + r.height / 2));
+        return p.r + p.g + p.b;
+    };
+    const float arrow = r.x + r.width - r.height * 0.45f;
+    window::CapturedImage img = window->Capture();
+    EXPECT_GT(brightness(img, arrow), 600) << "no arrow where the box ends";
+    EXPECT_LT(brightness(img, r.x + r.width * 0.3f), 100) << "the box itself stays dark";
+    const int usable = brightness(img, arrow);
+
+    dropdown->interactable = false;
+    engine->RunFrame();
+    img = window->Capture();
+    EXPECT_LT(brightness(img, arrow), usable) << "an unusable drop-down's arrow is faded";
 }
 
 TEST_F(WindowFixture, KeysAndMouseReachInput) {

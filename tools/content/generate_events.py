@@ -26,9 +26,9 @@ def text(name, value="", pos=(0, 0), size=(240, 40), active=True, font=24):
     return o
 
 
-def image(name, sprite="", pos=(0, 0), size=(64, 64), active=True, children=None, extra=None):
-    o = {"name": name, "components": [rect(pos, size), {"type": "Image", "fields": {
-        "sprite": sprite, "raycastTarget": False}}] + (extra or [])}
+def image(name, sprite="", pos=(0, 0), size=(64, 64), active=True, children=None, extra=None, color=None):
+    fields = {"sprite": sprite} | ({"color": color} if color else {}) | {"raycastTarget": False}
+    o = {"name": name, "components": [rect(pos, size), {"type": "Image", "fields": fields}] + (extra or [])}
     if not active:
         o["active"] = False
     if children:
@@ -131,8 +131,12 @@ def race_ui():
     ], active=False)
 
 
-def targets(suffix, y):
-    return [text("txtScoreToBeat%d%s" % (i, suffix), "", (200, y - 50 * i), (240, 40)) for i in (1, 2, 3)]
+def targets(suffix, y, x=200, places_at=None):
+    """The three scores to beat, one under another; with `places_at`, each beside its place."""
+    places = [] if places_at is None else [
+        text("lblPlace%d%s" % (i, suffix), place, (places_at, y - 50 * i), (80, 40))
+        for i, place in ((1, "1ST"), (2, "2ND"), (3, "3RD"))]
+    return places + [text("txtScoreToBeat%d%s" % (i, suffix), "", (x, y - 50 * i), (240, 40)) for i in (1, 2, 3)]
 
 
 def intro():
@@ -141,6 +145,8 @@ def intro():
         image("imgLine1", "UI/Line", (0, 250), (800, 6), active=False),
         text("txtTrackNote", "", (0, 200), (400, 50), active=False),
         image("imgLine2", "UI/Line", (0, 150), (800, 6), active=False),
+        # The targets over a dark band, so the pad's markings behind them don't cross the figures.
+        image("TargetsBand", "", (0, -15), (640, 210), color=[0, 0, 0, 0.45]),
         text("Targets", "SCORES TO BEAT", (0, 60), (400, 40)),
         *targets("", 60),
         *[text("txtReward%d" % i, "", (-200, 60 - 50 * i), (240, 40)) for i in (1, 2, 3)],
@@ -168,11 +174,12 @@ def finish():
         text("txtTotalPoints", "0", (-60, -170), (200, 50), font=36),
         text("txtPosition", "", (300, 250), (200, 80), font=56),
         text("txtReward", "", (300, 160), (240, 60), font=40),
-        *targets("End", 100),
+        *targets("End", 100, places_at=100),
         image("imgMultiplier", "Badges/Multiplier", (500, 160), (80, 80)),
         image("imgMultiplierDriverBonus", "Badges/DriverCar", (580, 160), (80, 80)),
-        image("imgDriverBonus", "Badges/DriverBonus", (660, 160), (80, 80)),
-        text("txtBonusAmount", "", (560, 80), (240, 40)),
+        # The bonus line sits under its badge, so a bare "+$" never shows without a bonus.
+        image("imgDriverBonus", "Badges/DriverBonus", (660, 160), (80, 80),
+              children=[text("txtBonusAmount", "", (-100, -80), (240, 40))]),
         button("btnShowAd", "DOUBLE IT", (300, -260), [], interactable=False),
         button("btnFinish", "FINISH", (300, -360), [handler("FinishLevel")], interactable=False),
         button("btnRestart", "RESTART", (-300, -360), [handler("RestartFinishLevel")], interactable=False),
@@ -436,7 +443,7 @@ def event_scene(level, base, prizes, xp, hour, pads, close_calls, leaderboard=""
             "btnShowAd": "CarUI/FinishPanel/btnShowAd",
             "imgMultiplier": "CarUI/FinishPanel/imgMultiplier",
             "imgMultiplierDriverBonus": "CarUI/FinishPanel/imgMultiplierDriverBonus",
-            "imgDriverBonus": "CarUI/FinishPanel/imgDriverBonus", "txtBonusAmount": "CarUI/FinishPanel/txtBonusAmount",
+            "imgDriverBonus": "CarUI/FinishPanel/imgDriverBonus", "txtBonusAmount": "CarUI/FinishPanel/imgDriverBonus/txtBonusAmount",
             "btnFinish": "CarUI/FinishPanel/btnFinish", "btnRestart": "CarUI/FinishPanel/btnRestart",
             "CameraControl": "CameraRig",
             "AudioCrunch": "Audio/Event/Crunch", "AudioBeep": "Audio/Event/Beep",

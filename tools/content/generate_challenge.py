@@ -187,10 +187,8 @@ def settings():
         ev.slider("sldVolume", (100, 160), [h("SetVolume", dynamic=True)]),
         label("lblMusic", "Music", (-250, 80), (240, 40)),
         ev.slider("sldMusicVolume", (100, 80), [h("SetMusicVolume", dynamic=True)]),
-        {"name": "ddlQuality", "components": [ev.rect((100, -10), (300, 40)), {"type": "Image", "fields": {
-            "sprite": "UI/Button"}}, {"type": "Dropdown", "fields": {
-                "options": ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"],
-                "onValueChanged": [h("SetQuality", dynamic=True)]}}]},
+        label("lblQuality", "Quality", (-250, -10), (240, 40)),
+        ev.quality_dropdown((100, -10), [h("SetQuality", dynamic=True)]),
         ev.button("btnBack", "BACK", (0, -180), [h("HideSettings")]),
     ], active=False)
 

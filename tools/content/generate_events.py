@@ -53,9 +53,24 @@ def button(name, label, pos, handlers, size=(220, 60), interactable=True, events
     return {"name": name, "components": comps, "children": [text("Label", label, size=size)]}
 
 
-def slider(name, pos, handlers, size=(300, 30)):
+def slider(name, pos, handlers, size=(300, 30), parent="CarUI/SettingsPanel/"):
+    # The fill spans the track up to the value, so the setting can be read; the slider sets its anchors.
+    fill = {"name": "Fill", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, -12]}},
+        {"type": "Image", "fields": {"sprite": "", "color": [1.0, 0.54, 0.12, 1], "raycastTarget": False}}]}
     return {"name": name, "components": [rect(pos, size), {"type": "Image", "fields": {"sprite": "UI/SliderBack"}},
-                                         {"type": "Slider", "fields": {"onValueChanged": handlers}}]}
+                                         {"type": "Slider", "fields": {"onValueChanged": handlers,
+                                                                       "fillRect": parent + name + "/Fill"}}],
+            "children": [fill]}
+
+
+def quality_dropdown(pos, handlers, parent="CarUI/SettingsPanel/"):
+    """The quality choice, its caption showing the chosen level."""
+    return {"name": "ddlQuality", "components": [rect(pos, (300, 40)), {"type": "Image", "fields": {"sprite": "UI/Button"}},
+                                                 {"type": "Dropdown", "fields": {
+        "options": ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"],
+        "captionText": parent + "ddlQuality/Label", "onValueChanged": handlers}}],
+            "children": [text("Label", "", size=(240, 40))]}
 
 
 def panel(name, children, active=True):
@@ -190,7 +205,8 @@ def finish():
 def pause():
     return panel("PausePanel", backdrop((560, 1000)) + [
         text("lblPaused", "PAUSED", (0, 400), (400, 80), font=56),
-        *targets("Pause", 300),
+        text("lblTargets", "SCORES TO BEAT", (0, 310), (400, 40)),
+        *targets("Pause", 300, x=80, places_at=-80),
         button("btnResume", "RESUME", (0, 100), [handler("UnPause")]),
         button("btnSettings", "SETTINGS", (0, 20), [handler("ShowSettings")]),
         button("btnPhoto", "PHOTO", (0, -60), [handler("ShowPhotoMode")]),
@@ -205,9 +221,8 @@ def settings():
         slider("sldVolume", (100, 200), [handler("SetVolume", dynamic=True)]),
         text("lblMusic", "Music", (-250, 120)),
         slider("sldMusicVolume", (100, 120), [handler("SetMusicVolume", dynamic=True)]),
-        {"name": "ddlQuality", "components": [rect((100, 40), (300, 40)), {"type": "Image", "fields": {"sprite": "UI/Button"}}, {"type": "Dropdown",
-            "fields": {"options": ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"],
-                       "onValueChanged": [handler("SetQuality", dynamic=True)]}}]},
+        text("lblQuality", "Quality", (-250, 40)),
+        quality_dropdown((100, 40), [handler("SetQuality", dynamic=True)]),
         button("BtnQualityLow", "LOW", (-250, -60), [handler("SetQuality", 0)]),
         button("BtnQualityMed", "MEDIUM", (0, -60), [handler("SetQuality", 1)]),
         button("BtnQualityHigh", "HIGH", (250, -60), [handler("SetQuality", 2)]),

@@ -132,7 +132,8 @@ def race_ui():
             c["children"] = [g for g in c["children"] if g["name"] != "LaunchZone"]
     ui["children"] += [
         backdrop("PickupsDisplay", [ev.text("Label", "PICKUPS", (0, 22), (220, 30), font=22),
-                                    ev.text("PickupCount", "", (0, -14), (220, 44), font=40)],
+                                    # None collected yet reads 0; a count formatted "#" would leave it blank.
+                                    ev.text("PickupCount", "0", (0, -14), (220, 44), font=40)],
                  pos=(-780, 470), size=(260, 110), active=True),
         backdrop("ZoneTimer", [ev.text("Timer", "", (0, 0), (200, 60), font=44)], pos=(0, 380), size=(220, 80)),
         # The car-features button gathers the trailer buttons.

@@ -611,7 +611,8 @@ def challenge_select_panel():
         button("StartChallenge", "START", (300, -150), [call("LoadChallenge", 0)], size=(300, 64),
                color=[0.8, 0.45, 0.08, 1]),
         button("btnBack", "BACK", (-300, -200), [call("HideChallengeSelect")], size=(200, 48)),
-    ], size=(1240, 520), pos=(0, -30), color=[0.06, 0.07, 0.09, 0.98], active=False)
+    # Opaque: the tier panel it opens from stays up behind it.
+    ], size=(1240, 520), pos=(0, -30), color=[0.06, 0.07, 0.09, 1], active=False)
 
 
 def challenge_menu_fields():

@@ -175,7 +175,8 @@ def dropdown(name, path, pos, options, handlers, size=(400, 50)):
 
 
 def settings():
-    return restyle(backdrop("SettingsPanel", (0, 0), (1920, 1080), color=[0.03, 0.03, 0.05, 0.97], children=[
+    # Opaque: the pause panel stays up under it.
+    return restyle(backdrop("SettingsPanel", (0, 0), (1920, 1080), color=[0.03, 0.03, 0.05, 1], children=[
         label("lblSettings", "SETTINGS", (0, 300), (600, 90), font=56, bold=True),
         label("lblVolume", "Volume", (-260, 140), (260, 50), font=32, align="MiddleRight"),
         slider("sldVolume", "CarUI/SettingsPanel/sldVolume", (100, 140), [h("SetVolume", dynamic=True)]),

@@ -120,8 +120,7 @@ void PlayerStatus::CalculateTiresHealth() {
     VehicleController* car = CarController.Get();
     if (!car || tirePoppedLeft != 1 || tirePoppedRight != 1 || tirePoppedApplied != 0) return;
     // The scene's name only once both rear tyres are gone: not a look-up every frame.
-    const engine::Scene active = engine::SceneManager::GetActiveScene();  // held: its name is read in place
-    const std::string& scene = active.name();
+    const std::string& scene = engine::SceneManager::GetActiveSceneName();
     const bool freeRoam = scene.find("Practice Arena") != std::string::npos || scene.find("Freeroam") != std::string::npos;
     if (freeRoam) {
         engine::Prefs& prefs = engine::Prefs::Current();
